@@ -1,0 +1,66 @@
+# add_gauge_module(TARGET OUTPUT NAME.EXT SOURCES ... RESOURCES file.rc [DEFINES ...])
+#
+# Builds one gauge module with its own copy of the framework. The .rc file is the single list of
+# the gauge's bitmaps: windres compiles it for win32, and the native build embeds the same files
+# in a table (framework/native_resources.h) so the stand-in host finds them by identifier.
+# Only Linkage and ImportTable are exported (plus GaugeResources in the native twin).
+function(add_gauge_module target)
+  cmake_parse_arguments(arg "" "OUTPUT;RESOURCES" "SOURCES;DEFINES" ${ARGN})
+  string(REGEX MATCH "^(.*)(\\.[^.]+)$" _ ${arg_OUTPUT})
+  set(base ${CMAKE_MATCH_1})
+  set(ext ${CMAKE_MATCH_2})
+
+  add_library(${target} SHARED ${arg_SOURCES} ${GAUGE_FRAMEWORK_SOURCES})
+  target_link_libraries(${target} PRIVATE gauge_framework)
+  target_compile_definitions(${target} PRIVATE ${arg_DEFINES})
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${base}
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+  get_filename_component(rc ${arg_RESOURCES} ABSOLUTE)
+  get_filename_component(rc_dir ${rc} DIRECTORY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${rc})
+  if(WIN32)
+    target_sources(${target} PRIVATE ${rc})
+    set_target_properties(${target} PROPERTIES SUFFIX ${ext})
+    target_link_options(${target} PRIVATE -s -Wl,--exclude-all-symbols -Wl,--no-insert-timestamp)
+  else()
+    set_target_properties(${target} PROPERTIES SUFFIX ".so")
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    _gauge_native_resources(${target} ${rc} ${rc_dir})
+  endif()
+endfunction()
+
+# Reads "ID BITMAP "file"" lines of an .rc file and writes a table of the files' bitmap data
+# (framework/native_resources.h), all in assembly so the table is constant data.
+function(_gauge_native_resources target rc rc_dir)
+  file(STRINGS ${rc} lines REGEX "^[ \t]*[0-9]+[ \t]+BITMAP[ \t]+\"[^\"]+\"")
+  set(blobs "")
+  set(table "")
+  set(deps "")
+  set(index 0)
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "^[ \t]*([0-9]+)[ \t]+BITMAP[ \t]+\"([^\"]+)\"" _ "${line}")
+    set(id ${CMAKE_MATCH_1})
+    get_filename_component(file ${CMAKE_MATCH_2} ABSOLUTE BASE_DIR ${rc_dir})
+    list(APPEND deps ${file})
+    set(l gauge_bitmap_${index})
+    # Skip the 14-byte file header, as a bitmap resource does.
+    string(APPEND blobs "    \".balign 4\\n${l}: .incbin \\\"${file}\\\", 14\\n${l}_end:\\n\"\n")
+    string(APPEND table "    \".long ${id}, 0\\n.quad ${l}\\n.long ${l}_end - ${l}, 0\\n\"\n")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  file(CONFIGURE OUTPUT ${out} CONTENT "// Generated from ${rc}; do not edit.
+// The layout is gauge::NativeResource: id, pad, data pointer, size, pad.
+asm(\".section .rodata\\n\"
+${blobs}    \".section .data.rel.ro\\n\"
+    \".balign 8\\n\"
+    \".globl GaugeResources\\n\"
+    \".type GaugeResources, @object\\n\"
+    \"GaugeResources:\\n\"
+${table}    \".long 0, 0\\n.quad 0\\n.long 0, 0\\n\"
+    \".text\\n\");
+" @ONLY)
+  target_sources(${target} PRIVATE ${out})
+  set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS "${deps}")
+endfunction()
