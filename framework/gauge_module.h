@@ -36,8 +36,19 @@ void GAUGE_CALL gauge_draw();
 void GAUGE_CALL gauge_kill();
 
 constexpr GaugeHeader make_gauge_header(const char* name, ElementHeader** root, std::uint32_t default_size) {
-  return GaugeHeader{GaugeVersion, name,        root, gauge_query, gauge_install, gauge_initialize, gauge_update,
-                     gauge_generate, gauge_draw, gauge_kill, 0, default_size, {}};
+  return GaugeHeader{GaugeVersion,
+                     name,
+                     root,
+                     gauge_query,
+                     gauge_install,
+                     gauge_initialize,
+                     gauge_update,
+                     gauge_generate,
+                     gauge_draw,
+                     gauge_kill,
+                     0,
+                     default_size,
+                     {}};
 }
 
 // The host's table, read afresh at every call: the host may set it any time before a routine.

@@ -17,6 +17,7 @@ constexpr ModuleRoutine module_deinit = module_init;
 }  // namespace
 }  // namespace gauge
 
-gauge::Linkage Linkage = {gauge::LinkageId, gauge::module_init, gauge::module_deinit, {0, 0, 0}, {&gauge::gauge_header, nullptr}};
+gauge::Linkage Linkage = {
+    gauge::LinkageId, gauge::module_init, gauge::module_deinit, {0, 0, 0}, {&gauge::gauge_header, nullptr}};
 
 gauge::ImportTable ImportTable = {{{gauge::ImportId, nullptr}, {0, nullptr}}};

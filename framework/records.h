@@ -225,7 +225,9 @@ inline constexpr std::uint32_t ImportId = 0xF;
 inline constexpr std::uint32_t GaugeVersion = 0x262;
 
 // Mouse list entries that are not areas carry a zero box and no cursor.
-inline constexpr MouseRect mouse_group_start() { return {MouseGroupStart, {0, 0, 0, 0}, CursorNone, 0, 0, 0, nullptr, 0}; }
+inline constexpr MouseRect mouse_group_start() {
+  return {MouseGroupStart, {0, 0, 0, 0}, CursorNone, 0, 0, 0, nullptr, 0};
+}
 inline constexpr MouseRect mouse_group_end() { return {MouseGroupEnd, {0, 0, 0, 0}, CursorNone, 0, 0, 0, nullptr, 0}; }
 inline constexpr MouseRect mouse_list_end() { return {MouseListEnd, {0, 0, 0, 0}, CursorNone, 0, 0, 0, nullptr, 0}; }
 inline constexpr MouseRect mouse_area(PixelBox area, std::int32_t cursor, std::uint32_t events, ClickRoutine routine) {

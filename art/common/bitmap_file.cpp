@@ -28,8 +28,8 @@ std::vector<Rgb8> by_popularity(const std::vector<Rgb8>& pixels) {
   std::sort(order.begin(), order.end());
   std::vector<Rgb8> out;
   for (auto [n, key] : order) {
-    out.push_back({static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8),
-                   static_cast<std::uint8_t>(key)});
+    out.push_back(
+        {static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)});
   }
   return out;
 }

@@ -121,9 +121,7 @@ void Canvas::fill_rect(double x, double y, double w, double h, Rgb colour) {
   }
 }
 
-void Canvas::fill_circle(Point c, double radius, Rgb colour) {
-  fill_ring(c, -1, radius, colour);
-}
+void Canvas::fill_circle(Point c, double radius, Rgb colour) { fill_ring(c, -1, radius, colour); }
 
 void Canvas::fill_ring(Point c, double inner, double outer, Rgb colour) {
   const double in2 = inner < 0 ? -1 : inner * inner, out2 = outer * outer;
@@ -160,8 +158,11 @@ void Canvas::fill_polygon(const std::vector<Point>& pts, Rgb colour) {
 
 void Canvas::line(Point a, Point b, double thickness, Rgb colour) {
   const double r = thickness / 2;
-  fill_shape([&](double x, double y) { return distance_to_segment({x, y}, a, b) <= r; }, colour,
-             std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r, std::max(a.y, b.y) + r);
+  fill_shape(
+      [&](double x, double y) {
+        return distance_to_segment({x, y}, a, b) <= r;
+      },
+      colour, std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r, std::max(a.y, b.y) + r);
 }
 
 void Canvas::frame_rect(double x, double y, double w, double h, double t, Rgb colour) {

@@ -15,11 +15,20 @@ namespace {
 
 constexpr std::int32_t BackgroundBitmap = 100;
 
-StaticImageElement background = {
-    {KindStaticImage, BackgroundBitmap, {0, 0}, {0, 0}, {0, 0}, &gauge_header, nullptr, nullptr, nullptr,
-     DrawTransparent, 0, 0},
-    nullptr,
-    {0, 0, 0, 0}};
+StaticImageElement background = {{KindStaticImage,
+                                  BackgroundBitmap,
+                                  {0, 0},
+                                  {0, 0},
+                                  {0, 0},
+                                  &gauge_header,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  DrawTransparent,
+                                  0,
+                                  0},
+                                 nullptr,
+                                 {0, 0, 0, 0}};
 
 // The word after the root pointer is unrelated data; the host must never read it as an element.
 struct RootSlot {
@@ -58,7 +67,7 @@ void update_work() {
 
 #if defined(TEST_GAUGE_HOOKS)
 GaugeHeader gauge_header = make_gauge_header("test_background", &root_slot.root, 100);
-const GaugeHooks gauge_hooks = {install_variables, &light_var,  "Light",    initialize_variables,
+const GaugeHooks gauge_hooks = {install_variables, &light_var, "Light",    initialize_variables,
                                 update_variables,  test_rects, update_work};
 #else
 GaugeHeader gauge_header = make_gauge_header("test_background_plain", &root_slot.root, 100);
