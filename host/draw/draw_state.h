@@ -25,8 +25,8 @@ struct GaugeDrawInput {
   std::function<std::span<const std::uint8_t>(std::int32_t id)> bitmap;
   // Panel night dimming: 1 = full brightness; elements without DrawBright are multiplied by it.
   double brightness = 1.0;
-  // True while an active failure blanks the element (reaction 1): it is not drawn, nor its
-  // children. Reaction 3 (freeze) is the core's business: it stops refreshing the element.
+  // True while an active failure blanks the element (reaction 1): it is not drawn (its
+  // children still are). Reaction 3 (freeze) is the core's business: it stops refreshing the element.
   std::function<bool(const gauge::ElementHeader*)> blanked;
 };
 
