@@ -23,6 +23,10 @@ function(add_gauge_module target)
     target_sources(${target} PRIVATE ${rc})
     set_target_properties(${target} PROPERTIES SUFFIX ${ext})
     target_link_options(${target} PRIVATE -s -Wl,--exclude-all-symbols -Wl,--no-insert-timestamp)
+    find_program(PACK_OBJDUMP NAMES i686-w64-mingw32-objdump objdump REQUIRED)
+    add_test(NAME ${target}_module_tables
+             COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${PACK_OBJDUMP} -DMODULE=$<TARGET_FILE:${target}>
+                     "-DEXPORTS=ImportTable;Linkage" -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check_module_tables.cmake)
   else()
     set_target_properties(${target} PROPERTIES SUFFIX ".so")
     target_link_options(${target} PRIVATE -Wl,--no-undefined)

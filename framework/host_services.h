@@ -19,7 +19,9 @@ using BindNamedVariableFn = void(GAUGE_CALL*)(ModuleVariable* variable, const ch
 
 using UnusedSlot = void*;
 
-#pragma pack(push, 4)
+#if GAUGE_LAYOUT_32
+#pragma pack(push, 4)  // the host packs its records on 4-byte boundaries
+#endif
 struct HostServices {
   UnusedSlot unused_00[24];                 // 0x00 - 0x5c
   QueryGaugeFn query_gauge;                 // 0x60
@@ -40,7 +42,9 @@ struct HostServices {
   BindNamedVariableFn bind_named_variable;  // 0x9c
   VariableFn lookup_variable;               // 0xa0
 };
+#if GAUGE_LAYOUT_32
 #pragma pack(pop)
+#endif
 
 inline constexpr int HostServiceSlots = sizeof(HostServices) / sizeof(void*);
 

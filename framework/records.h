@@ -27,7 +27,9 @@ using GaugeValueRoutine = void(GAUGE_CALL*)(std::uint32_t value);
 using GaugeQueryRoutine = std::uint32_t(GAUGE_CALL*)();
 using ModuleRoutine = void(GAUGE_CALL*)();
 
-#pragma pack(push, 4)
+#if GAUGE_LAYOUT_32
+#pragma pack(push, 4)  // the host packs its records on 4-byte boundaries
+#endif
 
 struct PixelPoint {
   std::int32_t x;
@@ -218,7 +220,9 @@ struct ImportTable {
   ImportEntry entries[2];
 };
 
+#if GAUGE_LAYOUT_32
 #pragma pack(pop)
+#endif
 
 inline constexpr std::uint32_t LinkageId = 0x13;
 inline constexpr std::uint32_t ImportId = 0xF;

@@ -1,0 +1,37 @@
+# Reads a built 32-bit module's export and import tables (objdump -p) and checks them against
+# an allow-list: exactly the exports EXPORTS, and imports only from Windows' own DLLs.
+execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${MODULE}")
+endif()
+
+# Export names follow the "[Ordinal/Name Pointer] Table" line as "[   n] Name".
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+set(exports "")
+if(at GREATER -1)
+  string(SUBSTRING "${dump}" ${at} -1 tail)
+  string(REGEX MATCHALL "\n\t\\[ *[0-9]+\\] [A-Za-z_][A-Za-z0-9_@]*" rows "${tail}")
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE ".*\\] " "" name "${row}")
+    list(APPEND exports ${name})
+  endforeach()
+endif()
+list(SORT exports)
+set(expected ${EXPORTS})
+list(SORT expected)
+if(NOT exports STREQUAL expected)
+  message(FATAL_ERROR "${MODULE}: exports are [${exports}], expected exactly [${expected}]")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" dlls "${dump}")
+set(allowed kernel32.dll msvcrt.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll
+    comctl32.dll comdlg32.dll winmm.dll shlwapi.dll uuid.dll)
+foreach(row IN LISTS dlls)
+  string(REGEX REPLACE "DLL Name: " "" dll "${row}")
+  string(TOLOWER "${dll}" dll)
+  string(STRIP "${dll}" dll)
+  if(NOT dll IN_LIST allowed)
+    message(FATAL_ERROR "${MODULE}: imports ${dll}, which is not one of Windows' own DLLs")
+  endif()
+endforeach()
+message(STATUS "${MODULE}: exports [${exports}]; imports ${dlls}")

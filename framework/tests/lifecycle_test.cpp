@@ -1,0 +1,171 @@
+// The seven gauge routines make exactly the host calls the host expects, in order, on the
+// built module (native twin, or the real 32-bit .gau under Wine).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "loaded_module.h"
+#include "recording_host.h"
+
+namespace {
+
+using gauge::ElementHeader;
+using gauge::GaugeHeader;
+using gauge::ModuleVariable;
+using gauge::StaticImageElement;
+using gauge_test::HostCall;
+using gauge_test::LoadedModule;
+using gauge_test::Op;
+using gauge_test::RecordingHost;
+
+std::uintptr_t word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void load(const char* path) {
+    module = std::make_unique<LoadedModule>(path);
+    module->attach(host.services());
+    header = &module->header();
+    root = *header->root;
+  }
+  void expect_calls(const std::vector<HostCall>& expected) {
+    ASSERT_EQ(host.calls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(host.calls[i], expected[i])
+          << "call " << i << ": got " << describe(host.calls[i]) << ", expected " << describe(expected[i]);
+    }
+    host.clear();
+  }
+  // The variable records the hooked test gauge binds, found through the host's calls.
+  const void* variable_of(Op op, size_t index) {
+    size_t seen = 0;
+    for (const HostCall& c : host.calls) {
+      if (c.op == op && seen++ == index) return c.first;
+    }
+    return nullptr;
+  }
+
+  RecordingHost host;
+  std::unique_ptr<LoadedModule> module;
+  GaugeHeader* header = nullptr;
+  ElementHeader* root = nullptr;
+};
+
+TEST_F(Lifecycle, ModuleRecordsLeadToTheGauge) {
+  load(TEST_BACKGROUND_MODULE);
+  EXPECT_EQ(module->linkage().linkage_id, 0x13u);
+  EXPECT_NE(module->linkage().init_routine, nullptr);
+  EXPECT_NE(module->linkage().deinit_routine, nullptr);
+  EXPECT_EQ(module->linkage().gauges[1], nullptr);
+  EXPECT_EQ(module->import_table().entries[0].import_id, 0xFu);
+  EXPECT_EQ(module->import_table().entries[1].import_id, 0u);
+  EXPECT_EQ(module->import_table().entries[1].services, nullptr);
+  EXPECT_EQ(header->version, 0x262u);
+  EXPECT_STREQ(header->name, "test_background");
+  EXPECT_EQ(header->default_size, 100u);
+  EXPECT_EQ(root->kind, gauge::KindStaticImage);
+  module->linkage().init_routine();
+  module->linkage().deinit_routine();
+  EXPECT_TRUE(host.calls.empty()) << "module init and deinit do nothing";
+}
+
+TEST_F(Lifecycle, HookedGaugeCallSequences) {
+  load(TEST_BACKGROUND_MODULE);
+  host.named_variables["Light"] = 7;
+  host.set_real(61, 123.5);
+  host.set_real(64, 0.25);
+
+  EXPECT_EQ(header->query(), host.query_result);
+  expect_calls({{Op::QueryGauge, root}});
+
+  auto* image = reinterpret_cast<StaticImageElement*>(root);
+  image->host_image = nullptr;  // as stored: the host sets it during InstallElements
+  header->install(0xCAFE0001);
+  const void* airspeed = variable_of(Op::InitializeVariable, 0);
+  const auto* mouse = static_cast<const gauge::MouseRect*>(variable_of(Op::InstallMouseRects, 0));
+  ASSERT_NE(mouse, nullptr);
+  EXPECT_EQ(static_cast<const ModuleVariable*>(airspeed)->token, 61u);
+  expect_calls({{Op::InstallElements, root, 0xCAFE0001},
+                {Op::InitializeVariable, airspeed},
+                {Op::InstallMouseRects, mouse, word(header), word(host.image_record.data)},
+                {Op::RegisterMouseRects, mouse, word(header)}});
+
+  header->initialize();
+  const void* light = variable_of(Op::BindNamedVariable, 0);
+  const void* mach = variable_of(Op::InitializeVariable, 0);
+  EXPECT_EQ(static_cast<const ModuleVariable*>(mach)->token, 64u);
+  expect_calls(
+      {{Op::InitializeElements, root}, {Op::BindNamedVariable, light, 0, 0, "Light"}, {Op::InitializeVariable, mach}});
+
+  header->update();
+  expect_calls({{Op::UpdateElements, root},
+                {Op::LookupVariable, mach},
+                {Op::LookupVariable, airspeed},
+                {Op::SendKeyEvent, nullptr, 0x10000, 7}});
+
+  header->generate(0xCAFE0002);
+  expect_calls({{Op::GenerateElements, root, 0xCAFE0002}});
+  header->draw();
+  expect_calls({{Op::PlotElements, root}});
+
+  header->kill();
+  expect_calls({{Op::UnregisterMouseRects, mouse, word(header)}, {Op::KillElements, root}});
+}
+
+TEST_F(Lifecycle, MissingNamedVariableLeavesDataNull) {
+  load(TEST_BACKGROUND_MODULE);
+  header->install(0);
+  header->initialize();
+  host.clear();
+  header->update();
+  EXPECT_EQ(host.key_events().back(), (std::pair<std::uint32_t, std::uint32_t>{0x10000, 0xFFFFFFFF}));
+  header->kill();
+}
+
+TEST_F(Lifecycle, GaugeWithoutHooksOnlyForwards) {
+  load(TEST_BACKGROUND_PLAIN_MODULE);
+  EXPECT_EQ(module->linkage().init_routine, module->linkage().deinit_routine) << "one empty routine fills both";
+  header->install(5);
+  header->initialize();
+  header->update();
+  header->generate(6);
+  header->draw();
+  header->kill();
+  expect_calls({{Op::InstallElements, root, 5},
+                {Op::InitializeElements, root},
+                {Op::UpdateElements, root},
+                {Op::GenerateElements, root, 6},
+                {Op::PlotElements, root},
+                {Op::KillElements, root}});
+}
+
+TEST_F(Lifecycle, RootIsReadThroughTheHeaderAtEachCall) {
+  load(TEST_BACKGROUND_PLAIN_MODULE);
+  StaticImageElement other{};
+  ElementHeader* const original = *header->root;
+  *header->root = &other.header;
+  header->draw();
+  *header->root = original;
+  header->draw();
+  expect_calls({{Op::PlotElements, &other.header}, {Op::PlotElements, original}});
+}
+
+TEST_F(Lifecycle, ServicesAreReadAfreshAtEachCall) {
+  load(TEST_BACKGROUND_PLAIN_MODULE);
+  header->draw();
+  {
+    // A second table takes over: the next call must go there.
+    gauge::HostServices other = *host.services();
+    static int other_calls = 0;
+    other.plot_elements = [](ElementHeader*) GAUGE_CALL { ++other_calls; };
+    module->attach(&other);
+    header->draw();
+    EXPECT_EQ(other_calls, 1);
+    module->attach(host.services());
+  }
+  expect_calls({{Op::PlotElements, root}});
+}
+
+}  // namespace
