@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Reads a built 32-bit module's export and import tables (objdump -p) and checks them against
 # an allow-list: exactly the exports EXPORTS, and imports only from Windows' own DLLs.
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)

@@ -1,9 +1,10 @@
-# 32-bit Windows through Debian's MinGW-w64 cross compiler; test programs run under Wine.
+# 32-bit Windows through Debian's MinGW-w64 cross compiler (POSIX thread model, so the C++ thread
+# library works; winpthread is linked statically); test programs run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++)
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
