@@ -1,0 +1,89 @@
+#include "catalogue_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace catalogue {
+namespace {
+
+// Splits a text at CR LF; the text must end with CR LF (or be empty).
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "last line has no CR LF";
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+enum Section { Boeing, Airbus, Message };
+
+std::vector<std::string> expected_lines(const std::vector<Section>& sections) {
+  std::vector<std::string> lines;
+  for (Section s : sections) {
+    if (s == Boeing) lines.insert(lines.end(), boeing_rows.begin(), boeing_rows.end());
+    if (s == Airbus) lines.insert(lines.end(), airbus_rows.begin(), airbus_rows.end());
+    if (s == Message) lines.emplace_back(other_panels_message);
+  }
+  return lines;
+}
+
+struct SearchCase {
+  GroupChoice choice;
+  std::vector<Section> sections;
+};
+
+TEST(CatalogueText, EveryCheckStateCombination) {
+  const SearchCase cases[] = {
+      {{false, false, false}, {}},
+      {{true, false, false}, {Boeing}},
+      {{false, true, false}, {Airbus}},
+      {{false, false, true}, {Message}},
+      {{true, true, false}, {Boeing, Airbus}},
+      {{true, false, true}, {Boeing, Message}},
+      {{false, true, true}, {Airbus, Message}},
+      {{true, true, true}, {Boeing, Airbus, Message}},
+  };
+  for (const SearchCase& c : cases) {
+    const GroupChoice g = c.choice;
+    SCOPED_TRACE(testing::Message() << "boeing " << g.boeing << " airbus " << g.airbus << " other " << g.other_panels);
+    const std::string text = catalogue_text(g);
+    EXPECT_EQ(lines_of(text), expected_lines(c.sections));
+    if (!text.empty()) {
+      EXPECT_TRUE(text.ends_with("\r\n"));
+    }
+  }
+}
+
+TEST(CatalogueText, NothingTickedIsEmpty) { EXPECT_EQ(catalogue_text({}), ""); }
+
+TEST(CatalogueText, MessageAloneIsOneLine) {
+  EXPECT_EQ(catalogue_text({false, false, true}), "This option is not not available at this moment.\r\n");
+}
+
+TEST(CatalogueText, SamePressGivesSameText) {
+  EXPECT_EQ(catalogue_text({true, true, true}), catalogue_text({true, true, true}));
+}
+
+TEST(CatalogueRows, CountsAndForm) {
+  ASSERT_EQ(boeing_rows.size(), 44u);
+  ASSERT_EQ(airbus_rows.size(), 12u);
+  auto check = [](std::string_view row, std::string_view prefix) {
+    SCOPED_TRACE(std::string(row));
+    EXPECT_TRUE(row.starts_with(prefix));
+    EXPECT_TRUE(row.ends_with("."));
+    EXPECT_GT(row.size(), prefix.size() + 1) << "names a model";
+    EXPECT_EQ(row.find_first_of("\r\n"), std::string_view::npos);
+  };
+  for (std::string_view row : boeing_rows) check(row, "-Boeing ");
+  for (std::string_view row : airbus_rows) check(row, "-Airbus ");
+}
+
+}  // namespace
+}  // namespace catalogue
