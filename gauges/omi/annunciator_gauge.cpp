@@ -1,0 +1,81 @@
+// vq727_omi: three marker beacon lamps and the YD OFF warning lamp.
+//
+//   reads:  host variable 61, indicated airspeed (knots), and 114, yaw damper state (0 = off),
+//           both bound in install and looked up at every update; host variable 354, marker
+//           beacon received (0 none, 1 outer, 2 middle, 3 inner), read by the host itself to
+//           pick the marker lamp image
+//   sends:  one key event per update, 0x10215 above 254 knots, 0x10216 otherwise
+//   state:  only the DrawHidden bit of yd_off_light, set at each update
+#include <cstdint>
+
+#include "gauge_module.h"
+#include "yaw_damper_rule.h"
+
+namespace gauge {
+namespace {
+
+// Bitmap identifiers; an icon's further images follow in steps of 3.
+constexpr std::int32_t FaceBitmap = 4096;
+constexpr std::int32_t MarkerBitmaps = 12288;  // none, outer (blue), middle (amber), inner (white)
+constexpr std::int32_t YdOffBitmap = 16384;
+
+constexpr std::uint32_t AirspeedToken = 61;
+constexpr std::uint32_t YawDamperToken = 114;
+constexpr std::uint32_t MarkerToken = 354;
+constexpr std::uint32_t NoToken = 0;
+
+constexpr std::uint32_t LampFlags = DrawTransparent | DrawErase | DrawBright;
+
+FailureRecord annunciator_failures[] = {
+    {1, 3, 0},
+    {0, 0, 0},
+};
+
+// Every element of this gauge draws one bitmap at a position and belongs to gauge_header.
+constexpr ElementHeader element_head(std::uint32_t kind, std::int32_t bitmap_id, PixelPoint position,
+                                     std::uint32_t draw_flags, ElementHeader** children, FailureRecord* failures) {
+  return {kind, bitmap_id, position, {0, 0}, {0, 0}, &gauge_header, nullptr, children, failures, draw_flags, 0, 0};
+}
+
+constexpr IconElement icon(std::int32_t bitmap_id, PixelPoint position, std::uint32_t draw_flags,
+                           FailureRecord* failures, std::uint32_t source_token, std::int32_t image_count) {
+  return {element_head(KindIcon, bitmap_id, position, draw_flags, nullptr, failures),
+          {source_token, nullptr, 0, {}, {}},
+          {},
+          image_count,
+          {}};
+}
+
+constexpr StaticImageElement static_image(std::int32_t bitmap_id, PixelPoint position, std::uint32_t draw_flags,
+                                          ElementHeader** children) {
+  return {element_head(KindStaticImage, bitmap_id, position, draw_flags, children, nullptr), nullptr, {}};
+}
+
+// In drawing order: the face, then the marker lamps and the YD OFF lamp over it.
+extern ElementHeader* face_children[];
+// clang-format off
+constinit StaticImageElement annunciator_face = static_image(FaceBitmap,    {0, 0},   DrawTransparent, face_children);
+constinit IconElement        marker_lights    = icon(MarkerBitmaps, {4, 9},   LampFlags, annunciator_failures, MarkerToken, 4);
+constinit IconElement        yd_off_light     = icon(YdOffBitmap,   {40, 52}, LampFlags, annunciator_failures, NoToken,     1);
+// clang-format on
+ElementHeader* face_children[] = {&marker_lights.header, &yd_off_light.header, nullptr};
+
+ElementHeader* root_pointer = &annunciator_face.header;
+
+ModuleVariable airspeed_var = {AirspeedToken, nullptr, 0, {}, {}};
+ModuleVariable yaw_damper_var = {YawDamperToken, nullptr, 0, {}, {}};
+
+ModuleVariable* const gauge_variables[] = {&airspeed_var, &yaw_damper_var, nullptr};
+
+void update_work() {
+  const omi::YawDamperDecision decision = omi::yaw_damper_rule(airspeed_var.value.real, yaw_damper_var.value.real);
+  set_hidden(yd_off_light.header, !decision.lamp_shown);
+  send_key_event(decision.key_event, 0);
+}
+
+}  // namespace
+
+GaugeHeader gauge_header = make_gauge_header("vq727_omi", &root_pointer, 53);
+const GaugeHooks gauge_hooks = {gauge_variables, nullptr, nullptr, nullptr, gauge_variables, nullptr, update_work};
+
+}  // namespace gauge
