@@ -1,0 +1,37 @@
+#include "bitmap_cache.h"
+
+#include <string>
+
+namespace panelsim {
+
+BitmapCache::Entry& BitmapCache::entry(const BitmapSource& source, std::int32_t id) {
+  const std::span<const std::uint8_t> bytes = source ? source(id) : std::span<const std::uint8_t>{};
+  if (bytes.empty()) throw DrawError("bitmap " + std::to_string(id) + ": not in the module");
+  auto found = entries_.find(id);
+  if (found != entries_.end() && found->second.data == bytes.data() && found->second.size == bytes.size()) {
+    return found->second;
+  }
+  Entry fresh;
+  fresh.data = bytes.data();
+  fresh.size = bytes.size();
+  try {
+    fresh.image = decode_dib(bytes);
+  } catch (const BitmapError& e) {
+    throw DrawError("bitmap " + std::to_string(id) + ": " + e.what());
+  }
+  return entries_.insert_or_assign(id, std::move(fresh)).first->second;
+}
+
+const PaletteImage& BitmapCache::image(const BitmapSource& source, std::int32_t id) { return entry(source, id).image; }
+
+const Texture& BitmapCache::texture(const BitmapSource& source, std::int32_t id, bool keyed, int brightness256) {
+  Entry& e = entry(source, id);
+  const int k = keyed ? 1 : 0;
+  if (!e.textures[k] || e.brightness[k] != brightness256) {
+    e.textures[k] = std::make_unique<Texture>(make_texture(e.image, keyed, brightness256));
+    e.brightness[k] = brightness256;
+  }
+  return *e.textures[k];
+}
+
+}  // namespace panelsim

@@ -1,0 +1,42 @@
+// The module's bitmaps, decoded once and kept ready for drawing between frames.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "dib.h"
+#include "texture.h"
+
+namespace panelsim {
+
+struct DrawError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+using BitmapSource = std::function<std::span<const std::uint8_t>(std::int32_t id)>;
+
+class BitmapCache {
+ public:
+  // Throws DrawError naming the bitmap when the module has none under `id` or it cannot be read.
+  const PaletteImage& image(const BitmapSource& source, std::int32_t id);
+  const Texture& texture(const BitmapSource& source, std::int32_t id, bool keyed, int brightness256);
+
+ private:
+  struct Entry {
+    const std::uint8_t* data = nullptr;  // the resource it was decoded from
+    size_t size = 0;
+    PaletteImage image;
+    // One texture per keying; rebuilt when the brightness changes.
+    std::unique_ptr<Texture> textures[2];
+    int brightness[2] = {-1, -1};
+  };
+  Entry& entry(const BitmapSource& source, std::int32_t id);
+
+  std::unordered_map<std::int32_t, Entry> entries_;
+};
+
+}  // namespace panelsim

@@ -1,0 +1,121 @@
+#include "panel_compositor.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace panelsim {
+namespace {
+
+// For each target sample, the source samples it reads and their weights (summing to 1).
+struct Taps {
+  int first = 0;
+  std::vector<float> weights;
+};
+
+std::vector<Taps> filter_taps(int source_size, int target_size) {
+  const double scale = static_cast<double>(source_size) / target_size;
+  const double radius = std::max(1.0, scale);
+  std::vector<Taps> taps(static_cast<size_t>(target_size));
+  for (int d = 0; d < target_size; ++d) {
+    const double centre = (d + 0.5) * scale - 0.5;
+    const int lo = std::max(0, static_cast<int>(std::ceil(centre - radius)));
+    const int hi = std::min(source_size - 1, static_cast<int>(std::floor(centre + radius)));
+    Taps& t = taps[static_cast<size_t>(d)];
+    t.first = lo;
+    double sum = 0;
+    for (int i = lo; i <= hi; ++i) {
+      const double w = std::max(0.0, 1.0 - std::abs(i - centre) / radius);
+      t.weights.push_back(static_cast<float>(w));
+      sum += w;
+    }
+    if (t.weights.empty()) {  // a target sample past the last source sample reads it
+      t.first = std::clamp(static_cast<int>(std::lround(centre)), 0, source_size - 1);
+      t.weights.push_back(1.0f);
+      sum = 1;
+    }
+    for (float& w : t.weights) w = static_cast<float>(w / sum);
+  }
+  return taps;
+}
+
+using Premultiplied = std::array<float, 4>;
+
+Premultiplied premultiply(Rgba p) {
+  const float a = alpha_of(p) / 255.0f;
+  return {red_of(p) * a, green_of(p) * a, blue_of(p) * a, static_cast<float>(alpha_of(p))};
+}
+
+Rgba unpremultiply(const Premultiplied& p) {
+  const float a = std::clamp(p[3], 0.0f, 255.0f);
+  if (a <= 0.0f) return 0;
+  auto channel = [a](float v) { return static_cast<std::uint32_t>(std::clamp(std::lround(v * 255.0f / a), 0L, 255L)); };
+  return rgba(channel(p[0]), channel(p[1]), channel(p[2]), static_cast<std::uint32_t>(std::lround(a)));
+}
+
+}  // namespace
+
+RgbaImage resize_image(const RgbaImage& source, int width, int height) {
+  if (width <= 0 || height <= 0 || source.width <= 0 || source.height <= 0) return RgbaImage(0, 0);
+  if (width == source.width && height == source.height) return source;
+  const std::vector<Taps> across = filter_taps(source.width, width);
+  const std::vector<Taps> down = filter_taps(source.height, height);
+
+  // Rows first, into premultiplied floats, then columns.
+  std::vector<Premultiplied> rows(static_cast<size_t>(width) * source.height);
+  for (int y = 0; y < source.height; ++y) {
+    const Rgba* src = source.row(y);
+    for (int x = 0; x < width; ++x) {
+      const Taps& t = across[static_cast<size_t>(x)];
+      Premultiplied sum{};
+      for (size_t k = 0; k < t.weights.size(); ++k) {
+        const Premultiplied p = premultiply(src[t.first + static_cast<int>(k)]);
+        for (int c = 0; c < 4; ++c) sum[c] += p[c] * t.weights[k];
+      }
+      rows[static_cast<size_t>(y) * width + x] = sum;
+    }
+  }
+  RgbaImage out(width, height, 0);
+  for (int y = 0; y < height; ++y) {
+    const Taps& t = down[static_cast<size_t>(y)];
+    for (int x = 0; x < width; ++x) {
+      Premultiplied sum{};
+      for (size_t k = 0; k < t.weights.size(); ++k) {
+        const Premultiplied& p = rows[static_cast<size_t>(t.first + static_cast<int>(k)) * width + x];
+        for (int c = 0; c < 4; ++c) sum[c] += p[c] * t.weights[k];
+      }
+      out.at(x, y) = unpremultiply(sum);
+    }
+  }
+  return out;
+}
+
+void place_image(RgbaImage& target, const RgbaImage& picture, int x, int y) {
+  for (int py = std::max(0, -y); py < picture.height && y + py < target.height; ++py) {
+    for (int px = std::max(0, -x); px < picture.width && x + px < target.width; ++px) {
+      const Rgba s = picture.at(px, py);
+      const std::uint32_t a = alpha_of(s);
+      if (a == 0) continue;
+      Rgba& d = target.at(x + px, y + py);
+      if (a == 255) {
+        d = s;
+        continue;
+      }
+      auto mix = [a](std::uint32_t fg, std::uint32_t bg) { return (fg * a + bg * (255 - a) + 127) / 255; };
+      d = rgba(mix(red_of(s), red_of(d)), mix(green_of(s), green_of(d)), mix(blue_of(s), blue_of(d)),
+               std::min<std::uint32_t>(255, a + alpha_of(d) * (255 - a) / 255));
+    }
+  }
+}
+
+RgbaImage compose_panel(int width, int height, std::span<const PanelPlacement> gauges, Rgba ground) {
+  RgbaImage panel(std::max(0, width), std::max(0, height), ground);
+  for (const PanelPlacement& g : gauges) {
+    if (!g.image || g.width <= 0 || g.height <= 0) continue;
+    place_image(panel, resize_image(*g.image, g.width, g.height), g.x, g.y);
+  }
+  return panel;
+}
+
+}  // namespace panelsim

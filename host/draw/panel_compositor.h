@@ -1,0 +1,24 @@
+// Several gauge pictures on one panel picture, each scaled into its own box.
+#pragma once
+
+#include <span>
+
+#include "rgba_image.h"
+
+namespace panelsim {
+
+struct PanelPlacement {
+  const RgbaImage* image = nullptr;
+  int x = 0, y = 0, width = 0, height = 0;  // the box on the panel
+};
+
+// Tent filter, widened when shrinking so every source pixel counts (no aliasing).
+RgbaImage resize_image(const RgbaImage& source, int width, int height);
+
+// Gauges are drawn in the order given, over the ground colour, clipped to the panel.
+RgbaImage compose_panel(int width, int height, std::span<const PanelPlacement> gauges, Rgba ground = rgba(48, 48, 48));
+
+// `picture` over `target` at x, y with its alpha, clipped.
+void place_image(RgbaImage& target, const RgbaImage& picture, int x, int y);
+
+}  // namespace panelsim

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "contact_sheet.h"
+#include "panel_compositor.h"
+#include "png_writer.h"
+
+namespace panelsim {
+namespace {
+
+RgbaImage read_png(const std::string& path) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return {};
+  png.format = PNG_FORMAT_RGBA;
+  RgbaImage image(static_cast<int>(png.width), static_cast<int>(png.height));
+  png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr);
+  return image;
+}
+
+TEST(WritePng, ReadsBackPixelForPixel) {
+  RgbaImage image(3, 2);
+  image.at(0, 0) = rgba(255, 0, 0);
+  image.at(2, 1) = rgba(1, 2, 3, 128);
+  const std::string path = (std::filesystem::temp_directory_path() / "panelsim_draw_test.png").string();
+  write_png(path, image);
+  const RgbaImage back = read_png(path);
+  std::filesystem::remove(path);
+  EXPECT_EQ(back.width, 3);
+  EXPECT_EQ(back.pixels, image.pixels);
+}
+
+TEST(WritePng, UnwritablePathIsAnError) {
+  EXPECT_THROW(write_png("/nonexistent-dir/x.png", RgbaImage(1, 1)), PngError);
+}
+
+TEST(ResizeImage, ShrinkingAveragesInsteadOfDroppingPixels) {
+  RgbaImage checker(8, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) checker.at(x, y) = (x + y) % 2 ? rgba(255, 255, 255) : rgba(0, 0, 0);
+  }
+  const RgbaImage small = resize_image(checker, 2, 2);
+  for (Rgba p : small.pixels) EXPECT_NEAR(static_cast<int>(red_of(p)), 128, 8);
+
+  RgbaImage flat(4, 4, rgba(10, 20, 30));
+  for (Rgba p : resize_image(flat, 9, 7).pixels) EXPECT_EQ(p, rgba(10, 20, 30));
+}
+
+TEST(ComposePanel, PlacesEachGaugeInItsBox) {
+  const RgbaImage a(10, 10, rgba(255, 0, 0)), b(20, 20, rgba(0, 0, 255));
+  const PanelPlacement gauges[] = {{&a, 0, 0, 20, 20}, {&b, 25, 5, 10, 10}};
+  const RgbaImage panel = compose_panel(40, 30, gauges, rgba(9, 9, 9));
+  EXPECT_EQ(panel.at(19, 19), rgba(255, 0, 0));
+  EXPECT_EQ(panel.at(20, 20), rgba(9, 9, 9));
+  EXPECT_EQ(panel.at(30, 10), rgba(0, 0, 255));
+  EXPECT_EQ(panel.at(36, 10), rgba(9, 9, 9));
+}
+
+TEST(ContactSheet, GridOfCellsWithLabels) {
+  const RgbaImage frame(100, 50, rgba(0, 200, 0));
+  std::vector<SheetFrame> frames;
+  for (int i = 0; i < 5; ++i) frames.push_back({&frame, "t=" + std::to_string(i) + " s"});
+  SheetLayout layout;
+  layout.columns = 2;
+  layout.cell_width = 60;
+  const RgbaImage sheet = contact_sheet(frames, layout);
+  // Cells 60 x 30 with an 18-row label and 8-pixel gaps: 2 columns, 3 rows.
+  EXPECT_EQ(sheet.width, 8 + 2 * 68);
+  EXPECT_EQ(sheet.height, 8 + 3 * (30 + 18 + 8));
+  EXPECT_EQ(sheet.at(8 + 30, 8 + 15), rgba(0, 200, 0));
+  EXPECT_EQ(sheet.at(8 + 68 + 30, 8 + 2 * 56 + 15), layout.ground);  // no sixth frame
+  int label = 0;
+  for (int y = 8 + 30; y < 8 + 48; ++y) {
+    for (int x = 8; x < 68; ++x) label += sheet.at(x, y) != layout.ground;
+  }
+  EXPECT_GT(label, 20);
+}
+
+}  // namespace
+}  // namespace panelsim

@@ -1,0 +1,79 @@
+// Text in a box, in a face found through fontconfig and drawn with FreeType, laid out as the
+// Windows DrawText call lays out a line: the font's cell (ascent + descent) is the box height.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "rgba_image.h"
+
+namespace panelsim {
+
+// DrawText format bits that the layout follows.
+enum : std::uint32_t {
+  TextCentre = 0x1,
+  TextRight = 0x2,
+  TextVerticalCentre = 0x4,
+  TextBottom = 0x8,
+  TextSingleLine = 0x20,
+  TextNoClip = 0x100,
+};
+
+struct TextBox {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct TextStyle {
+  std::string face;  // a Windows typeface name; a metric-compatible face stands in when missing
+  int weight = 400;  // Windows weight, 100 to 900
+  Rgba colour = rgba(255, 255, 255);
+  bool fill_back = true;
+  Rgba back = rgba(0, 0, 0);
+  std::uint32_t format = TextCentre | TextVerticalCentre | TextSingleLine;
+  int cell_height = 0;  // 0: the box height
+};
+
+// The font file fontconfig gives for a face and weight, after metric-compatible substitution.
+struct FontChoice {
+  std::string file;
+  int index = 0;
+  std::string family;
+  bool embolden = false;  // the face has no weight near the one asked for
+};
+FontChoice find_font(const std::string& face, int weight);
+
+// Windows text (code page 1252) and UTF-8 to code points.
+std::u32string from_windows_text(std::string_view text);
+std::u32string from_utf8(std::string_view text);
+
+class TextRenderer {
+ public:
+  TextRenderer();
+  ~TextRenderer();
+  TextRenderer(const TextRenderer&) = delete;
+  TextRenderer& operator=(const TextRenderer&) = delete;
+
+  // Throws DrawError when no font can be opened.
+  void draw(RgbaImage& target, const TextBox& box, std::u32string_view text, const TextStyle& style);
+
+ private:
+  struct Face;
+  struct Glyph {
+    int left = 0, top = 0, width = 0, rows = 0;
+    int advance = 0;  // 26.6 fixed point
+    std::vector<std::uint8_t> coverage;
+  };
+  Face& face(const std::string& name, int weight);
+  const Glyph& glyph(Face& face, int size, char32_t code);
+
+  void* library_ = nullptr;  // FT_Library
+  std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces_;
+  std::map<std::tuple<const Face*, int, char32_t>, Glyph> glyphs_;
+};
+
+}  // namespace panelsim

@@ -1,0 +1,26 @@
+// A bitmap made ready for drawing: premultiplied RGBA, already dimmed and keyed, with a clear
+// one-texel border so filtered reads at the edges need no bounds tests.
+#pragma once
+
+#include <vector>
+
+#include "dib.h"
+#include "rgba_image.h"
+
+namespace panelsim {
+
+struct Texture {
+  int width = 0;  // of the bitmap, without the border
+  int height = 0;
+  int stride = 0;  // width + 2
+  std::vector<Rgba> texels;
+
+  // Row y of the bitmap, y from -1 to height; x from -1 to width is readable.
+  const Rgba* row(int y) const { return texels.data() + static_cast<size_t>(y + 1) * stride + 1; }
+  Rgba* row(int y) { return texels.data() + static_cast<size_t>(y + 1) * stride + 1; }
+};
+
+// brightness256: 256 = full colour. keyed: pure black becomes fully clear.
+Texture make_texture(const PaletteImage& image, bool keyed, int brightness256);
+
+}  // namespace panelsim
