@@ -1,6 +1,7 @@
 #include "lamp_art.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "omi_geometry.h"
@@ -14,14 +15,22 @@ constexpr double RimShade = 0.78;   // the lens rim is a little darker than its 
 
 art::Rgb scaled(art::Rgb c, double f) { return {c.r * f, c.g * f, c.b * f}; }
 
-// The largest size at which every line fits the legend's width.
+constexpr double MaxLetterHeight = 9;  // three lines to a half, with room between them
+constexpr double LineGap = 2.5;
+const std::string LegendFont = "LiberationSansNarrow-Bold.ttf";
+
+// The largest size at which every line fits the legend's width and the letters its height.
 double legend_font_size(art::Canvas& canvas) {
-  const std::string font = art::font_path(art::SansCondensedBold);
-  double size = 12;
-  while (size > 6 && std::max({canvas.text_extent(font, size, "UPPER").x, canvas.text_extent(font, size, "LOWER").x,
-                               canvas.text_extent(font, size, "YD OFF").x}) > LegendWidth - 2 * LetterMargin) {
-    size -= 0.25;
-  }
+  const std::string font = art::font_path(LegendFont);
+  auto fits = [&](double size) {
+    for (const char* line : {"UPPER", "LOWER", "YD", "OFF"}) {
+      const art::Point extent = canvas.text_extent(font, size, line);
+      if (extent.x > LegendWidth - 2 * LetterMargin || extent.y > MaxLetterHeight) return false;
+    }
+    return true;
+  };
+  double size = 14;
+  while (size > 6 && !fits(size)) size -= 0.25;
   return size;
 }
 
@@ -43,19 +52,22 @@ art::Canvas marker_image(int index) {
 }
 
 void draw_legend_text(art::Canvas& canvas, art::Point origin, art::Rgb colour) {
-  const std::string font = art::font_path(art::SansCondensedBold);
+  const std::string font = art::font_path(LegendFont);
   const double size = legend_font_size(canvas);
   const double centre_x = origin.x + LegendWidth / 2.0;
-  struct Line {
-    const char* text;
-    double y;  // centre of the line's ink, from the legend's top
-  };
-  const double half = LegendHalfHeight, first = half * 0.33, second = half * 0.7;
-  const Line lines[] = {{"UPPER", first},
-                        {"YD OFF", second},
-                        {"LOWER", LegendSplitRow + 1 + first},
-                        {"YD OFF", LegendSplitRow + 1 + second}};
-  for (const Line& line : lines) canvas.text(font, size, {centre_x, origin.y + line.y}, line.text, colour);
+  // Each half reads UPPER / YD / OFF (or LOWER ...) on three lines centred in it.
+  const double letters = canvas.text_extent(font, size, "UPPER").y, pitch = std::round(letters + LineGap);
+  // Whole-pixel line steps keep the three lines equally crisp.
+  const double first = std::round((LegendHalfHeight - 3 * letters - 2 * LineGap) / 2) + letters / 2;
+  for (int half = 0; half < 2; ++half) {
+    const double top = origin.y + half * (LegendSplitRow + 1);
+    const char* const lines[] = {half == 0 ? "UPPER" : "LOWER", "YD", "OFF"};
+    for (int i = 0; i < 3; ++i) {
+      // Start each line on a whole pixel so its upright strokes stay sharp.
+      const double left = std::round(centre_x - canvas.text_extent(font, size, lines[i]).x / 2);
+      canvas.text(font, size, {left, top + first + pitch * i}, lines[i], colour, art::Canvas::Align::Left);
+    }
+  }
 }
 
 art::Canvas lit_legend() {
