@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs the GUI tests of kestrava.exe under Wine on an Xvfb display of their own, in a Wine prefix
+# of their own (the tests register a .wav handler in it), then stages a search and writes a
+# screenshot of the window. Stops only the X server and the Wine processes it started.
+#   run_gui_tests.sh KESTRAVA_EXE DRIVER_EXE RECORDER_EXE MEDIA_DIR OUT_DIR WINE_RUN [gtest flags]
+set -euo pipefail
+kestrava=$1 driver=$2 recorder=$3 media=$4 out=$5 wine_run=$6
+shift 6
+
+winpath() { local p; p=$(realpath "$1"); echo "Z:${p//\//\\}"; }
+
+mkdir -p "$out/received"
+export WINEPREFIX=$out/gui-wineprefix
+
+# A display number nobody holds: the lock file is X's own claim on it.
+display=""
+for n in $(seq 140 199); do
+  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=$n; break; fi
+done
+[[ -n $display ]] || { echo "no free X display" >&2; exit 1; }
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -dpi 96 >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+cleanup() {
+  WINEPREFIX=$WINEPREFIX wineserver -k >/dev/null 2>&1 || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=:$display
+for _ in $(seq 100); do
+  xdpyinfo >/dev/null 2>&1 && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start" >&2; cat "$out/xvfb.log" >&2; exit 1; }
+  sleep 0.05
+done
+
+args=("$(winpath "$kestrava")" "$(winpath "$recorder")" "$(winpath "$out/received")" "$(winpath "$media")")
+status=0
+"$wine_run" "$driver" "$@" "${args[@]}" || status=$?
+
+# The window after a full search, for a person to look at.
+rm -f "$out/screenshot.png"
+if "$wine_run" "$driver" --stage "${args[@]}"; then
+  sleep 1
+  import -window root "$out/screenshot.png" && echo "screenshot: $out/screenshot.png"
+  "$wine_run" "$driver" --close || true
+fi
+exit $status
