@@ -1,0 +1,19 @@
+// The dial face of the airspeed indicator: the marks and numbers along the scale, the MACH and
+// KNOTS windows with their labels and the M flag box. Drawn once for the day dial and once,
+// shifted, for the lit face.
+#pragma once
+
+#include "canvas.h"
+
+namespace asi_art {
+
+struct FaceColours {
+  art::Rgb dial;     // the face itself
+  art::Rgb marking;  // marks, numbers, labels, window outlines
+  art::Rgb box;      // the M flag box
+};
+
+// Draws the face with the dial centre at DialCentre - shift.
+void draw_dial_face(art::Canvas& canvas, art::Point shift, const FaceColours& colours);
+
+}  // namespace asi_art
