@@ -34,4 +34,10 @@ const Texture& BitmapCache::texture(const BitmapSource& source, std::int32_t id,
   return *e.textures[k];
 }
 
+const WindowRuns& BitmapCache::window(const BitmapSource& source, std::int32_t id) {
+  Entry& e = entry(source, id);
+  if (!e.window) e.window = std::make_unique<WindowRuns>(window_runs(e.image));
+  return *e.window;
+}
+
 }  // namespace panelsim

@@ -24,6 +24,7 @@ class BitmapCache {
   // Throws DrawError naming the bitmap when the module has none under `id` or it cannot be read.
   const PaletteImage& image(const BitmapSource& source, std::int32_t id);
   const Texture& texture(const BitmapSource& source, std::int32_t id, bool keyed, int brightness256);
+  const WindowRuns& window(const BitmapSource& source, std::int32_t id);
 
  private:
   struct Entry {
@@ -33,6 +34,7 @@ class BitmapCache {
     // One texture per keying; rebuilt when the brightness changes.
     std::unique_ptr<Texture> textures[2];
     int brightness[2] = {-1, -1};
+    std::unique_ptr<WindowRuns> window;
   };
   Entry& entry(const BitmapSource& source, std::int32_t id);
 

@@ -27,7 +27,8 @@ int brightness_fixed(double brightness) {
 struct GaugeRenderer::Frame {
   const GaugeDrawInput& input;
   RgbaImage& target;
-  int dimmed;  // brightness of elements without DrawBright, 0 to 256
+  int dimmed;         // brightness of elements without DrawBright, 0 to 256
+  bool root_grounds;  // the root image covers the target, which has not been cleared
 };
 
 GaugeRenderer::GaugeRenderer() = default;
@@ -39,9 +40,17 @@ void GaugeRenderer::draw(const GaugeDrawInput& input, RgbaImage& target) {
   const PaletteImage& root = bitmaps_.image(input.bitmap, input.root->bitmap_id);
   target.width = root.width;
   target.height = root.height;
-  target.pixels.assign(static_cast<size_t>(root.width) * root.height, rgba(0, 0, 0));
+  // A shown static root at the origin is the ground itself: it replaces clearing to black.
+  const bool root_grounds = input.root->kind == gauge::KindStaticImage && input.root->position.x == 0 &&
+                            input.root->position.y == 0 && !(input.root->draw_flags & gauge::DrawHidden) &&
+                            !(input.blanked && input.blanked(input.root));
+  if (root_grounds) {
+    target.pixels.resize(static_cast<size_t>(root.width) * root.height);
+  } else {
+    target.pixels.assign(static_cast<size_t>(root.width) * root.height, rgba(0, 0, 0));
+  }
   visited_ = 0;
-  draw_tree(Frame{input, target, brightness_fixed(input.brightness)}, input.root, 0);
+  draw_tree(Frame{input, target, brightness_fixed(input.brightness), root_grounds}, input.root, 0);
 }
 
 void GaugeRenderer::draw_tree(const Frame& frame, const gauge::ElementHeader* element, int depth) {
@@ -60,9 +69,15 @@ void GaugeRenderer::draw_element(const Frame& frame, const gauge::ElementHeader&
   const BitmapSource& source = frame.input.bitmap;
 
   switch (element.kind) {
-    case gauge::KindStaticImage:
-      draw_texture(frame.target, bitmaps_.texture(source, element.bitmap_id, keyed, bright), element.position);
+    case gauge::KindStaticImage: {
+      const Texture& image = bitmaps_.texture(source, element.bitmap_id, keyed, bright);
+      if (frame.root_grounds && &element == frame.input.root) {
+        draw_ground(frame.target, image);
+      } else {
+        draw_texture(frame.target, image, element.position);
+      }
       break;
+    }
     case gauge::KindNeedle:
       draw_turned(frame.target, bitmaps_.texture(source, element.bitmap_id, true, bright), element.position,
                   element.pivot, state->needle_degrees);
@@ -81,7 +96,7 @@ void GaugeRenderer::draw_element(const Frame& frame, const gauge::ElementHeader&
       const PaletteImage& mask = bitmaps_.image(source, element.bitmap_id + 3);
       const StripPlacement placement =
           place_strip(strip.width, strip.height, mask.width, mask.height, drum, state->moving_x, state->moving_y);
-      draw_windowed(frame.target, strip, mask, element.position, placement);
+      draw_windowed(frame.target, strip, bitmaps_.window(source, element.bitmap_id + 3), element.position, placement);
       break;
     }
     case gauge::KindString:

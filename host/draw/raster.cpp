@@ -102,7 +102,7 @@ void draw_turned(RgbaImage& target, const Texture& texture, gauge::PixelPoint po
   }
 }
 
-void draw_windowed(RgbaImage& target, const Texture& strip, const PaletteImage& mask, gauge::PixelPoint position,
+void draw_windowed(RgbaImage& target, const Texture& strip, const WindowRuns& window, gauge::PixelPoint position,
                    const StripPlacement& placement) {
   const int shift_x = static_cast<int>(std::lround(placement.offset_x));
   const double base = std::floor(placement.offset_y);
@@ -118,22 +118,41 @@ void draw_windowed(RgbaImage& target, const Texture& strip, const PaletteImage& 
     return (r >= 0 && r < strip.height) ? strip.row(r) : strip.row(-1);
   };
 
-  const int x0 = std::max(0, position.x), x1 = std::min(target.width, position.x + mask.width);
-  const int y0 = std::max(0, position.y), y1 = std::min(target.height, position.y + mask.height);
+  const int rows = static_cast<int>(window.first.size()) - 1;
+  const int y0 = std::max(0, position.y), y1 = std::min(target.height, position.y + rows);
   for (int y = y0; y < y1; ++y) {
     const int my = y - position.y;
     const Rgba* upper = strip_row(first_row + my);
     const Rgba* lower = strip_row(first_row + my + 1);
-    const std::uint8_t* window = mask.indices.data() + static_cast<size_t>(my) * mask.width;
+    const bool whole = upper != strip.row(-1) && lower != strip.row(-1) && strip.opaque;
     Rgba* dst = target.row(y);
-    for (int x = x0; x < x1; ++x) {
-      const int mx = x - position.x;
-      if ((mask.palette[window[mx]] & 0x00FFFFFF) == 0) continue;
-      const int sx = mx + shift_x;
-      if (sx < 0 || sx >= strip.width) continue;
-      const Rgba sample = weight == 0 ? upper[sx] : lerp(upper[sx], lower[sx], weight);
-      if (sample >> 24) dst[x] = over(sample, dst[x]);
+    for (int r = window.first[my]; r < window.first[my + 1]; ++r) {
+      // Columns of the run that lie on the target and on the strip.
+      const int begin = std::max({window.runs[r].begin, -position.x, -shift_x});
+      const int end = std::min({window.runs[r].end, target.width - position.x, strip.width - shift_x});
+      Rgba* out = dst + position.x;
+      const Rgba* a = upper + shift_x;
+      const Rgba* b = lower + shift_x;
+      if (whole && weight == 0) {
+        if (end > begin) std::memcpy(out + begin, a + begin, sizeof(Rgba) * (end - begin));
+      } else if (whole) {
+        for (int x = begin; x < end; ++x) out[x] = lerp(a[x], b[x], weight);
+      } else {
+        for (int x = begin; x < end; ++x) {
+          const Rgba sample = weight == 0 ? a[x] : lerp(a[x], b[x], weight);
+          if (sample >> 24) out[x] = over(sample, out[x]);
+        }
+      }
     }
+  }
+}
+
+void draw_ground(RgbaImage& target, const Texture& texture) {
+  const int width = std::min(target.width, texture.width), height = std::min(target.height, texture.height);
+  for (int y = 0; y < height; ++y) {
+    const Rgba* src = texture.row(y);
+    Rgba* dst = target.row(y);
+    for (int x = 0; x < width; ++x) dst[x] = src[x] | 0xFF000000u;
   }
 }
 

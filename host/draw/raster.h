@@ -13,6 +13,9 @@ namespace panelsim {
 // The texture at `top_left`; clear texels leave what lies under them.
 void draw_texture(RgbaImage& target, const Texture& texture, gauge::PixelPoint top_left);
 
+// The texture as the whole ground of a target of its own size: clear texels become black.
+void draw_ground(RgbaImage& target, const Texture& texture);
+
 // The texture turned about `pivot` (its own pixels, may lie outside it), which lands on
 // `position`. degrees: clockwise from straight up; the texture's +x axis is the needle's
 // direction. Bilinear sampling, so the edges are antialiased.
@@ -20,7 +23,7 @@ void draw_turned(RgbaImage& target, const Texture& texture, gauge::PixelPoint po
                  double degrees);
 
 // The strip seen through the window of `mask` (pixels that are not pure black) at `position`.
-void draw_windowed(RgbaImage& target, const Texture& strip, const PaletteImage& mask, gauge::PixelPoint position,
+void draw_windowed(RgbaImage& target, const Texture& strip, const WindowRuns& window, gauge::PixelPoint position,
                    const StripPlacement& placement);
 
 // Premultiplied `source` over the opaque `target` pixel.

@@ -23,9 +23,31 @@ Texture make_texture(const PaletteImage& image, bool keyed, int brightness256) {
   for (int y = 0; y < image.height; ++y) {
     const std::uint8_t* src = image.indices.data() + static_cast<size_t>(y) * image.width;
     Rgba* dst = t.row(y);
-    for (int x = 0; x < image.width; ++x) dst[x] = lookup[src[x]];
+    for (int x = 0; x < image.width; ++x) {
+      dst[x] = lookup[src[x]];
+      t.opaque = t.opaque && (dst[x] >> 24) == 255;
+    }
   }
   return t;
+}
+
+WindowRuns window_runs(const PaletteImage& mask) {
+  WindowRuns w;
+  for (int y = 0; y < mask.height; ++y) {
+    w.first.push_back(static_cast<int>(w.runs.size()));
+    for (int x = 0; x < mask.width;) {
+      auto seen = [&](int at) { return (mask.colour_at(at, y) & 0x00FFFFFF) != 0; };
+      if (!seen(x)) {
+        ++x;
+        continue;
+      }
+      const int begin = x;
+      while (x < mask.width && seen(x)) ++x;
+      w.runs.push_back({begin, x});
+    }
+  }
+  w.first.push_back(static_cast<int>(w.runs.size()));
+  return w;
 }
 
 }  // namespace panelsim
