@@ -1,0 +1,15 @@
+// Exit status of panelsim, the same in every build.
+#pragma once
+
+#include "host_table.h"
+
+namespace panelsim {
+
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitModuleFault = 1;      // a module failed to load, failed its checks, or misbehaved
+inline constexpr int ExitUsage = 2;            // a bad command line
+inline constexpr int ExitTrap = TrapExitCode;  // 3: a module called a service the host does not provide
+inline constexpr int ExitBadScenario = 4;      // a scenario or plan that cannot be read
+inline constexpr int ExitOutput = 5;           // an output file that cannot be written
+
+}  // namespace panelsim

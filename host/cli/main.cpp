@@ -1,0 +1,272 @@
+// panelsim: see and test a gauge module without the simulator.
+//
+//   panelsim info MODULE
+//   panelsim render MODULE [--set VAR=VALUE ...] [--updates N] [--click X,Y ...] -o FILE.png
+//   panelsim replay SCENARIO -o DIR
+//   panelsim compile SCENARIO -o PLAN
+//   panelsim run PLAN -o TRACE.csv
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "commands.h"
+#include "exit_codes.h"
+#include "module_error.h"
+#include "scenario.h"
+
+#if PANELSIM_HAVE_DRAW
+#include "panel_picture.h"
+#endif
+
+namespace {
+
+using namespace panelsim;
+namespace fs = std::filesystem;
+
+// A progress bar on stderr, only when it is a terminal.
+class Progress {
+ public:
+  Progress() : shown_(isatty(2) != 0) {}
+  ~Progress() {
+    if (shown_ && drawn_) std::fputc('\n', stderr);
+  }
+  void operator()(long done, long total) {
+    if (!shown_ || total <= 0) return;
+    const int width = 40;
+    const int filled = static_cast<int>(width * done / total);
+    if (filled == last_ && done != total) return;
+    last_ = filled;
+    drawn_ = true;
+    std::fprintf(stderr, "\r[%s%s] %ld/%ld updates", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                 std::string(static_cast<std::size_t>(width - filled), '.').c_str(), done, total);
+    std::fflush(stderr);
+  }
+
+ private:
+  bool shown_;
+  bool drawn_ = false;
+  int last_ = -1;
+};
+
+ModuleSearch search_from(const std::vector<std::string>& modules, const std::vector<std::string>& dirs,
+                         const std::string& default_dir) {
+  ModuleSearch search;
+  for (const std::string& pair : modules) {
+    const auto eq = pair.find('=');
+    search.paths[pair.substr(0, eq)] = pair.substr(eq + 1);
+  }
+  search.directories = dirs;
+  search.directories.push_back(default_dir);
+  return search;
+}
+
+// VAR=VALUE: VAR a token number or a panel variable name.
+void add_setting(Plan& plan, const std::string& setting) {
+  const auto eq = setting.find('=');
+  double value = 0, token = 0;
+  if (eq == std::string::npos || eq == 0 || !parse_number(setting.substr(eq + 1), value)) {
+    throw CLI::ValidationError("--set", "'" + setting + "' is not VAR=VALUE");
+  }
+  const std::string var = setting.substr(0, eq);
+  if (parse_number(var, token)) {
+    if (token < 1 || token > 0xFFFFFFFFu || token != static_cast<double>(static_cast<std::uint32_t>(token))) {
+      throw CLI::ValidationError("--set", "'" + var + "' is not a variable token");
+    }
+    plan.steps.push_back(SetStep{static_cast<std::uint32_t>(token), value});
+  } else {
+    plan.steps.push_back(NamedStep{var, static_cast<std::int32_t>(value)});
+  }
+}
+
+#if PANELSIM_HAVE_DRAW
+// Frames as PNG files in a directory, kept for the contact sheet.
+struct FrameWriter {
+  std::string dir;
+  int width = 0, height = 0;
+  std::vector<std::pair<std::string, RgbaImage>> frames;
+
+  void operator()(Panel& panel, const std::string& label) {
+    int w = width, h = height;
+    if (w <= 0 || h <= 0) std::tie(w, h) = panel_extent(panel);
+    RgbaImage picture = draw_panel(panel, w, h);
+    save_png(dir + "/" + label + ".png", picture);
+    frames.emplace_back(label, std::move(picture));
+  }
+};
+#endif
+
+int render(const std::string& module, const std::vector<std::string>& settings, long updates,
+           const std::vector<std::string>& clicks, const std::string& output) {
+#if PANELSIM_HAVE_DRAW
+  Plan plan;
+  plan.gauges.push_back({"gauge", "gauge", 0, 0});
+  for (const std::string& s : settings) add_setting(plan, s);
+  if (!clicks.empty()) {
+    plan.steps.push_back(UpdateStep{1});
+    for (const std::string& c : clicks) {
+      int x = 0, y = 0;
+      char tail = 0;
+      if (std::sscanf(c.c_str(), "%d,%d%c", &x, &y, &tail) != 2) {
+        throw CLI::ValidationError("--click", "'" + c + "' is not X,Y");
+      }
+      plan.steps.push_back(PressStep{"gauge", x, y});
+      plan.steps.push_back(ReleaseStep{});
+    }
+  }
+  plan.steps.push_back(UpdateStep{updates});
+  plan.steps.push_back(FrameStep{"render"});
+  ModuleSearch search;
+  search.paths["gauge"] = module;
+  PlanHooks hooks;
+  hooks.frame = [&](Panel& panel, const std::string&) {
+    const auto [w, h] = panel_extent(panel);
+    save_png(output, draw_panel(panel, w, h));
+  };
+  try {
+    Trace trace;
+    hooks.resolve_module = [&](const std::string& m) { return search.resolve(m); };
+    run_plan(plan, trace, hooks);
+  } catch (const ModuleError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitModuleFault;
+  } catch (const std::exception& e) {
+    std::cerr << output << ": " << e.what() << "\n";
+    return ExitOutput;
+  }
+  return ExitOk;
+#else
+  (void)module, (void)settings, (void)updates, (void)clicks, (void)output;
+  std::cerr << "panelsim: this build has no drawing library\n";
+  return ExitUsage;
+#endif
+}
+
+int replay(const std::string& scenario_path, const std::string& dir, const ModuleSearch& search) {
+  Scenario scenario;
+  try {
+    scenario = load_scenario(scenario_path);
+  } catch (const PlanError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitBadScenario;
+  }
+  std::error_code ec;
+  fs::create_directories(fs::path(dir) / "frames", ec);
+  {
+    std::ofstream plan_file(dir + "/plan.txt", std::ios::binary);
+    plan_file << write_plan(scenario.plan);
+    if (!plan_file) {
+      std::cerr << dir << "/plan.txt: cannot write the plan\n";
+      return ExitOutput;
+    }
+  }
+  Progress progress;
+  PlanHooks hooks;
+  hooks.progress = [&](long done, long total) { progress(done, total); };
+#if PANELSIM_HAVE_DRAW
+  FrameWriter frames{dir + "/frames", scenario.width, scenario.height, {}};
+  hooks.frame = [&](Panel& panel, const std::string& label) { frames(panel, label); };
+#endif
+  int status = ExitOk;
+  try {
+    status = run_plan_command(scenario.plan, search, dir + "/trace.csv", hooks);
+#if PANELSIM_HAVE_DRAW
+    if (status == ExitOk && !frames.frames.empty())
+      save_png(dir + "/contact_sheet.png", make_contact_sheet(frames.frames));
+#endif
+  } catch (const std::exception& e) {
+    std::cerr << dir << ": " << e.what() << "\n";
+    return ExitOutput;
+  }
+  return status;
+}
+
+int compile(const std::string& scenario_path, const std::string& output) {
+  try {
+    const Scenario scenario = load_scenario(scenario_path);
+    std::ofstream out(output, std::ios::binary);
+    out << write_plan(scenario.plan);
+    if (!out) {
+      std::cerr << output << ": cannot write the plan\n";
+      return ExitOutput;
+    }
+    return ExitOk;
+  } catch (const PlanError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitBadScenario;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"panelsim: load, drive and draw gauge modules without the simulator"};
+  app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 done, 1 a module fault, 2 a bad command line, 3 a module called a service the host does not "
+      "provide, 4 a bad scenario or plan, 5 an output that cannot be written.");
+
+  std::string module, output, scenario, plan_path;
+  std::vector<std::string> settings, clicks, modules, dirs;
+  long updates = 1;
+
+  CLI::App* info = app.add_subcommand("info", "list a module's records as the host sees them");
+  info->add_option("MODULE", module, "gauge module file")->required();
+
+  CLI::App* render_cmd = app.add_subcommand("render", "draw one gauge to a PNG");
+  render_cmd->add_option("MODULE", module, "gauge module file")->required();
+  render_cmd->add_option("--set", settings,
+                         "host variable (token) or panel variable (name) VAR=VALUE before the first update");
+  render_cmd->add_option("--updates", updates, "updates after the clicks (default 1)")
+      ->check(CLI::Range(1L, 100000000L));
+  render_cmd->add_option("--click", clicks, "press and release at gauge pixel X,Y, after one update");
+  render_cmd->add_option("-o,--output", output, "PNG file")->required();
+
+  CLI::App* replay_cmd = app.add_subcommand("replay", "replay a scenario: frames, contact sheet, plan and trace");
+  replay_cmd->add_option("SCENARIO", scenario, "scenario file (YAML)")->required()->check(CLI::ExistingFile);
+  replay_cmd->add_option("-o,--output", output, "output directory")->required();
+  replay_cmd->add_option("--module", modules, "module file for a module name, NAME=PATH");
+  replay_cmd->add_option("--module-dir", dirs, "directory searched for modules (then the scenario's own)");
+
+  CLI::App* compile_cmd = app.add_subcommand("compile", "compile a scenario into a plan for any build of the host");
+  compile_cmd->add_option("SCENARIO", scenario, "scenario file (YAML)")->required()->check(CLI::ExistingFile);
+  compile_cmd->add_option("-o,--output", output, "plan file")->required();
+
+  CLI::App* run_cmd = app.add_subcommand("run", "run a plan and write its trace");
+  run_cmd->add_option("PLAN", plan_path, "plan file")->required()->check(CLI::ExistingFile);
+  run_cmd->add_option("-o,--output", output, "trace file (CSV)")->required();
+  run_cmd->add_option("--module", modules, "module file for a module name, NAME=PATH");
+  run_cmd->add_option("--module-dir", dirs, "directory searched for modules (then the plan's own)");
+
+  for (CLI::App* cmd : {replay_cmd, run_cmd}) {
+    cmd->get_option("--module")->check([](const std::string& s) {
+      return s.find('=') == std::string::npos || s.front() == '=' ? "NAME=PATH expected" : "";
+    });
+  }
+
+  try {
+    app.parse(argc, argv);
+    if (*info) return info_command(module);
+    if (*render_cmd) return render(module, settings, updates, clicks, output);
+    if (*replay_cmd) {
+      return replay(scenario, output, search_from(modules, dirs, fs::path(scenario).parent_path().string()));
+    }
+    if (*compile_cmd) return compile(scenario, output);
+    if (*run_cmd) {
+      try {
+        return run_plan_command(load_plan(plan_path),
+                                search_from(modules, dirs, fs::path(plan_path).parent_path().string()), output);
+      } catch (const PlanError& e) {
+        std::cerr << e.what() << "\n";
+        return ExitBadScenario;
+      }
+    }
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? ExitOk : ExitUsage;
+  }
+  return ExitUsage;
+}

@@ -1,0 +1,273 @@
+#include "scenario.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace panelsim {
+namespace {
+
+struct Event {
+  long at;
+  int order;
+  PlanStep step;
+};
+
+class Compiler {
+ public:
+  explicit Compiler(std::string file) : file_(std::move(file)) {}
+
+  Scenario compile(const YAML::Node& root) {
+    if (!root.IsMap()) fail(root, "a scenario is a mapping (rate, gauges, set, timeline, updates, frames)");
+    for (const auto& item : root) {
+      const std::string key = item.first.as<std::string>();
+      static const char* const known[] = {"rate", "size", "gauges", "set", "timeline", "updates", "frames"};
+      if (std::find(std::begin(known), std::end(known), key) == std::end(known)) {
+        fail(item.first, "unknown key '" + key + "'");
+      }
+    }
+    if (root["rate"]) rate_ = positive(root["rate"], "rate");
+    Scenario scenario;
+    if (const YAML::Node size = root["size"]) {
+      const auto wh = pair(size, "size");
+      scenario.width = wh.first;
+      scenario.height = wh.second;
+    }
+    const YAML::Node gauges = root["gauges"];
+    if (!gauges || !gauges.IsSequence() || gauges.size() == 0)
+      fail(gauges ? gauges : root, "gauges: a list of at least one gauge");
+    for (const YAML::Node& g : gauges) gauge(g, scenario.plan);
+    if (const YAML::Node set = root["set"]) variables(set, 0);
+    if (const YAML::Node timeline = root["timeline"]) {
+      if (!timeline.IsSequence()) fail(timeline, "timeline: a list of events");
+      for (const YAML::Node& e : timeline) event(e, scenario.plan);
+    }
+    long total = 0;
+    for (const Event& e : events_) total = std::max(total, e.at);
+    if (const YAML::Node updates = root["updates"]) {
+      total = time(updates, "updates");
+      for (const Event& e : events_) {
+        if (e.at > total) fail(updates, "updates: " + std::to_string(total) + " ends before the last event");
+      }
+    }
+    if (const YAML::Node frames = root["frames"]) {
+      const long every = time(frames, "frames");
+      if (every <= 0) fail(frames, "frames: a positive number of updates");
+      for (long at = every; at <= total; at += every) add(at, FrameStep{"update_" + std::to_string(at)});
+    }
+    emit(scenario.plan, total);
+    return scenario;
+  }
+
+ private:
+  [[noreturn]] void fail(const YAML::Node& node, const std::string& what) const {
+    throw PlanError(file_ + ":" + std::to_string(node.Mark().line + 1) + ": " + what);
+  }
+
+  std::string scalar(const YAML::Node& node, const char* what) const {
+    if (!node || !node.IsScalar()) fail(node, std::string(what) + ": a single value expected");
+    return node.Scalar();
+  }
+
+  double number(const YAML::Node& node, const char* what) const {
+    double v = 0;
+    if (!parse_number(scalar(node, what), v))
+      fail(node, std::string(what) + ": '" + node.Scalar() + "' is not a number");
+    return v;
+  }
+
+  long integer(const YAML::Node& node, const char* what, long low, long high) const {
+    const double v = number(node, what);
+    if (v != std::trunc(v) || v < low || v > high) {
+      fail(node, std::string(what) + ": " + node.Scalar() + " is not a whole number from " + std::to_string(low) +
+                     " to " + std::to_string(high));
+    }
+    return static_cast<long>(v);
+  }
+
+  double positive(const YAML::Node& node, const char* what) const {
+    const double v = number(node, what);
+    if (!(v > 0)) fail(node, std::string(what) + ": must be above 0");
+    return v;
+  }
+
+  std::pair<int, int> pair(const YAML::Node& node, const char* what) const {
+    if (!node.IsSequence() || node.size() != 2) fail(node, std::string(what) + ": [x, y] expected");
+    return {static_cast<int>(integer(node[0], what, -100000, 100000)),
+            static_cast<int>(integer(node[1], what, -100000, 100000))};
+  }
+
+  // An update count, or seconds with an "s" ending at the scenario's rate.
+  long time(const YAML::Node& node, const char* what) const {
+    std::string text = scalar(node, what);
+    if (!text.empty() && text.back() == 's') {
+      text.pop_back();
+      double seconds = 0;
+      if (!parse_number(text, seconds) || seconds < 0)
+        fail(node, std::string(what) + ": '" + node.Scalar() + "' is not a time");
+      return std::lround(seconds * rate_);
+    }
+    return integer(node, what, 0, 100000000);
+  }
+
+  static bool word(const std::string& s) {
+    return !s.empty() && std::none_of(s.begin(), s.end(), [](unsigned char c) { return c <= ' ' || c == '#'; });
+  }
+
+  void gauge(const YAML::Node& node, Plan& plan) {
+    if (!node.IsMap()) fail(node, "a gauge is {name, module, at}");
+    PlanGauge g;
+    g.name = scalar(node["name"], "gauge name");
+    g.module = node["module"] ? scalar(node["module"], "module") : g.name;
+    if (!word(g.name)) fail(node["name"], "gauge name '" + g.name + "' must be one word");
+    if (!word(g.module)) fail(node["module"], "module '" + g.module + "' must be one word");
+    if (node["at"]) std::tie(g.x, g.y) = pair(node["at"], "at");
+    for (const PlanGauge& other : plan.gauges) {
+      if (other.name == g.name) fail(node, "gauge " + g.name + " named twice");
+    }
+    plan.gauges.push_back(g);
+  }
+
+  void variables(const YAML::Node& node, long at) {
+    if (!node.IsMap()) fail(node, "set: a mapping of token or name to value");
+    for (const auto& item : node) {
+      const std::string key = scalar(item.first, "variable");
+      double token = 0;
+      if (parse_number(key, token)) {
+        add(at, SetStep{static_cast<std::uint32_t>(integer(item.first, "token", 1, 0xFFFFFFFFL)),
+                        number(item.second, "value")});
+      } else {
+        if (!word(key)) fail(item.first, "panel variable name '" + key + "' must be one word");
+        add(at, NamedStep{key, static_cast<std::int32_t>(integer(item.second, "value", INT32_MIN, INT32_MAX))});
+      }
+    }
+  }
+
+  bool known_gauge(const Plan& plan, const std::string& name) const {
+    return std::any_of(plan.gauges.begin(), plan.gauges.end(), [&](const PlanGauge& g) { return g.name == name; });
+  }
+
+  void event(const YAML::Node& node, const Plan& plan) {
+    if (!node.IsMap() || !node["at"]) fail(node, "an event is {at: N, and one of set, click, fail, brightness, frame}");
+    const long at = time(node["at"], "at");
+    int actions = 0;
+    for (const auto& item : node) {
+      const std::string key = item.first.as<std::string>();
+      const YAML::Node& value = item.second;
+      if (key == "at") continue;
+      ++actions;
+      if (key == "set") {
+        variables(value, at);
+      } else if (key == "click") {
+        if (!value.IsMap()) fail(value, "click: {gauge, x, y, hold}");
+        PressStep p;
+        p.gauge = scalar(value["gauge"], "click gauge");
+        if (!known_gauge(plan, p.gauge)) fail(value["gauge"], "click on unknown gauge " + p.gauge);
+        p.x = static_cast<int>(integer(value["x"], "x", -100000, 100000));
+        p.y = static_cast<int>(integer(value["y"], "y", -100000, 100000));
+        const long hold = value["hold"] ? time(value["hold"], "hold") : 0;
+        add(at, p);
+        add(at + hold, ReleaseStep{}, hold == 0 ? 0 : -1);
+      } else if (key == "fail") {
+        if (!value.IsMap()) fail(value, "fail: {CODE: on|off}");
+        for (const auto& f : value) {
+          const auto code = static_cast<std::uint32_t>(integer(f.first, "failure code", 1, 0xFFFFFFFFL));
+          const std::string state = f.second.IsScalar() ? f.second.Scalar() : "";
+          // YAML reads a bare on/off as a word here; true/false are accepted too.
+          if (state == "on" || state == "true") {
+            add(at, FailStep{code, true});
+          } else if (state == "off" || state == "false") {
+            add(at, FailStep{code, false});
+          } else {
+            fail(f.second, "failure state must be on or off");
+          }
+        }
+      } else if (key == "brightness") {
+        const double b = number(value, "brightness");
+        if (!(b >= 0 && b <= 1)) fail(value, "brightness: 0 to 1");
+        add(at, BrightnessStep{b});
+      } else if (key == "frame") {
+        const std::string label = scalar(value, "frame");
+        if (!word(label) || label.find('/') != std::string::npos)
+          fail(value, "frame label '" + label + "' must be one word");
+        add(at, FrameStep{label});
+      } else {
+        fail(item.first, "unknown event '" + key + "'");
+      }
+    }
+    if (actions == 0) fail(node, "the event does nothing");
+  }
+
+  // Phase -1 comes before the other events of its time: a hold ends before a new press.
+  void add(long at, PlanStep step, int phase = 0) {
+    events_.push_back({at, phase * 1000000 + next_++, std::move(step)});
+  }
+
+  void emit(Plan& plan, long total) {
+    std::stable_sort(events_.begin(), events_.end(),
+                     [](const Event& a, const Event& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
+    long done = 0;
+    for (Event& e : events_) {
+      if (e.at > done) {
+        plan.steps.push_back(UpdateStep{e.at - done});
+        done = e.at;
+      }
+      plan.steps.push_back(std::move(e.step));
+    }
+    if (total > done) plan.steps.push_back(UpdateStep{total - done});
+  }
+
+  std::string file_;
+  double rate_ = 18;
+  std::vector<Event> events_;
+  int next_ = 0;
+};
+
+}  // namespace
+
+bool parse_number(const std::string& text, double& value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  bool negative = false;
+  if (begin != end && *begin == '-') {
+    negative = true;
+    ++begin;
+  }
+  if (end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) {
+    unsigned long long v = 0;
+    const auto r = std::from_chars(begin + 2, end, v, 16);
+    if (r.ec != std::errc() || r.ptr != end) return false;
+    value = negative ? -static_cast<double>(v) : static_cast<double>(v);
+    return true;
+  }
+  const auto r = std::from_chars(text.data(), end, value);
+  return r.ec == std::errc() && r.ptr == end && !text.empty();
+}
+
+Scenario parse_scenario(const std::string& text, const std::string& file) {
+  YAML::Node root;
+  try {
+    root = YAML::Load(text);
+  } catch (const YAML::Exception& e) {
+    throw PlanError(file + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg);
+  }
+  try {
+    return Compiler(file).compile(root);
+  } catch (const YAML::Exception& e) {
+    throw PlanError(file + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg);
+  }
+}
+
+Scenario load_scenario(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw PlanError(path + ":1: cannot read the scenario");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse_scenario(text.str(), path);
+}
+
+}  // namespace panelsim

@@ -1,0 +1,36 @@
+// Scenarios: the human-written form of a replay, in YAML, compiled into a plan.
+//
+//   rate: 18                    # updates per second, for times written as "2.5s"
+//   size: [400, 300]            # panel size in pixels (default: around the gauges)
+//   gauges:
+//     - {name: asi, module: vq727_asi, at: [0, 0]}
+//   set: {61: 120, Light: 0}    # before the first update; a name sets a panel variable
+//   timeline:                   # `at`: after that many updates (or "2.5s")
+//     - {at: 10, set: {61: 250}}
+//     - {at: 20, click: {gauge: asi, x: 30, y: 240, hold: 5}}
+//     - {at: 30, fail: {6: on}}
+//     - {at: 40, brightness: 0.4}
+//     - {at: 40, frame: dimmed}
+//   updates: 100                # total updates (default: the last event's time)
+//   frames: 25                  # also a frame every that many updates (optional)
+#pragma once
+
+#include <string>
+
+#include "plan.h"
+
+namespace panelsim {
+
+struct Scenario {
+  Plan plan;
+  int width = 0, height = 0;  // 0: around the gauges
+};
+
+// Throws PlanError "file:line: what".
+Scenario load_scenario(const std::string& path);
+Scenario parse_scenario(const std::string& text, const std::string& file);
+
+// A real or an integer written in decimal or 0x hex; false when `text` is neither.
+bool parse_number(const std::string& text, double& value);
+
+}  // namespace panelsim

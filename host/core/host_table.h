@@ -1,0 +1,41 @@
+// The HostServices table handed to every module. Its routines take no context, so they forward
+// to the one active ServiceHandler (the panel). Slots the host does not provide hold traps
+// that report the offset a module called and end the process: such a call cannot be returned
+// from safely, as the host does not know what the module pushed.
+#pragma once
+
+#include <cstdint>
+
+#include "host_services.h"
+
+namespace panelsim {
+
+class ServiceHandler {
+ public:
+  virtual ~ServiceHandler() = default;
+  virtual std::uint32_t query_gauge(gauge::ElementHeader* root) = 0;
+  virtual void install_elements(gauge::ElementHeader* root, std::uint32_t value) = 0;
+  virtual void initialize_elements(gauge::ElementHeader* root) = 0;
+  virtual void update_elements(gauge::ElementHeader* root) = 0;
+  virtual void generate_elements(gauge::ElementHeader* root, std::uint32_t value) = 0;
+  virtual void plot_elements(gauge::ElementHeader* root) = 0;
+  virtual void kill_elements(gauge::ElementHeader* root) = 0;
+  virtual void install_mouse_rects(gauge::MouseRect* list, gauge::GaugeHeader* header, void* image) = 0;
+  virtual void register_mouse_rects(gauge::MouseRect* list, gauge::GaugeHeader* header) = 0;
+  virtual void unregister_mouse_rects(gauge::MouseRect* list, gauge::GaugeHeader* header) = 0;
+  virtual void send_key_event(std::uint32_t id, std::uint32_t parameter) = 0;
+  virtual void initialize_variable(gauge::ModuleVariable* variable) = 0;
+  virtual void bind_named_variable(gauge::ModuleVariable* variable, const char* name) = 0;
+  virtual void lookup_variable(gauge::ModuleVariable* variable) = 0;
+  // Called by a trap just before the process ends; names the module at fault.
+  virtual const char* calling_module() const = 0;
+};
+
+// The table; routes to `handler` while it is set (one handler at a time).
+gauge::HostServices* host_services_table();
+void set_service_handler(ServiceHandler* handler);
+
+// Exit status after a module called a slot the host does not provide.
+inline constexpr int TrapExitCode = 3;
+
+}  // namespace panelsim

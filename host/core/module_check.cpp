@@ -1,0 +1,263 @@
+#include "module_check.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "module_error.h"
+
+namespace panelsim {
+namespace {
+
+using namespace gauge;
+
+std::string hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+// Walks the element tree depth first, in drawing order, checking each record once.
+class TreeCheck {
+ public:
+  TreeCheck(const LoadedModule& module, GaugeLayout& layout)
+      : module_(module), image_(module.image()), layout_(layout) {}
+
+  void visit(ElementHeader* element, int parent, int depth, const std::string& where) {
+    if (!image_.holds(element, sizeof(ElementHeader), Access::Write)) fail(where + " is not a record in the module");
+    if (on_path_.count(element) != 0) {
+      fail("children cycle: " + where + " leads back to element #" + std::to_string(layout_.index_of(element)));
+    }
+    if (seen_.count(element) != 0) {
+      fail(where + " is element #" + std::to_string(layout_.index_of(element)) + " again: an element has one parent");
+    }
+    if (static_cast<int>(layout_.elements.size()) >= MaxElements) {
+      fail("more than " + std::to_string(MaxElements) + " elements");
+    }
+    const int index = static_cast<int>(layout_.elements.size());
+    layout_.elements.push_back({element, parent, depth});
+    seen_.insert(element);
+    const std::string name = "element #" + std::to_string(index);
+    check_element(*element, name, parent < 0);
+
+    if (element->children == nullptr) return;
+    on_path_.insert(element);
+    ElementHeader** children = element->children;
+    for (int i = 0;; ++i) {
+      if (i >= MaxChildren) fail(name + ": children list has no null end within " + std::to_string(MaxChildren));
+      if (!image_.holds(children + i, sizeof(ElementHeader*), Access::Read)) {
+        fail(name + ": children list " + (i == 0 ? "is not in the module" : "runs out of the module unended"));
+      }
+      if (children[i] == nullptr) break;
+      visit(children[i], index, depth + 1, name + " child " + std::to_string(i));
+    }
+    on_path_.erase(element);
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& fault) const { throw ModuleError(module_.path(), fault); }
+
+  void routine(const void* address, const std::string& what) const {
+    if (address != nullptr && !image_.holds(address, 1, Access::Execute)) fail(what + " is not code in the module");
+  }
+
+  void bitmap(std::int32_t id, const std::string& what) const {
+    if (module_.bitmap(id).empty()) fail(what + " names bitmap " + std::to_string(id) + ", which the module lacks");
+  }
+
+  void count(long long value, long long low, long long high, const std::string& what) const {
+    if (value < low || value > high) {
+      fail(what + " " + std::to_string(value) + " is absurd (expected " + std::to_string(low) + " to " +
+           std::to_string(high) + ")");
+    }
+  }
+
+  void check_element(ElementHeader& e, const std::string& name, bool is_root) const {
+    const std::size_t size = record_size(e.kind);
+    if (size == 0) fail(name + ": unknown element kind " + std::to_string(e.kind));
+    const std::string what = name + " (" + kind_name(e.kind) + ")";
+    if (!image_.holds(&e, size, Access::Write)) fail(what + " runs out of the module's writable data");
+    if (is_root && e.kind != KindStaticImage)
+      fail("the root element is a " + std::string(kind_name(e.kind)) + ", not a static image");
+    if (e.gauge != nullptr && e.gauge != layout_.header) fail(what + ": gauge field is not the module's gauge header");
+    check_failures(e.failures, what);
+    switch (e.kind) {
+      case KindStaticImage:
+        bitmap(e.bitmap_id, what);
+        break;
+      case KindNeedle:
+        check_needle(reinterpret_cast<NeedleElement&>(e), what);
+        break;
+      case KindString:
+        check_string(reinterpret_cast<StringElement&>(e), what);
+        break;
+      case KindIcon: {
+        const auto& icon = reinterpret_cast<IconElement&>(e);
+        count(icon.image_count, 1, MaxIconImages, what + ": image_count");
+        for (int i = 0; i < icon.image_count; ++i) bitmap(e.bitmap_id + 3 * i, what + " image " + std::to_string(i));
+        break;
+      }
+      case KindMovingImage: {
+        const auto& moving = reinterpret_cast<MovingImageElement&>(e);
+        routine(reinterpret_cast<const void*>(moving.x_value_routine), what + ": x_value_routine");
+        routine(reinterpret_cast<const void*>(moving.y_value_routine), what + ": y_value_routine");
+        if (!std::isfinite(moving.y_min) || !std::isfinite(moving.y_max) || moving.y_min == moving.y_max) {
+          fail(what + ": y_min and y_max give no travel");
+        }
+        bitmap(e.bitmap_id, what + " strip");
+        bitmap(e.bitmap_id + 3, what + " mask");
+        break;
+      }
+    }
+  }
+
+  void check_needle(NeedleElement& n, const std::string& what) const {
+    routine(reinterpret_cast<const void*>(n.value_routine), what + ": value_routine");
+    bitmap(n.header.bitmap_id, what);
+    count(n.scale_count, 1, MaxScalePoints, what + ": scale_count");
+    count(n.turn_limit, 1, 360, what + ": turn_limit");
+    if (!image_.holds(n.scale, sizeof(ScalePoint) * static_cast<std::size_t>(n.scale_count), Access::Read)) {
+      fail(what + ": scale table of " + std::to_string(n.scale_count) + " points is not in the module");
+    }
+    for (int i = 0; i < n.scale_count; ++i) {
+      if (!std::isfinite(n.scale[i].value) || (i > 0 && !(n.scale[i].value > n.scale[i - 1].value))) {
+        fail(what + ": scale values do not increase at point " + std::to_string(i));
+      }
+    }
+  }
+
+  void check_string(StringElement& s, const std::string& what) const {
+    routine(reinterpret_cast<const void*>(s.text_routine), what + ": text_routine");
+    count(s.max_chars, 0, MaxTextChars, what + ": max_chars");
+    count(s.box_size.x, 0, 4096, what + ": box width");
+    count(s.box_size.y, 0, 4096, what + ": box height");
+    bool ended = false;
+    for (char c : s.font_name) ended = ended || c == '\0';
+    if (!ended) fail(what + ": font_name is not zero-terminated");
+  }
+
+  void check_failures(const FailureRecord* list, const std::string& what) const {
+    if (list == nullptr) return;
+    for (int i = 0;; ++i) {
+      if (i >= MaxFailures) fail(what + ": failure list has no zero end within " + std::to_string(MaxFailures));
+      if (!image_.holds(list + i, sizeof(FailureRecord), Access::Read))
+        fail(what + ": failure list is not in the module");
+      if (list[i].failure == 0 && list[i].reaction == 0 && list[i].zero == 0) return;
+    }
+  }
+
+  const LoadedModule& module_;
+  const ModuleImage& image_;
+  GaugeLayout& layout_;
+  std::set<const ElementHeader*> seen_;
+  std::set<const ElementHeader*> on_path_;
+};
+
+}  // namespace
+
+int GaugeLayout::index_of(const gauge::ElementHeader* element) const {
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (elements[i].element == element) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const char* kind_name(std::uint32_t kind) {
+  switch (kind) {
+    case KindStaticImage:
+      return "static image";
+    case KindNeedle:
+      return "needle";
+    case KindString:
+      return "string";
+    case KindIcon:
+      return "icon";
+    case KindMovingImage:
+      return "moving image";
+  }
+  return "unknown";
+}
+
+std::size_t record_size(std::uint32_t kind) {
+  switch (kind) {
+    case KindStaticImage:
+      return sizeof(StaticImageElement);
+    case KindNeedle:
+      return sizeof(NeedleElement);
+    case KindString:
+      return sizeof(StringElement);
+    case KindIcon:
+      return sizeof(IconElement);
+    case KindMovingImage:
+      return sizeof(MovingImageElement);
+  }
+  return 0;
+}
+
+GaugeLayout check_module(const LoadedModule& module) {
+  const ModuleImage& image = module.image();
+  auto fail = [&](const std::string& fault) { throw ModuleError(module.path(), fault); };
+
+  Linkage* linkage = module.linkage();
+  if (!image.holds(linkage, sizeof(Linkage), Access::Read)) fail("Linkage is not a record in the module");
+  if (linkage->linkage_id != LinkageId) fail("Linkage id is " + hex(linkage->linkage_id) + ", expected 0x13");
+  ImportTable* imports = module.import_table();
+  if (!image.holds(imports, sizeof(ImportTable), Access::Write)) fail("ImportTable is not writable data in the module");
+  if (imports->entries[0].import_id != ImportId) {
+    fail("ImportTable id is " + hex(imports->entries[0].import_id) + ", expected 0xF");
+  }
+  if (imports->entries[1].import_id != 0 || imports->entries[1].services != nullptr) {
+    fail("ImportTable is not ended by an empty entry");
+  }
+
+  GaugeHeader* header = linkage->gauges[0];
+  if (header == nullptr) fail("Linkage lists no gauge");
+  if (linkage->gauges[1] != nullptr) fail("Linkage gauge list is not ended by a null pointer after one gauge");
+  if (!image.holds(header, sizeof(GaugeHeader), Access::Write)) fail("gauge header is not a record in the module");
+  if (header->version != GaugeVersion) fail("gauge header version is " + hex(header->version) + ", expected 0x262");
+  if (!image.holds_string(header->name, MaxNameLength)) fail("gauge name is not a string in the module");
+  const void* routines[] = {
+      reinterpret_cast<const void*>(header->query),      reinterpret_cast<const void*>(header->install),
+      reinterpret_cast<const void*>(header->initialize), reinterpret_cast<const void*>(header->update),
+      reinterpret_cast<const void*>(header->generate),   reinterpret_cast<const void*>(header->draw),
+      reinterpret_cast<const void*>(header->kill)};
+  const char* names[] = {"query", "install", "initialize", "update", "generate", "draw", "kill"};
+  for (int i = 0; i < 7; ++i) {
+    if (!image.holds(routines[i], 1, Access::Execute))
+      fail(std::string("gauge routine ") + names[i] + " is not code in the module");
+  }
+  if (!image.holds(header->root, sizeof(ElementHeader*), Access::Read))
+    fail("gauge header's root is not in the module");
+  if (*header->root == nullptr) fail("the gauge has no root element");
+
+  GaugeLayout layout;
+  layout.header = header;
+  TreeCheck(module, layout).visit(*header->root, -1, 0, "the root element");
+  return layout;
+}
+
+std::optional<std::string> check_mouse_list(const ModuleImage& image, const MouseRect* list) {
+  for (int i = 0; i < MaxMouseEntries; ++i) {
+    if (!image.holds(list + i, sizeof(MouseRect), Access::Read)) {
+      return i == 0 ? "mouse list is not in the module" : "mouse list runs out of the module unended";
+    }
+    const MouseRect& entry = list[i];
+    if (entry.entry_kind > MouseGroupEnd) {
+      return "mouse list entry " + std::to_string(i) + " has unknown kind " + std::to_string(entry.entry_kind);
+    }
+    if (entry.entry_kind == MouseListEnd) return std::nullopt;
+    const void* routine = reinterpret_cast<const void*>(entry.click_routine);
+    if (routine != nullptr && !image.holds(routine, 1, Access::Execute)) {
+      return "mouse list entry " + std::to_string(i) + ": click routine is not code in the module";
+    }
+  }
+  return "mouse list has no end entry within " + std::to_string(MaxMouseEntries);
+}
+
+std::optional<std::string> check_variable(const ModuleImage& image, const ModuleVariable* variable) {
+  if (!image.holds(variable, sizeof(ModuleVariable), Access::Write))
+    return "a variable record outside the module's writable data";
+  return std::nullopt;
+}
+
+}  // namespace panelsim

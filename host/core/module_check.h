@@ -1,0 +1,49 @@
+// Checks a loaded module's records before the host calls any of its routines: the two exports,
+// the gauge header and the whole element tree. Every pointer the host will follow must lie in
+// the module, with the access the host needs; counts must be sane; the tree must be a tree.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "loaded_module.h"
+#include "records.h"
+
+namespace panelsim {
+
+// Limits far beyond any real gauge, so that a corrupt count is refused rather than followed.
+inline constexpr int MaxElements = 1024;
+inline constexpr int MaxChildren = 256;
+inline constexpr int MaxFailures = 64;
+inline constexpr int MaxScalePoints = 256;
+inline constexpr int MaxIconImages = 64;
+inline constexpr int MaxTextChars = 1024;
+inline constexpr int MaxMouseEntries = 256;
+inline constexpr int MaxNameLength = 255;
+
+struct ElementInfo {
+  gauge::ElementHeader* element = nullptr;
+  int parent = -1;  // index of the parent, -1 for the root
+  int depth = 0;
+};
+
+// What the checks found: the header and every element in drawing (tree) order, root first.
+struct GaugeLayout {
+  gauge::GaugeHeader* header = nullptr;
+  std::vector<ElementInfo> elements;
+  int index_of(const gauge::ElementHeader* element) const;
+};
+
+// Throws ModuleError naming the file and the first fault found.
+GaugeLayout check_module(const LoadedModule& module);
+
+// Checks done while the gauge runs, on records it hands to the host; the fault, or nothing.
+std::optional<std::string> check_mouse_list(const ModuleImage& image, const gauge::MouseRect* list);
+std::optional<std::string> check_variable(const ModuleImage& image, const gauge::ModuleVariable* variable);
+
+const char* kind_name(std::uint32_t kind);
+// Size of the record of an element kind, 0 for an unknown kind.
+std::size_t record_size(std::uint32_t kind);
+
+}  // namespace panelsim

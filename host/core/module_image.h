@@ -1,0 +1,44 @@
+// The memory a loaded module occupies, by segment and access, so the host can check that a
+// pointer found in the module's records lies inside the module before following it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace panelsim {
+
+enum class Access { Read, Write, Execute };
+
+struct Segment {
+  std::uintptr_t begin = 0;
+  std::uintptr_t end = 0;  // one past the last byte
+  bool readable = false;
+  bool writable = false;
+  bool executable = false;
+};
+
+class ModuleImage {
+ public:
+  ModuleImage() = default;
+  explicit ModuleImage(std::vector<Segment> segments) : segments_(std::move(segments)) {}
+
+  // Segments of the module loaded under `handle` (dlopen handle or HMODULE).
+  static ModuleImage of_loaded(void* handle);
+
+  // True when all `size` bytes at `address` lie in one segment that allows `access`.
+  bool holds(const void* address, std::size_t size, Access access) const;
+  // True when a zero-terminated string of at most `max_length` characters starts at `address`.
+  bool holds_string(const char* address, std::size_t max_length) const;
+
+  std::uintptr_t lowest() const;
+  std::uintptr_t highest() const;
+  const std::vector<Segment>& segments() const { return segments_; }
+
+ private:
+  std::vector<Segment> segments_;
+};
+
+}  // namespace panelsim

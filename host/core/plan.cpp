@@ -1,0 +1,170 @@
+#include "plan.h"
+
+#include <charconv>
+#include <limits>
+#include <sstream>
+
+#include "trace.h"
+
+namespace panelsim {
+namespace {
+
+constexpr const char* Magic = "panelsim-plan 1";
+
+bool is_name(const std::string& word) {
+  if (word.empty()) return false;
+  for (char c : word) {
+    if (c == ' ' || c == '\t' || c == '#' || static_cast<unsigned char>(c) < 0x21) return false;
+  }
+  return true;
+}
+
+struct LineReader {
+  const std::string& file;
+  long line;
+  std::vector<std::string> words;
+  std::size_t next = 1;
+
+  [[noreturn]] void fail(const std::string& what) const {
+    throw PlanError(file + ":" + std::to_string(line) + ": " + what);
+  }
+  const std::string& word(const char* what) {
+    if (next >= words.size()) fail(std::string("missing ") + what);
+    return words[next++];
+  }
+  template <typename T>
+  T integer(const char* what, T low = std::numeric_limits<T>::min(), T high = std::numeric_limits<T>::max()) {
+    const std::string& w = word(what);
+    long long v = 0;
+    int base = 10;
+    const char* begin = w.data();
+    if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) {
+      base = 16;
+      begin += 2;
+    }
+    const auto r = std::from_chars(begin, w.data() + w.size(), v, base);
+    if (r.ec != std::errc() || r.ptr != w.data() + w.size() || v < static_cast<long long>(low) ||
+        v > static_cast<long long>(high)) {
+      fail(std::string("bad ") + what + " '" + w + "'");
+    }
+    return static_cast<T>(v);
+  }
+  double real(const char* what) {
+    const std::string& w = word(what);
+    double v = 0;
+    const auto r = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (r.ec != std::errc() || r.ptr != w.data() + w.size()) fail(std::string("bad ") + what + " '" + w + "'");
+    return v;
+  }
+  void end() const {
+    if (next != words.size()) fail("unexpected '" + words[next] + "'");
+  }
+};
+
+std::vector<std::string> split(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+struct Writer {
+  std::ostringstream out;
+  void operator()(const SetStep& s) { out << "set " << s.token << ' ' << format_real(s.value) << '\n'; }
+  void operator()(const NamedStep& s) { out << "named " << s.name << ' ' << s.value << '\n'; }
+  void operator()(const FailStep& s) { out << "fail " << s.code << (s.active ? " on" : " off") << '\n'; }
+  void operator()(const BrightnessStep& s) { out << "brightness " << format_real(s.value) << '\n'; }
+  void operator()(const PressStep& s) { out << "press " << s.gauge << ' ' << s.x << ' ' << s.y << '\n'; }
+  void operator()(const ReleaseStep&) { out << "release\n"; }
+  void operator()(const UpdateStep& s) { out << "update " << s.count << '\n'; }
+  void operator()(const FrameStep& s) { out << "frame " << s.label << '\n'; }
+};
+
+}  // namespace
+
+long Plan::total_updates() const {
+  long total = 0;
+  for (const PlanStep& step : steps) {
+    if (const auto* u = std::get_if<UpdateStep>(&step)) total += u->count;
+  }
+  return total;
+}
+
+std::string write_plan(const Plan& plan) {
+  Writer w;
+  w.out << Magic << '\n';
+  for (const PlanGauge& g : plan.gauges)
+    w.out << "gauge " << g.name << ' ' << g.module << ' ' << g.x << ' ' << g.y << '\n';
+  for (const PlanStep& step : plan.steps) std::visit(w, step);
+  return w.out.str();
+}
+
+Plan read_plan(std::istream& in, const std::string& file) {
+  Plan plan;
+  std::string text;
+  long number = 0;
+  bool magic_seen = false;
+  while (std::getline(in, text)) {
+    ++number;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    LineReader r{file, number, split(text)};
+    if (r.words.empty() || r.words[0][0] == '#') continue;
+    const std::string& verb = r.words[0];
+    if (!magic_seen) {
+      if (text != Magic) r.fail(std::string("not a plan: the first line must be '") + Magic + "'");
+      magic_seen = true;
+      continue;
+    }
+    if (verb == "gauge") {
+      PlanGauge g;
+      g.name = r.word("gauge name");
+      g.module = r.word("module");
+      g.x = r.integer<int>("x");
+      g.y = r.integer<int>("y");
+      for (const PlanGauge& other : plan.gauges) {
+        if (other.name == g.name) r.fail("gauge " + g.name + " named twice");
+      }
+      plan.gauges.push_back(g);
+    } else if (verb == "set") {
+      const auto token = r.integer<std::uint32_t>("token", 1);
+      plan.steps.push_back(SetStep{token, r.real("value")});
+    } else if (verb == "named") {
+      std::string name = r.word("name");
+      plan.steps.push_back(NamedStep{name, r.integer<std::int32_t>("value")});
+    } else if (verb == "fail") {
+      const auto code = r.integer<std::uint32_t>("failure code", 1);
+      const std::string& state = r.word("on or off");
+      if (state != "on" && state != "off") r.fail("failure state '" + state + "' is not on or off");
+      plan.steps.push_back(FailStep{code, state == "on"});
+    } else if (verb == "brightness") {
+      const double v = r.real("brightness");
+      if (!(v >= 0 && v <= 1)) r.fail("brightness must be 0 to 1");
+      plan.steps.push_back(BrightnessStep{v});
+    } else if (verb == "press") {
+      PressStep p;
+      p.gauge = r.word("gauge name");
+      p.x = r.integer<int>("x");
+      p.y = r.integer<int>("y");
+      bool known = false;
+      for (const PlanGauge& g : plan.gauges) known = known || g.name == p.gauge;
+      if (!known) r.fail("press on unknown gauge " + p.gauge);
+      plan.steps.push_back(p);
+    } else if (verb == "release") {
+      plan.steps.push_back(ReleaseStep{});
+    } else if (verb == "update") {
+      plan.steps.push_back(UpdateStep{r.integer<long>("update count", 1, 100000000)});
+    } else if (verb == "frame") {
+      const std::string& label = r.word("frame label");
+      if (!is_name(label)) r.fail("bad frame label");
+      plan.steps.push_back(FrameStep{label});
+    } else {
+      r.fail("unknown step '" + verb + "'");
+    }
+    r.end();
+  }
+  if (!magic_seen) throw PlanError(file + ":1: not a plan: empty");
+  if (plan.gauges.empty()) throw PlanError(file + ":" + std::to_string(number) + ": the plan places no gauge");
+  return plan;
+}
+
+}  // namespace panelsim

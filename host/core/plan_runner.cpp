@@ -1,0 +1,70 @@
+#include "plan_runner.h"
+
+#include <filesystem>
+
+#include "module_error.h"
+
+namespace panelsim {
+namespace {
+
+struct StepRunner {
+  Panel& panel;
+  const PlanHooks& hooks;
+  long total;
+
+  void operator()(const SetStep& s) { panel.simulator().set_variable(s.token, s.value); }
+  void operator()(const NamedStep& s) { panel.simulator().set_named(s.name, s.value); }
+  void operator()(const FailStep& s) { panel.set_failure(s.code, s.active); }
+  void operator()(const BrightnessStep& s) { panel.brightness = s.value; }
+  void operator()(const PressStep& s) { panel.press(s.gauge, s.x, s.y); }
+  void operator()(const ReleaseStep&) { panel.release(); }
+  void operator()(const UpdateStep& s) {
+    for (long i = 0; i < s.count; ++i) {
+      panel.tick();
+      if (hooks.progress) hooks.progress(panel.ticks(), total);
+    }
+  }
+  void operator()(const FrameStep& s) {
+    if (hooks.frame) hooks.frame(panel, s.label);
+  }
+};
+
+}  // namespace
+
+std::string find_module(const std::string& module, const std::vector<std::string>& directories) {
+  namespace fs = std::filesystem;
+#if defined(_WIN32)
+  const char* extensions[] = {"", ".gau", ".GAU", ".dll"};
+#else
+  const char* extensions[] = {"", ".so"};
+#endif
+  std::vector<fs::path> bases;
+  if (fs::path(module).is_absolute()) {
+    bases.emplace_back();
+  } else {
+    for (const std::string& d : directories) bases.emplace_back(d);
+  }
+  for (const fs::path& base : bases) {
+    for (const char* ext : extensions) {
+      const fs::path candidate = base / (module + ext);
+      std::error_code ec;
+      if (fs::is_regular_file(candidate, ec)) return candidate.string();
+    }
+  }
+  return "";
+}
+
+void run_plan(const Plan& plan, Trace& trace, const PlanHooks& hooks) {
+  Panel panel(trace);
+  for (const PlanGauge& g : plan.gauges) {
+    const std::string path = hooks.resolve_module(g.module);
+    panel.add_gauge(g.name, path, {g.x, g.y});
+  }
+  trace.header();
+  panel.start();
+  StepRunner runner{panel, hooks, plan.total_updates()};
+  for (const PlanStep& step : plan.steps) std::visit(runner, step);
+  panel.stop();
+}
+
+}  // namespace panelsim

@@ -1,0 +1,56 @@
+// The simulator as the gauges see it: host variables by token, panel variables by name, the
+// key events it receives, and the little model that acts on them.
+//
+// Host variables are doubles. Tokens whose value the gauges read as an integer (a frequency
+// code, a marker index) are integer-valued: a record holds the integer in its low 32 bits.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "records.h"
+
+namespace panelsim {
+
+// Integer-valued host variables: 24 and 27 (active NAV1 / NAV2 frequency code, BCD in the
+// low 16 bits), 354 (marker beacon received: 0 none, 1 outer, 2 middle, 3 inner).
+bool is_integer_token(std::uint32_t token);
+
+// Key events the model acts on: a radio swap sets the receiver's active frequency code.
+inline constexpr std::uint32_t KeyNav1Swap = 0x100AC;
+inline constexpr std::uint32_t KeyNav2Swap = 0x100AD;
+inline constexpr std::uint32_t TokenNav1Active = 24;
+inline constexpr std::uint32_t TokenNav2Active = 27;
+
+struct KeyEvent {
+  std::uint32_t id;
+  std::uint32_t parameter;
+};
+
+class Simulator {
+ public:
+  double variable(std::uint32_t token) const;  // 0 when never set
+  void set_variable(std::uint32_t token, double value);
+
+  // The storage of a panel variable, created on first use; stable for the simulator's life.
+  std::int32_t* named_storage(const std::string& name);
+  // Null when no variable of that name has been set.
+  std::int32_t* find_named(const std::string& name);
+  void set_named(const std::string& name, std::int32_t value) { *named_storage(name) = value; }
+
+  // The record's value as a gauge reads it: a double, or the integer in the low 32 bits.
+  gauge::VariableValue value_of(std::uint32_t token) const;
+
+  // Logs the event and carries it out.
+  void key_event(std::uint32_t id, std::uint32_t parameter);
+  const std::vector<KeyEvent>& key_log() const { return key_log_; }
+
+ private:
+  std::map<std::uint32_t, double> variables_;
+  std::map<std::string, std::int32_t> named_;
+  std::vector<KeyEvent> key_log_;
+};
+
+}  // namespace panelsim
