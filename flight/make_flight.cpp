@@ -1,0 +1,142 @@
+// make_flight: writes the built-in flight as a panelsim scenario (YAML) and as a CSV of
+// airspeed, altitude, vertical speed and Mach for the flight page's plot.
+#include <yaml-cpp/yaml.h>
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "profile.h"
+
+namespace {
+
+constexpr int UpdatesPerSecond = 18;  // the simulator's gauge update rate
+constexpr double NightBrightness = 0.45;
+
+// The panel: the airspeed indicator, the annunciator beside it, the two radios stacked.
+struct PanelGauge {
+  const char* name;
+  const char* module;
+  int x, y;
+};
+constexpr PanelGauge panel_gauges[] = {
+    {"asi", "vq727_asi", 12, 12},
+    {"omi", "vq727_omi", 296, 79},
+    {"nav1", "muor_radio_nav1", 383, 12},
+    {"nav2", "MUOR_RADIO_NAV2", 383, 184},
+};
+constexpr int PanelWidth = 544, PanelHeight = 360;
+
+std::string at_seconds(double t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fs", t);
+  return text;
+}
+
+void emit_variables(YAML::Emitter& out, const flight::State& s) {
+  out << YAML::Flow << YAML::BeginMap;
+  char airspeed[32];
+  std::snprintf(airspeed, sizeof airspeed, "%.2f", s.airspeed);
+  out << YAML::Key << 61 << YAML::Value << airspeed;
+  out << YAML::Key << 63 << YAML::Value << std::round(s.max_speed * 128);  // 1/128 knot
+  out << YAML::Key << 64 << YAML::Value << std::round(s.mach * 20480);     // Mach x 20480
+  out << YAML::Key << 65 << YAML::Value << std::round(s.vertical_speed);
+  out << YAML::Key << 74 << YAML::Value << std::round(s.altitude);
+  out << YAML::Key << 330 << YAML::Value << s.speed_select;
+  out << YAML::Key << 114 << YAML::Value << s.yaw_damper;
+  out << YAML::Key << 354 << YAML::Value << s.marker;
+  out << YAML::Key << "Light" << YAML::Value << s.light;
+  out << YAML::EndMap;
+}
+
+std::string scenario(double frame_seconds) {
+  YAML::Emitter out;
+  out << YAML::Comment("The built-in flight, made by make_flight from flight/profile.cpp.");
+  out << YAML::BeginMap;
+  out << YAML::Key << "rate" << YAML::Value << UpdatesPerSecond;
+  out << YAML::Key << "size" << YAML::Value << YAML::Flow << YAML::BeginSeq << PanelWidth << PanelHeight
+      << YAML::EndSeq;
+  out << YAML::Key << "gauges" << YAML::Value << YAML::BeginSeq;
+  for (const PanelGauge& g : panel_gauges) {
+    out << YAML::Flow << YAML::BeginMap << YAML::Key << "name" << YAML::Value << g.name << YAML::Key << "module"
+        << YAML::Value << g.module << YAML::Key << "at" << YAML::Value << YAML::Flow << YAML::BeginSeq << g.x << g.y
+        << YAML::EndSeq << YAML::EndMap;
+  }
+  out << YAML::EndSeq;
+  out << YAML::Key << "set" << YAML::Value;
+  emit_variables(out, flight::state_at(0));
+
+  out << YAML::Key << "timeline" << YAML::Value << YAML::BeginSeq;
+  int light = 0;
+  for (int second = 1; second <= static_cast<int>(flight::flight_seconds()); ++second) {
+    const flight::State s = flight::state_at(second);
+    out << YAML::Flow << YAML::BeginMap << YAML::Key << "at" << YAML::Value << at_seconds(second) << YAML::Key << "set"
+        << YAML::Value;
+    emit_variables(out, s);
+    out << YAML::EndMap;
+    if (s.light != light) {
+      light = s.light;
+      out << YAML::Flow << YAML::BeginMap << YAML::Key << "at" << YAML::Value << at_seconds(second) << YAML::Key
+          << "brightness" << YAML::Value << (light ? NightBrightness : 1.0) << YAML::EndMap;
+    }
+  }
+  for (const flight::Event& e : flight::events()) {
+    out << YAML::Flow << YAML::BeginMap << YAML::Key << "at" << YAML::Value << at_seconds(e.time);
+    if (e.kind == flight::EventKind::Click) {
+      out << YAML::Key << "click" << YAML::Value << YAML::Flow << YAML::BeginMap << YAML::Key << "gauge" << YAML::Value
+          << e.gauge << YAML::Key << "x" << YAML::Value << e.x << YAML::Key << "y" << YAML::Value << e.y
+          << YAML::EndMap;
+    } else {
+      out << YAML::Key << "fail" << YAML::Value << YAML::Flow << YAML::BeginMap << YAML::Key << e.failure << YAML::Value
+          << (e.kind == flight::EventKind::FailureOn ? "on" : "off") << YAML::EndMap;
+    }
+    out << YAML::EndMap << YAML::Comment(e.what);
+  }
+  out << YAML::EndSeq;
+  out << YAML::Key << "updates" << YAML::Value << static_cast<int>(flight::flight_seconds() * UpdatesPerSecond);
+  out << YAML::Key << "frames" << YAML::Value << static_cast<int>(frame_seconds * UpdatesPerSecond);
+  out << YAML::EndMap;
+  return std::string(out.c_str()) + "\n";
+}
+
+std::string series() {
+  std::string csv = "time,airspeed,altitude,vertical_speed,mach\n";
+  char row[128];
+  for (int second = 0; second <= static_cast<int>(flight::flight_seconds()); ++second) {
+    const flight::State s = flight::state_at(second);
+    std::snprintf(row, sizeof row, "%d,%.1f,%.0f,%.0f,%.3f\n", second, s.airspeed, s.altitude, s.vertical_speed,
+                  s.mach);
+    csv += row;
+  }
+  return csv;
+}
+
+void write(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Writes the built-in flight as a panelsim scenario and a CSV for the flight page."};
+  std::string scenario_path, series_path;
+  double frame_seconds = 2.0;
+  app.add_option("--scenario", scenario_path, "the scenario to write (YAML)")->required();
+  app.add_option("--series", series_path, "the CSV of airspeed, altitude, vertical speed and Mach")->required();
+  app.add_option("--frame-seconds", frame_seconds, "simulated seconds between frames")->check(CLI::PositiveNumber);
+  CLI11_PARSE(app, argc, argv);
+  try {
+    write(scenario_path, scenario(frame_seconds));
+    write(series_path, series());
+    std::cout << "make_flight: " << flight::flight_seconds() << " s flight -> " << scenario_path << ", " << series_path
+              << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "make_flight: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
