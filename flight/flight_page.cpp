@@ -55,7 +55,19 @@ std::vector<fs::path> frame_files(const fs::path& dir) {
     const std::string ext = entry.path().extension().string();
     if (entry.is_regular_file() && (ext == ".png" || ext == ".jpg" || ext == ".jpeg")) files.push_back(entry.path());
   }
-  std::sort(files.begin(), files.end());
+  // Frames are named by their update number ("update_1008"): order by that number.
+  auto number = [](const fs::path& p) {
+    const std::string stem = p.stem().string();
+    const size_t end = stem.find_last_of("0123456789");
+    if (end == std::string::npos) return -1L;
+    const size_t before = stem.find_last_not_of("0123456789", end);
+    const size_t start = before == std::string::npos ? 0 : before + 1;
+    return std::stol(stem.substr(start, end - start + 1));
+  };
+  std::sort(files.begin(), files.end(), [&](const fs::path& a, const fs::path& b) {
+    const long na = number(a), nb = number(b);
+    return na != nb ? na < nb : a < b;
+  });
   if (files.empty()) throw std::runtime_error("no frames (.png or .jpg) in " + dir.string());
   return files;
 }

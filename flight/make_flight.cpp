@@ -35,8 +35,17 @@ std::string at_seconds(double t) {
   return text;
 }
 
-void emit_variables(YAML::Emitter& out, const flight::State& s) {
+// The receivers' active frequencies are the simulator's own: set once, then changed only by
+// the radios' swap key events.
+constexpr const char* Nav1ActiveCode = "0x0910";  // 109.10 MHz
+constexpr const char* Nav2ActiveCode = "0x1240";  // 112.40 MHz
+
+void emit_variables(YAML::Emitter& out, const flight::State& s, bool with_radios = false) {
   out << YAML::Flow << YAML::BeginMap;
+  if (with_radios) {
+    out << YAML::Key << 24 << YAML::Value << Nav1ActiveCode;
+    out << YAML::Key << 27 << YAML::Value << Nav2ActiveCode;
+  }
   char airspeed[32];
   std::snprintf(airspeed, sizeof airspeed, "%.2f", s.airspeed);
   out << YAML::Key << 61 << YAML::Value << airspeed;
@@ -66,7 +75,7 @@ std::string scenario(double frame_seconds) {
   }
   out << YAML::EndSeq;
   out << YAML::Key << "set" << YAML::Value;
-  emit_variables(out, flight::state_at(0));
+  emit_variables(out, flight::state_at(0), /*with_radios=*/true);
 
   out << YAML::Key << "timeline" << YAML::Value << YAML::BeginSeq;
   int light = 0;
