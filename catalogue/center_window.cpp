@@ -193,6 +193,9 @@ HWND create_center(HINSTANCE instance, int show) {
       CreateWindowExW(CenterExStyle, CenterClass, CenterCaption, CenterStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                       frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
   if (!window) return nullptr;
+  // The class icons, also set on the window so that task switchers and inspectors see them.
+  SendMessageW(window, WM_SETICON, ICON_BIG, GetClassLongPtrW(window, GCLP_HICON));
+  SendMessageW(window, WM_SETICON, ICON_SMALL, GetClassLongPtrW(window, GCLP_HICONSM));
   ShowWindow(window, show);
   UpdateWindow(window);
   SetFocus(center.saved_focus);

@@ -84,6 +84,11 @@ TEST(KestravaResources, FileIconIsTheAirlinerPair) {
     EXPECT_EQ(group->entries[i].colours, 16);
     EXPECT_EQ(group->entries[i].bit_count, 4);
   }
+  for (int size : sizes) {
+    HANDLE icon = LoadImageA(exe, name, IMAGE_ICON, size, size, 0);
+    EXPECT_TRUE(icon) << "the system cannot load the " << size << " pixel icon";
+    if (icon) DestroyIcon(static_cast<HICON>(icon));
+  }
   FreeLibrary(exe);
 }
 

@@ -4,7 +4,7 @@
 # screenshot of the window. Stops only the X server and the Wine processes it started.
 #   run_gui_tests.sh KESTRAVA_EXE DRIVER_EXE RECORDER_EXE MEDIA_DIR OUT_DIR WINE_RUN [gtest flags]
 set -euo pipefail
-kestrava=$1 driver=$2 recorder=$3 media=$4 out=$5 wine_run=$6
+kestrava=$1 driver=$2 recorder=$3 media=$4 out=$(realpath "$5") wine_run=$6
 shift 6
 
 winpath() { local p; p=$(realpath "$1"); echo "Z:${p//\//\\}"; }
