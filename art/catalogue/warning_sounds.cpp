@@ -72,9 +72,9 @@ std::vector<std::uint8_t> speak_warning(const WarningCall& call) {
   if (voice.size() > room) voice = spoken_samples(dir, call.words, 1.02 * voice.size() / room);
   voice.resize(std::min(voice.size(), room), Silence);
 
-  std::vector<std::uint8_t> samples(Lead, Silence);
-  samples.insert(samples.end(), voice.begin(), voice.end());
-  samples.resize(call.data_size, Silence);
+  // Silence, with the voice after the lead-in (it fits: it was cut to the room left).
+  std::vector<std::uint8_t> samples(call.data_size, Silence);
+  std::copy(voice.begin(), voice.end(), samples.begin() + Lead);
   return samples;
 }
 
