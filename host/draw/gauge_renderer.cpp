@@ -17,6 +17,21 @@ constexpr int MaxElements = 65536;
 
 const ElementDrawState AtRest{};
 
+// Coordinates beyond this put an element far off any gauge; they are not drawn, which also
+// keeps every sum of coordinates and sizes well inside int.
+constexpr std::int32_t FarOff = 1 << 20;
+
+bool near(gauge::PixelPoint p) { return std::abs(p.x) <= FarOff && std::abs(p.y) <= FarOff; }
+
+bool drawable(const gauge::ElementHeader& element) {
+  if (!near(element.position) || !near(element.pivot)) return false;
+  if (element.kind == gauge::KindString) {
+    const auto& box = reinterpret_cast<const gauge::StringElement&>(element).box_size;
+    return box.x >= 0 && box.y >= 0 && near(box);
+  }
+  return true;
+}
+
 int brightness_fixed(double brightness) {
   if (!std::isfinite(brightness)) return 256;
   return static_cast<int>(std::lround(std::clamp(brightness, 0.0, 1.0) * 256.0));
@@ -62,6 +77,7 @@ void GaugeRenderer::draw_tree(const Frame& frame, const gauge::ElementHeader* el
 }
 
 void GaugeRenderer::draw_element(const Frame& frame, const gauge::ElementHeader& element) {
+  if (!drawable(element)) return;
   const bool keyed = element.draw_flags & gauge::DrawTransparent;
   const int bright = (element.draw_flags & gauge::DrawBright) ? 256 : frame.dimmed;
   const ElementDrawState* state = frame.input.state ? frame.input.state(&element) : nullptr;
@@ -79,8 +95,9 @@ void GaugeRenderer::draw_element(const Frame& frame, const gauge::ElementHeader&
       break;
     }
     case gauge::KindNeedle:
+      if (!std::isfinite(state->needle_degrees)) break;
       draw_turned(frame.target, bitmaps_.texture(source, element.bitmap_id, true, bright), element.position,
-                  element.pivot, state->needle_degrees);
+                  element.pivot, std::fmod(state->needle_degrees, 360.0));
       break;
     case gauge::KindIcon: {
       const auto& icon = reinterpret_cast<const gauge::IconElement&>(element);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "fixture_gauge.h"
@@ -266,6 +267,27 @@ TEST(DrawGauge, IconShowsTheImageOfItsSourceValueClamped) {
     g.attach(root.header, {&icon.header});
     const RgbaImage image = draw_gauge(g.input(root.header));
     EXPECT_EQ(image.at(4, 4), px(colours[c.image])) << "value " << c.value;
+  }
+}
+
+TEST(DrawGauge, AbsurdRecordsAndStatesDrawNothingOutsideTheImage) {
+  constexpr std::int32_t Big = std::numeric_limits<std::int32_t>::max(),
+                         Small = std::numeric_limits<std::int32_t>::min();
+  const gauge::PixelPoint places[] = {{Big, Big}, {Small, Small}, {Big, 0}, {0, Small}, {-3, -3}, {59, 59}};
+  const double values[] = {std::nan(""), 1e300, -1e300, std::numeric_limits<double>::infinity()};
+  for (gauge::PixelPoint at : places) {
+    for (double value : values) {
+      Drum d = make_drum(true);
+      d.drum->header.position = at;
+      d.drum->y_max = value;
+      d.g.states[&d.drum->header].moving_y = value;
+      EXPECT_NO_THROW(draw_gauge(d.g.input(d.root->header)));
+
+      Dial n = make_dial(shaft(), at);
+      n.needle->header.position = at;
+      n.g.states[&n.needle->header].needle_degrees = value;
+      EXPECT_NO_THROW(draw_gauge(n.g.input(n.root->header)));
+    }
   }
 }
 
