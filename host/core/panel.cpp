@@ -72,6 +72,7 @@ void Panel::set_failure(std::uint32_t code, bool active) {
   } else {
     failures_.erase(code);
   }
+  for (auto& g : gauges_) apply_failures(*g);
 }
 
 template <typename Call>
@@ -122,7 +123,6 @@ void Panel::tick() {
   if (held_ && (held_->entry->event_mask & MouseRepeat) != 0) click(*held_, true);
   for (auto& g : gauges_) {
     GaugeHeader& header = g->header();
-    apply_failures(*g);
     call_into(*g, [&] { header.update(); });
     for (std::size_t i = 0; i < g->element_count(); ++i) {
       trace_row(*g, static_cast<int>(i), "visible", g->visible(static_cast<int>(i)) ? "1" : "0");

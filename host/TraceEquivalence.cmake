@@ -1,0 +1,41 @@
+# add_trace_equivalence_test(NAME name SCENARIO file.yaml MODULES target [target ...])
+#
+# Proves that a gauge behaves the same as its native twin and as the real 32-bit module: the
+# same scenario, replayed on both, must give byte-identical traces. In the scenario, each
+# gauge's `module:` is the CMake target name of its module.
+#
+# The two builds are separate trees, so the test is split in two, in the order scripts/test
+# runs them:
+#   native tree: NAME_native_trace replays the scenario with panelsim and leaves the plan, the
+#                trace and a copy of the scenario in PANELSIM_TRACE_DIR/NAME;
+#   win32 tree:  NAME_trace_equivalence runs that plan with panelsim.exe under Wine on the .gau
+#                files and compares the traces. It fails, saying so, when the native trace is
+#                missing or was made from another version of the scenario.
+# Both trees must agree on PANELSIM_TRACE_DIR (the default does, for the presets).
+set(PANELSIM_TRACE_DIR ${PROJECT_SOURCE_DIR}/build/traces CACHE PATH
+    "Where native builds leave the traces that win32 builds compare against")
+set(_PANELSIM_TRACE_SCRIPTS ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
+
+function(add_trace_equivalence_test)
+  cmake_parse_arguments(arg "" "NAME;SCENARIO" "MODULES" ${ARGN})
+  if(NOT arg_NAME OR NOT arg_SCENARIO OR NOT arg_MODULES)
+    message(FATAL_ERROR "add_trace_equivalence_test: NAME, SCENARIO and MODULES are required")
+  endif()
+  get_filename_component(scenario ${arg_SCENARIO} ABSOLUTE)
+  set(dir ${PANELSIM_TRACE_DIR}/${arg_NAME})
+  set(module_args "")
+  foreach(target IN LISTS arg_MODULES)
+    list(APPEND module_args "--module" "${target}=$<TARGET_FILE:${target}>")
+  endforeach()
+  string(REPLACE ";" "|" module_args "${module_args}")
+  if(WIN32)
+    add_test(NAME ${arg_NAME}_trace_equivalence
+             COMMAND ${CMAKE_COMMAND} -DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR} -DPANELSIM=$<TARGET_FILE:panelsim>
+                     -DSCENARIO=${scenario} -DDIR=${dir} -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${arg_NAME}.win32.csv
+                     "-DMODULE_ARGS=${module_args}" -P ${_PANELSIM_TRACE_SCRIPTS}/trace_compare.cmake)
+  else()
+    add_test(NAME ${arg_NAME}_native_trace
+             COMMAND ${CMAKE_COMMAND} -DPANELSIM=$<TARGET_FILE:panelsim> -DSCENARIO=${scenario} -DDIR=${dir}
+                     "-DMODULE_ARGS=${module_args}" -P ${_PANELSIM_TRACE_SCRIPTS}/trace_native.cmake)
+  endif()
+endfunction()
