@@ -5,6 +5,10 @@ if(WIN32)
   # The host owns the x87 precision; SSE2 arithmetic gives 64-bit results whatever it is.
   add_compile_options(-msse2 -mfpmath=sse)
   add_link_options(-static -static-libgcc -static-libstdc++)
+elseif(NOT PACK_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 reports false positives inside libstdc++ (vector inserts, variants) in optimised
+  # builds without sanitizers. The native test build checks the same code with these on.
+  add_compile_options(-Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overflow)
 elseif(PACK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
