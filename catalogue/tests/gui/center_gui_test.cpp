@@ -352,6 +352,22 @@ TEST(CenterWindow, FirstFocusAndTabOrder) {
   for (int id : order) EXPECT_EQ(k.tab(), k.control(id)) << "expected control " << id;
 }
 
+// The keyboard alone: Space ticks the focused check box, Enter on "Search now" presses it.
+TEST(CenterWindow, KeyboardTicksAndSearches) {
+  Kestrava k;
+  ASSERT_TRUE(k.window());
+  for (int i = 0; i < 3; ++i) k.tab();
+  ASSERT_EQ(k.focus(), k.control(IdChkOtherPanels));
+  press_key(VK_SPACE);
+  EXPECT_TRUE(wait_until([&] { return SendMessageW(k.control(IdChkOtherPanels), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  k.tab();
+  k.tab();
+  ASSERT_EQ(k.focus(), k.control(IdCmdSearch));
+  PostMessageW(k.control(IdCmdSearch), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(wait_until(
+      [&] { return text_of(k.control(IdTxtInfo)) == L"This option is not not available at this moment.\r\n"; }));
+}
+
 // Cursor handles belong to each process under Wine, so the test compares the cursor the
 // program sets over each control: one over the text box, the same arrow everywhere else.
 TEST(CenterWindow, HourglassOverTheTextBoxOnly) {
