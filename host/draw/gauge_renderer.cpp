@@ -139,13 +139,13 @@ void GaugeRenderer::draw_string(const Frame& frame, const gauge::StringElement& 
   style.fill_back = !((element.header.draw_flags & gauge::DrawTransparent) && (element.back_colour & 0xFFFFFF) == 0);
   style.format = element.text_format;
 
-  std::u32string text;
+  text_buffer_.clear();
   if (element.text && element.max_chars > 0) {
-    text = from_windows_text({element.text, strnlen(element.text, static_cast<size_t>(element.max_chars))});
+    append_windows_text(text_buffer_, {element.text, strnlen(element.text, static_cast<size_t>(element.max_chars))});
   }
   if (!text_) text_ = std::make_unique<TextRenderer>();
   const TextBox box{element.header.position.x, element.header.position.y, element.box_size.x, element.box_size.y};
-  text_->draw(frame.target, box, text, style);
+  text_->draw(frame.target, box, text_buffer_, style);
 }
 
 RgbaImage draw_gauge(const GaugeDrawInput& input) {

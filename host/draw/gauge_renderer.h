@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "bitmap_cache.h"
 #include "draw_state.h"
@@ -37,6 +38,7 @@ class GaugeRenderer {
 
   BitmapCache bitmaps_;
   std::unique_ptr<TextRenderer> text_;
+  std::u32string text_buffer_;
   int visited_ = 0;
 };
 

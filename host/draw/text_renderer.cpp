@@ -95,9 +95,13 @@ FontChoice find_font(const std::string& face, int weight) {
   return {m.file, m.index, m.family, weight >= 600 && m.weight < FC_WEIGHT_DEMIBOLD};
 }
 
+void append_windows_text(std::u32string& out, std::string_view text) {
+  for (unsigned char c : text) out.push_back(c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : c);
+}
+
 std::u32string from_windows_text(std::string_view text) {
   std::u32string out;
-  for (unsigned char c : text) out.push_back(c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : c);
+  append_windows_text(out, text);
   return out;
 }
 
@@ -216,17 +220,6 @@ void TextRenderer::draw(RgbaImage& target, const TextBox& box, std::u32string_vi
   const int size = static_cast<int>(std::lround(64.0 * cell * f.face->units_per_EM / f.cell_units));
   const int ascent = static_cast<int>(std::lround(static_cast<double>(f.ascent_units) * cell / f.cell_units));
 
-  // Lines: one in single-line mode (line breaks dropped), else split at line feeds.
-  std::vector<std::u32string> lines(1);
-  for (char32_t c : text) {
-    if (c == U'\r') continue;
-    if (c == U'\n') {
-      if (!(style.format & TextSingleLine)) lines.emplace_back();
-      continue;
-    }
-    lines.back().push_back(c);
-  }
-
   int top = box.y;
   if (style.format & TextSingleLine) {
     if (style.format & TextBottom) {
@@ -236,9 +229,15 @@ void TextRenderer::draw(RgbaImage& target, const TextBox& box, std::u32string_vi
     }
   }
   const std::uint32_t cr = red_of(style.colour), cg = green_of(style.colour), cb = blue_of(style.colour);
-  for (const std::u32string& line : lines) {
+  // One line in single-line mode (line breaks dropped), else a line per line feed.
+  const bool single = style.format & TextSingleLine;
+  auto is_break = [](char32_t c) { return c == U'\r' || c == U'\n'; };
+  for (size_t start = 0; start <= text.size();) {
+    const size_t stop = single ? text.size() : std::min(text.size(), text.find(U'\n', start));
+    const std::u32string_view line = text.substr(start, stop - start);
+    start = stop + 1;
     int width26 = 0;
-    for (char32_t c : line) width26 += glyph(f, size, c).advance;
+    for (char32_t c : line) width26 += is_break(c) ? 0 : glyph(f, size, c).advance;
     const int width = (width26 + 32) >> 6;
     int left = box.x;
     if (style.format & TextCentre) {
@@ -249,6 +248,7 @@ void TextRenderer::draw(RgbaImage& target, const TextBox& box, std::u32string_vi
     const int baseline = top + ascent;
     int pen26 = 0;
     for (char32_t c : line) {
+      if (is_break(c)) continue;
       const Glyph& g = glyph(f, size, c);
       const int gx = left + ((pen26 + 32) >> 6) + g.left, gy = baseline - g.top;
       pen26 += g.advance;

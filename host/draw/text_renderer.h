@@ -49,6 +49,7 @@ FontChoice find_font(const std::string& face, int weight);
 
 // Windows text (code page 1252) and UTF-8 to code points.
 std::u32string from_windows_text(std::string_view text);
+void append_windows_text(std::u32string& out, std::string_view text);
 std::u32string from_utf8(std::string_view text);
 
 class TextRenderer {
