@@ -4,6 +4,7 @@
 #include <pixman.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -54,6 +55,55 @@ void DrawGauge(benchmark::State& state) {
   state.counters["allocations_per_frame"] = static_cast<double>(allocations - before) / static_cast<double>(n);
 }
 BENCHMARK(DrawGauge);
+
+// A gauge drawn by a fresh renderer each time, as draw_gauge does: every bitmap decoded anew.
+void DrawGaugeUncached(benchmark::State& state) {
+  AirspeedFixture fixture;
+  const GaugeDrawInput input = fixture.g.input(fixture.dial->header);
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    fixture.update(airspeed_at(n++));
+    benchmark::DoNotOptimize(draw_gauge(input).pixels.data());
+  }
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+}
+BENCHMARK(DrawGaugeUncached);
+
+// Two radio-like text fields on a face, their texts changing every frame.
+void DrawTexts(benchmark::State& state) {
+  testing::FixtureGauge g;
+  g.add_bitmap(256, FixtureBitmap(149, 163, {152, 152, 152}));
+  auto& face = g.make<gauge::StaticImageElement>(gauge::KindStaticImage, 256);
+  char buffers[2][7] = {};
+  std::vector<gauge::ElementHeader*> texts;
+  for (int i = 0; i < 2; ++i) {
+    auto& t = g.make<gauge::StringElement>(gauge::KindString, -1, {17, 19 + 32 * i});
+    t.box_size = {97, 26};
+    t.text_colour = 0x0000FF;
+    std::strcpy(t.font_name, "Courier New");
+    t.font_weight = 400;
+    t.text_format = 0x25;
+    t.max_chars = 6;
+    t.text = buffers[i];
+    texts.push_back(&t.header);
+  }
+  g.attach(face.header, texts);
+  const GaugeDrawInput input = g.input(face.header);
+  GaugeRenderer renderer;
+  RgbaImage frame;
+  std::int64_t n = 0;
+  const std::size_t before = allocations;
+  for (auto _ : state) {
+    const int hundredths = 10800 + static_cast<int>(n++ % 1000) * 5;
+    std::snprintf(buffers[0], sizeof buffers[0], "%d.%02d", hundredths / 100, hundredths % 100);
+    std::snprintf(buffers[1], sizeof buffers[1], "%d.%02d", 11170 / 100, 11170 % 100);
+    renderer.draw(input, frame);
+    benchmark::DoNotOptimize(frame.pixels.data());
+  }
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+  state.counters["allocations_per_frame"] = static_cast<double>(allocations - before) / static_cast<double>(n);
+}
+BENCHMARK(DrawTexts);
 
 // pixman image over a texture's texels (premultiplied, bytes R, G, B, A). Source and target are
 // both named a8r8g8b8, which swaps the names of red and blue alike and leaves the arithmetic as
