@@ -46,6 +46,21 @@ TEST(DecodeDib, EveryTruncationIsAnError) {
   }
 }
 
+TEST(DecodeDib, NoSingleByteChangeMakesItReadAstray) {
+  const std::vector<std::uint8_t> good = encode(sample());
+  for (size_t at = 0; at < 40 + 8; ++at) {
+    for (std::uint8_t value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+      std::vector<std::uint8_t> bytes = good;
+      bytes[at] = value;
+      try {
+        const PaletteImage image = decode_dib(bytes);
+        EXPECT_EQ(image.indices.size(), static_cast<size_t>(image.width) * image.height) << "byte " << at;
+      } catch (const BitmapError&) {
+      }
+    }
+  }
+}
+
 // Field offsets in BITMAPINFOHEADER.
 enum : size_t { HeaderSize = 0, Width = 4, Height = 8, Planes = 12, Bits = 14, Compression = 16, ColoursUsed = 32 };
 
