@@ -21,7 +21,7 @@ const ElementDrawState AtRest{};
 // keeps every sum of coordinates and sizes well inside int.
 constexpr std::int32_t FarOff = 1 << 20;
 
-bool near(gauge::PixelPoint p) { return std::abs(p.x) <= FarOff && std::abs(p.y) <= FarOff; }
+bool near(gauge::PixelPoint p) { return p.x >= -FarOff && p.x <= FarOff && p.y >= -FarOff && p.y <= FarOff; }
 
 bool drawable(const gauge::ElementHeader& element) {
   if (!near(element.position) || !near(element.pivot)) return false;
@@ -57,7 +57,8 @@ void GaugeRenderer::draw(const GaugeDrawInput& input, RgbaImage& target) {
   target.height = root.height;
   // A shown static root at the origin is the ground itself: it replaces clearing to black.
   const bool root_grounds = input.root->kind == gauge::KindStaticImage && input.root->position.x == 0 &&
-                            input.root->position.y == 0 && !(input.root->draw_flags & gauge::DrawHidden) &&
+                            input.root->position.y == 0 && drawable(*input.root) &&
+                            !(input.root->draw_flags & gauge::DrawHidden) &&
                             !(input.blanked && input.blanked(input.root));
   if (root_grounds) {
     target.pixels.resize(static_cast<size_t>(root.width) * root.height);

@@ -83,6 +83,12 @@ TEST(DrawGauge, HiddenOrBlankedSkipsTheElementButNotItsChildren) {
   image = draw_gauge(in);
   EXPECT_EQ(image.at(0, 0), px(Red));
   EXPECT_EQ(image.at(7, 7), px(Blue));
+
+  c.root->header.draw_flags = DrawHidden;  // the picture keeps the root's size, on black
+  image = draw_gauge(c.g.input(c.root->header));
+  EXPECT_EQ(image.width, 8);
+  EXPECT_EQ(image.at(7, 0), rgba(0, 0, 0));
+  EXPECT_EQ(image.at(0, 0), px(Green));
 }
 
 TEST(DrawGauge, NightDimmingSparesBrightElements) {
