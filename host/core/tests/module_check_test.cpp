@@ -1,0 +1,91 @@
+// Each broken module gives its own one-line error naming the file; the sound one loads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "module_error.h"
+#include "panel.h"
+
+namespace {
+
+using namespace panelsim;
+
+#if defined(_WIN32)
+const std::string Extension = ".gau";
+#else
+const std::string Extension = ".so";
+#endif
+
+std::string fixture(const std::string& name) {
+  return std::string(BROKEN_DIR) + "/" + (name == "not_a_module" ? name + ".gau" : "broken_" + name + Extension);
+}
+
+// The error the host gives for a fixture: loading and checking, then one update.
+std::string error_of(const std::string& name) {
+  try {
+    Trace trace;
+    Panel panel(trace);
+    panel.add_gauge("g", fixture(name));
+    panel.start();
+    panel.tick();
+    panel.stop();
+  } catch (const ModuleError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+struct Case {
+  const char* fixture;
+  const char* fault;  // the part of the message after "FILE: "
+};
+
+const Case cases[] = {
+    {"not_a_module", "not a loadable module"},
+    {"no_linkage", "exports no Linkage record"},
+    {"bad_linkage_id", "Linkage id is 0x12, expected 0x13"},
+    {"bad_import_id", "ImportTable id is 0xE, expected 0xF"},
+    {"no_gauge", "Linkage lists no gauge"},
+    {"unended_gauge_list", "gauge list is not ended by a null pointer"},
+    {"header_outside", "gauge header is not a record in the module"},
+    {"bad_version", "gauge header version is 0x261, expected 0x262"},
+    {"null_root", "the gauge has no root element"},
+    {"root_not_image", "the root element is a needle, not a static image"},
+    {"unknown_kind", "element #1: unknown element kind 3"},
+    {"children_cycle", "children cycle: element #1 child 0 leads back to element #0"},
+    {"two_parents", "is element #1 again: an element has one parent"},
+    {"scale_count", "element #1 (needle): scale_count 100000 is absurd (expected 1 to 256)"},
+    {"image_count", "element #2 (icon): image_count 1000000 is absurd (expected 1 to 64)"},
+    {"max_chars", "element #3 (string): max_chars 1000000 is absurd (expected 0 to 1024)"},
+    {"routine_outside", "element #1 (needle): value_routine is not code in the module"},
+    {"missing_bitmap", "element #1 (needle) names bitmap 4242, which the module lacks"},
+    {"text_overflow", "element #3 (string): text routine wrote more than max_chars 4 characters"},
+    {"bad_variable", "LookupVariable was given a variable record outside the module's writable data"},
+};
+
+class BrokenModule : public testing::TestWithParam<Case> {};
+
+TEST_P(BrokenModule, GivesItsOwnError) {
+  const Case& c = GetParam();
+  const std::string error = error_of(c.fixture);
+  EXPECT_EQ(error.rfind(fixture(c.fixture) + ": ", 0), 0u) << error;
+  EXPECT_NE(error.find(c.fault), std::string::npos) << "expected \"" << c.fault << "\" in: " << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BrokenModule, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.fixture); });
+
+TEST(SoundModule, LoadsAndRuns) { EXPECT_EQ(error_of("none"), ""); }
+
+TEST(SoundModule, ErrorsDifferFromEachOther) {
+  for (const Case& a : cases) {
+    for (const Case& b : cases) {
+      if (&a != &b) {
+        EXPECT_STRNE(a.fault, b.fault);
+      }
+    }
+  }
+}
+
+}  // namespace

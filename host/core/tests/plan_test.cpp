@@ -1,0 +1,64 @@
+#include "plan.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using namespace panelsim;
+
+Plan parse(const std::string& text) {
+  std::istringstream in(text);
+  return read_plan(in, "p.plan");
+}
+
+const char* const Sample =
+    "panelsim-plan 1\n"
+    "gauge nav1 muor_radio_nav1 10 20\n"
+    "set 24 4224\n"
+    "set 61 0.30000000000000004\n"
+    "named Light 1\n"
+    "fail 1 on\n"
+    "brightness 0.5\n"
+    "press nav1 80 110\n"
+    "update 3\n"
+    "release\n"
+    "frame after_swap\n"
+    "update 2\n";
+
+TEST(Plan, ReadsAndWritesBackTheSameText) {
+  const Plan plan = parse(Sample);
+  EXPECT_EQ(write_plan(plan), Sample);
+  EXPECT_EQ(plan.total_updates(), 5);
+  ASSERT_EQ(plan.gauges.size(), 1u);
+  EXPECT_EQ(plan.gauges[0].x, 10);
+  EXPECT_EQ(std::get<SetStep>(plan.steps[1]).value, 0.1 + 0.2);
+}
+
+TEST(Plan, BadLinesGiveFileLineAndWhat) {
+  struct {
+    const char* text;
+    const char* error;
+  } const cases[] = {
+      {"", "p.plan:1: not a plan: empty"},
+      {"hello\n", "p.plan:1: not a plan"},
+      {"panelsim-plan 1\n", "p.plan:1: the plan places no gauge"},
+      {"panelsim-plan 1\ngauge a m 0 0\nupdate zero\n", "p.plan:3: bad update count 'zero'"},
+      {"panelsim-plan 1\ngauge a m 0 0\n\nset 61\n", "p.plan:4: missing value"},
+      {"panelsim-plan 1\ngauge a m 0 0\nfail 1 maybe\n", "p.plan:3: failure state 'maybe' is not on or off"},
+      {"panelsim-plan 1\ngauge a m 0 0\npress b 1 1\n", "p.plan:3: press on unknown gauge b"},
+      {"panelsim-plan 1\ngauge a m 0 0\njump 3\n", "p.plan:3: unknown step 'jump'"},
+      {"panelsim-plan 1\ngauge a m 0 0\nrelease now\n", "p.plan:3: unexpected 'now'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parse(c.text);
+      ADD_FAILURE() << "no error for: " << c.text;
+    } catch (const PlanError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+    }
+  }
+}
+
+}  // namespace

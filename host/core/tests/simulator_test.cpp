@@ -1,0 +1,42 @@
+#include "simulator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace panelsim;
+
+TEST(Simulator, IntegerTokensHoldTheIntegerInTheLowWord) {
+  Simulator sim;
+  sim.set_variable(24, 0x1170);
+  sim.set_variable(354, 2.9);
+  sim.set_variable(61, 62.5);
+  EXPECT_EQ(sim.value_of(24).words[0], 0x1170u);
+  EXPECT_EQ(sim.value_of(24).words[1], 0u);
+  EXPECT_EQ(sim.value_of(354).whole, 2);
+  EXPECT_EQ(sim.value_of(61).real, 62.5);
+  EXPECT_EQ(sim.value_of(999).real, 0.0);
+}
+
+TEST(Simulator, SwapKeyEventsSetTheActiveFrequencyCodes) {
+  Simulator sim;
+  sim.key_event(KeyNav1Swap, 0x1170);
+  sim.key_event(KeyNav2Swap, 0x1450);
+  sim.key_event(0x10215, 0);
+  EXPECT_EQ(sim.value_of(24).words[0], 0x1170u);
+  EXPECT_EQ(sim.value_of(27).words[0], 0x1450u);
+  ASSERT_EQ(sim.key_log().size(), 3u);
+  EXPECT_EQ(sim.key_log()[2].id, 0x10215u);
+}
+
+TEST(Simulator, NamedVariablesHaveStableStorage) {
+  Simulator sim;
+  EXPECT_EQ(sim.find_named("Light"), nullptr);
+  std::int32_t* light = sim.named_storage("Light");
+  sim.set_named("Other", 5);
+  sim.set_named("Light", 1);
+  EXPECT_EQ(sim.find_named("Light"), light);
+  EXPECT_EQ(*light, 1);
+}
+
+}  // namespace
