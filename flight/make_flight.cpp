@@ -60,7 +60,7 @@ void emit_variables(YAML::Emitter& out, const flight::State& s, bool with_radios
   out << YAML::EndMap;
 }
 
-std::string scenario(double frame_seconds) {
+std::string scenario(double frame_seconds, int seconds) {
   YAML::Emitter out;
   out << YAML::Comment("The built-in flight, made by make_flight from flight/profile.cpp.");
   out << YAML::BeginMap;
@@ -79,7 +79,7 @@ std::string scenario(double frame_seconds) {
 
   out << YAML::Key << "timeline" << YAML::Value << YAML::BeginSeq;
   int light = 0;
-  for (int second = 1; second <= static_cast<int>(flight::flight_seconds()); ++second) {
+  for (int second = 1; second <= seconds; ++second) {
     const flight::State s = flight::state_at(second);
     out << YAML::Flow << YAML::BeginMap << YAML::Key << "at" << YAML::Value << at_seconds(second) << YAML::Key << "set"
         << YAML::Value;
@@ -92,6 +92,7 @@ std::string scenario(double frame_seconds) {
     }
   }
   for (const flight::Event& e : flight::events()) {
+    if (e.time > seconds) continue;
     out << YAML::Flow << YAML::BeginMap << YAML::Key << "at" << YAML::Value << at_seconds(e.time);
     if (e.kind == flight::EventKind::Click) {
       out << YAML::Key << "click" << YAML::Value << YAML::Flow << YAML::BeginMap << YAML::Key << "gauge" << YAML::Value
@@ -104,16 +105,16 @@ std::string scenario(double frame_seconds) {
     out << YAML::EndMap << YAML::Comment(e.what);
   }
   out << YAML::EndSeq;
-  out << YAML::Key << "updates" << YAML::Value << static_cast<int>(flight::flight_seconds() * UpdatesPerSecond);
+  out << YAML::Key << "updates" << YAML::Value << seconds * UpdatesPerSecond;
   out << YAML::Key << "frames" << YAML::Value << static_cast<int>(frame_seconds * UpdatesPerSecond);
   out << YAML::EndMap;
   return std::string(out.c_str()) + "\n";
 }
 
-std::string series() {
+std::string series(int seconds) {
   std::string csv = "time,airspeed,altitude,vertical_speed,mach\n";
   char row[128];
-  for (int second = 0; second <= static_cast<int>(flight::flight_seconds()); ++second) {
+  for (int second = 0; second <= seconds; ++second) {
     const flight::State s = flight::state_at(second);
     std::snprintf(row, sizeof row, "%d,%.1f,%.0f,%.0f,%.3f\n", second, s.airspeed, s.altitude, s.vertical_speed,
                   s.mach);
@@ -137,12 +138,14 @@ int main(int argc, char** argv) {
   app.add_option("--scenario", scenario_path, "the scenario to write (YAML)")->required();
   app.add_option("--series", series_path, "the CSV of airspeed, altitude, vertical speed and Mach")->required();
   app.add_option("--frame-seconds", frame_seconds, "simulated seconds between frames")->check(CLI::PositiveNumber);
+  int seconds = static_cast<int>(flight::flight_seconds());
+  app.add_option("--until", seconds, "end the flight after this many seconds (default: the whole flight)")
+      ->check(CLI::Range(1, seconds));
   CLI11_PARSE(app, argc, argv);
   try {
-    write(scenario_path, scenario(frame_seconds));
-    write(series_path, series());
-    std::cout << "make_flight: " << flight::flight_seconds() << " s flight -> " << scenario_path << ", " << series_path
-              << "\n";
+    write(scenario_path, scenario(frame_seconds, seconds));
+    write(series_path, series(seconds));
+    std::cout << "make_flight: " << seconds << " s flight -> " << scenario_path << ", " << series_path << "\n";
   } catch (const std::exception& e) {
     std::cerr << "make_flight: " << e.what() << "\n";
     return 1;

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds a small flight page from a few frames and checks it in the browser.
-# usage: page_test.sh FLIGHT_PAGE_TOOL BITMAP WORK_DIR
+# Replays the first seconds of the built-in flight through the four native gauges, makes the
+# flight page from it and checks the page in headless Chromium.
+# usage: page_test.sh MAKE_FLIGHT PANELSIM FLIGHT_PAGE WORK_DIR MODULE_DIR...
 set -euo pipefail
-tool=$1 bitmap=$2 work=$3
+make_flight=$1 panelsim=$2 flight_page=$3 work=$4
+shift 4
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work" && mkdir -p "$work/frames"
-for i in 0 1 2 3; do convert "$bitmap" -rotate $((i * 90)) "$work/frames/frame_$i.png"; done
-printf 'time,airspeed,altitude,vertical_speed,mach\n0,0,0,0,0\n2,120,400,1800,0.18\n4,180,1500,2500,0.28\n6,240,3200,2200,0.38\n' \
-  >"$work/series.csv"
-"$tool" --frames "$work/frames" --series "$work/series.csv" --frame-seconds 2 --playback-fps 5 -o "$work/flight.html"
+rm -rf "$work" && mkdir -p "$work"
+"$make_flight" --until 40 --frame-seconds 2 --scenario "$work/flight.yaml" --series "$work/series.csv"
+dirs=()
+for d in "$@"; do dirs+=(--module-dir "$d"); done
+"$panelsim" replay "$work/flight.yaml" -o "$work/replay" "${dirs[@]}"
+"$flight_page" --frames "$work/replay/frames" --series "$work/series.csv" --frame-seconds 2 --playback-fps 8 \
+  -o "$work/flight.html"
 "$here/page_in_browser.sh" "$work/flight.html" "$work/flight.png"
