@@ -153,8 +153,7 @@ class Kestrava {
       ADD_FAILURE() << "kestrava.exe showed no window";
       return;
     }
-    SetForegroundWindow(window_);
-    wait_until([&] { return focus() != nullptr; }, 3000ms);
+    bring_to_front();
   }
 
   ~Kestrava() {
@@ -177,6 +176,11 @@ class Kestrava {
   }
 
   HWND window() const { return window_; }
+
+  void bring_to_front() {
+    SetForegroundWindow(window_);
+    wait_until([&] { return GetForegroundWindow() == window_ && focus() != nullptr; }, 3000ms);
+  }
   HWND control(int id) const { return GetDlgItem(window_, id); }
 
   HWND focus() const {
@@ -454,6 +458,7 @@ struct SoundCase {
 
 void activate(Kestrava& k, const SoundCase& c) {
   HWND box = k.control(c.id);
+  k.bring_to_front();  // the handler started by the previous case may have taken it
   switch (c.how) {
     case Activation::DoubleClick:
       mouse_at(centre_on_screen(box));
@@ -471,7 +476,8 @@ void activate(Kestrava& k, const SoundCase& c) {
       HWND menu = nullptr;
       ASSERT_TRUE(wait_until([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }))
           << "no pop-up menu";
-      press_key('P');  // the menu's "&Play"
+      std::this_thread::sleep_for(300ms);  // the menu takes the keyboard once its loop runs
+      press_key('P');                      // the menu's "&Play"
       break;
     }
   }
@@ -554,6 +560,7 @@ TEST_F(SoundBoxes, SaveSoundAsWritesTheStoredFile) {
   mouse_at(centre_on_screen(k.control(IdOle2)));
   mouse_buttons(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1);
   ASSERT_TRUE(wait_until([&] { return find_visible(L"#32768", pid) != nullptr; })) << "no pop-up menu";
+  std::this_thread::sleep_for(300ms);
   press_key('S');  // "&Save sound as…"
   HWND dialog = nullptr;
   ASSERT_TRUE(wait_until([&] { return (dialog = find_visible(L"#32770", pid)) != nullptr; }, 8000ms))
