@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "commands.h"
 #include "exit_codes.h"
@@ -88,11 +89,12 @@ struct FrameWriter {
   std::string dir;
   int width = 0, height = 0;
   std::vector<std::pair<std::string, RgbaImage>> frames;
+  std::shared_ptr<PanelPainter> painter = std::make_shared<PanelPainter>();
 
   void operator()(Panel& panel, const std::string& label) {
     int w = width, h = height;
     if (w <= 0 || h <= 0) std::tie(w, h) = panel_extent(panel);
-    RgbaImage picture = draw_panel(panel, w, h);
+    RgbaImage picture = painter->draw(panel, w, h);
     save_png(dir + "/" + label + ".png", picture);
     frames.emplace_back(label, std::move(picture));
   }
@@ -124,7 +126,7 @@ int render(const std::string& module, const std::vector<std::string>& settings, 
   PlanHooks hooks;
   hooks.frame = [&](Panel& panel, const std::string&) {
     const auto [w, h] = panel_extent(panel);
-    save_png(output, draw_panel(panel, w, h));
+    save_png(output, PanelPainter().draw(panel, w, h));
   };
   try {
     Trace trace;

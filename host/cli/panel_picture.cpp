@@ -18,14 +18,18 @@ std::pair<int, int> panel_extent(const Panel& panel) {
   return {w, h};
 }
 
-RgbaImage draw_panel(const Panel& panel, int width, int height) {
-  std::vector<RgbaImage> pictures;
-  pictures.reserve(panel.gauges().size());
-  for (const auto& g : panel.gauges()) pictures.push_back(draw_gauge(g->draw_input(panel.brightness)));
+PanelPainter::PanelPainter() = default;
+PanelPainter::~PanelPainter() = default;
+
+RgbaImage PanelPainter::draw(const Panel& panel, int width, int height) {
+  const auto& gauges = panel.gauges();
+  while (renderers_.size() < gauges.size()) renderers_.push_back(std::make_unique<GaugeRenderer>());
+  pictures_.resize(gauges.size());
   std::vector<PanelPlacement> places;
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    const GaugeInstance& g = *panel.gauges()[i];
-    places.push_back({&pictures[i], g.at().x, g.at().y, pictures[i].width, pictures[i].height});
+  places.reserve(gauges.size());
+  for (std::size_t i = 0; i < gauges.size(); ++i) {
+    renderers_[i]->draw(gauges[i]->draw_input(panel.brightness), pictures_[i]);
+    places.push_back({&pictures_[i], gauges[i]->at().x, gauges[i]->at().y, pictures_[i].width, pictures_[i].height});
   }
   return compose_panel(width, height, places);
 }

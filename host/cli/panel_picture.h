@@ -1,6 +1,7 @@
 // Pictures of the panel for `render` and `replay` (native builds with the drawing library).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,23 @@ namespace panelsim {
 // The panel's size around its gauges, when the scenario gives none.
 std::pair<int, int> panel_extent(const Panel& panel);
 
-// Every gauge drawn in its current state, placed at its panel position.
-RgbaImage draw_panel(const Panel& panel, int width, int height);
+class GaugeRenderer;
+
+// Draws every gauge of a panel in its current state at its panel position. Keeps one renderer
+// per gauge, so bitmaps and glyphs are prepared once for a whole replay.
+class PanelPainter {
+ public:
+  PanelPainter();
+  ~PanelPainter();
+  PanelPainter(const PanelPainter&) = delete;
+  PanelPainter& operator=(const PanelPainter&) = delete;
+
+  RgbaImage draw(const Panel& panel, int width, int height);
+
+ private:
+  std::vector<std::unique_ptr<GaugeRenderer>> renderers_;
+  std::vector<RgbaImage> pictures_;
+};
 
 // Throws std::runtime_error naming the file.
 void save_png(const std::string& path, const RgbaImage& image);
