@@ -130,8 +130,8 @@ void airspeed(Canvas& c, Point p, double r) {
   const std::string labels[] = {"60", "100", "150", "200", "250", "300", "350", "400", "450"};
   scale(c, p, r, 32, -150, 150, 4, labels);
   c.text(font(), r * 0.17, {p.x, p.y - r * 0.3}, "KNOTS", White);
-  c.fill_rect(p.x - 20, p.y + r * 0.22, 40, 15, rgb(30, 30, 30));
-  c.text(bold_font(), r * 0.2, {p.x, p.y + r * 0.22 + 7.5}, ".452", White);
+  c.fill_rect(p.x - 20, p.y + r * 0.12, 40, 15, rgb(30, 30, 30));  // clear of the 60 and 450 marks
+  c.text(bold_font(), r * 0.2, {p.x, p.y + r * 0.12 + 7.5}, ".452", White);
   needle(c, p, r - 6, 58, White);
   needle(c, p, r - 4, 122, rgb(220, 40, 40));  // maximum allowed speed
 }
