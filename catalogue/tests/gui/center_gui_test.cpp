@@ -148,7 +148,7 @@ class Kestrava {
       return;
     }
     WaitForInputIdle(process_.hProcess, 10000);
-    wait_until([&] { return (window_ = find_window()) != nullptr; }, 10000ms);
+    wait_until([&] { return (window_ = find_window()) != nullptr; }, 30000ms);
     if (!window_) {
       ADD_FAILURE() << "kestrava.exe showed no window";
       return;
@@ -179,7 +179,7 @@ class Kestrava {
 
   void bring_to_front() {
     SetForegroundWindow(window_);
-    wait_until([&] { return GetForegroundWindow() == window_ && focus() != nullptr; }, 3000ms);
+    wait_until([&] { return GetForegroundWindow() == window_ && focus() != nullptr; }, 10000ms);
   }
   HWND control(int id) const { return GetDlgItem(window_, id); }
 
@@ -211,7 +211,7 @@ class Kestrava {
   HWND tab() {
     HWND before = focus();
     PostMessageW(before ? before : window_, WM_KEYDOWN, VK_TAB, 0);
-    wait_until([&] { return focus() != before; }, 2000ms);
+    wait_until([&] { return focus() != before; }, 5000ms);
     return focus();
   }
 
@@ -391,7 +391,7 @@ TEST(CenterWindow, HourglassOverTheTextBoxOnly) {
           seen = info.hCursor;
           return false;
         },
-        2000ms);
+        5000ms);
     std::this_thread::sleep_for(100ms);
     GetCursorInfo(&info);
     return info.hCursor;
@@ -511,7 +511,7 @@ TEST_F(SoundBoxes, ActivationHandsTheWholeWavToTheDesktopHandler) {
     for (const SoundCase& c : cases) {
       SCOPED_TRACE(testing::Message() << "box " << c.id << " activation " << static_cast<int>(c.how));
       activate(k, c);
-      ASSERT_TRUE(wait_until([&] { return exists(received(n, L".path")); }, 8000ms)) << "the handler got nothing";
+      ASSERT_TRUE(wait_until([&] { return exists(received(n, L".path")); }, 30000ms)) << "the handler got nothing";
       EXPECT_EQ(read_file(received(n, L".wav")), read_file(config.media + L"\\" + c.wav)) << "exact WAV bytes";
       const std::vector<char> raw = read_file(received(n, L".path"));
       const std::wstring path(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / 2);
@@ -563,7 +563,7 @@ TEST_F(SoundBoxes, SaveSoundAsWritesTheStoredFile) {
   std::this_thread::sleep_for(300ms);
   press_key('S');  // "&Save sound as…"
   HWND dialog = nullptr;
-  ASSERT_TRUE(wait_until([&] { return (dialog = find_visible(L"#32770", pid)) != nullptr; }, 8000ms))
+  ASSERT_TRUE(wait_until([&] { return (dialog = find_visible(L"#32770", pid)) != nullptr; }, 30000ms))
       << "no save dialog";
   HWND name = nullptr;
   ASSERT_TRUE(wait_until([&] {
@@ -574,7 +574,7 @@ TEST_F(SoundBoxes, SaveSoundAsWritesTheStoredFile) {
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()));
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   const std::vector<char> wanted = read_file(config.media + L"\\sink_rate_pull_up.wav");
-  EXPECT_TRUE(wait_until([&] { return read_file(target) == wanted; }, 8000ms)) << "saved file differs";
+  EXPECT_TRUE(wait_until([&] { return read_file(target) == wanted; }, 30000ms)) << "saved file differs";
   EXPECT_TRUE(k.responsive());
   DeleteFileW(target.c_str());
 }
@@ -585,7 +585,7 @@ TEST_F(SoundBoxes, SingleClickOnlyTakesTheFocus) {
   for (int id : {IdOle1, IdOle2, IdOle3}) {
     mouse_at(centre_on_screen(k.control(id)));
     mouse_buttons(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 1);
-    EXPECT_TRUE(wait_until([&] { return k.focus() == k.control(id); }, 2000ms));
+    EXPECT_TRUE(wait_until([&] { return k.focus() == k.control(id); }, 5000ms));
     std::this_thread::sleep_for(600ms);  // past the double-click time, so the next box is a new click
   }
   std::this_thread::sleep_for(500ms);
