@@ -7,6 +7,7 @@
 #include "bitmap_file.h"
 #include "dials.h"
 #include "drums.h"
+#include "generator_main.h"
 #include "pointers.h"
 
 namespace {
@@ -23,10 +24,6 @@ const art::Rgb8 MaskColour = {1, 1, 1};
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
-    return 2;
-  }
   using namespace asi_art;
   const Output outputs[] = {
       {"day_dial.bmp", day_dial, {Black}},
@@ -47,12 +44,7 @@ int main(int argc, char** argv) {
       {"mach_cover.bmp", mach_cover, {Black}},
       {"manual_flag.bmp", manual_flag, {Black}},
   };
-  try {
-    const std::string dir = argv[1];
+  return art::run_generator(argc, argv, "make_asi_art", [&](const std::string& dir) {
     for (const Output& o : outputs) art::write_bitmap8(dir + "/" + o.file, o.make(), o.reserved);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "make_asi_art: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+  });
 }

@@ -8,6 +8,7 @@
 
 #include "airliner_icon.h"
 #include "flight_deck.h"
+#include "generator_main.h"
 #include "jpeg_file.h"
 #include "sound_package.h"
 #include "warning_sounds.h"
@@ -41,12 +42,7 @@ void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
-    return 2;
-  }
-  try {
-    const std::string dir = argv[1];
+  return art::run_generator(argc, argv, "make_catalogue_media", [&](const std::string& dir) {
     catalogue_art::write_jpeg(dir + "/flightdeck.jpg", catalogue_art::draw_flight_deck(), PhotoQuality);
     write_file(dir + "/kestrava.ico",
                catalogue_art::encode_icon16({catalogue_art::draw_airliner(32), catalogue_art::draw_airliner(16)}));
@@ -55,9 +51,5 @@ int main(int argc, char** argv) {
       write_file(dir + "/" + s.file + ".wav", wav);
       write_file(dir + "/" + s.file + ".pkg", catalogue::write_sound_package(s.label, s.stored_path, wav));
     }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "make_catalogue_media: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+  });
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bitmap_file.h"
+#include "generator_main.h"
 #include "radio_layout.h"
 #include "radio_variant.h"
 
@@ -151,20 +152,11 @@ Canvas draw_face(const radio::RadioVariant& variant) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
-    return 2;
-  }
-  try {
-    const std::string dir = argv[1];
+  return art::run_generator(argc, argv, "make_radio_art", [&](const std::string& dir) {
     // Pure black stays exact for the corners.
     art::write_bitmap8(dir + "/radio_nav1_face.bmp", draw_face(radio::Nav1),
                        {{0, 0, 0}, {16, 16, 16}, {152, 152, 152}});
     art::write_bitmap8(dir + "/radio_nav2_face.bmp", draw_face(radio::Nav2),
                        {{0, 0, 0}, {16, 16, 16}, {152, 152, 152}});
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "make_radio_art: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+  });
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bitmap_file.h"
+#include "generator_main.h"
 
 namespace {
 
@@ -56,17 +57,8 @@ void instruments(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
-    return 2;
-  }
-  try {
-    const std::string dir = argv[1];
+  return art::run_generator(argc, argv, "make_test_art", [&](const std::string& dir) {
     background(dir);
     instruments(dir);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "make_test_art: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+  });
 }

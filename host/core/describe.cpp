@@ -11,12 +11,6 @@ namespace {
 
 using namespace gauge;
 
-std::string hex(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
-}
-
 std::string point(PixelPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
 std::string flag_names(std::uint32_t flags) {
@@ -26,7 +20,7 @@ std::string flag_names(std::uint32_t flags) {
   for (const auto& [bit, name] : known) {
     if ((flags & bit) != 0) names += names.empty() ? name : std::string("+") + name;
   }
-  return hex(flags) + (names.empty() ? "" : " (" + names + ")");
+  return format_hex(flags) + (names.empty() ? "" : " (" + names + ")");
 }
 
 std::string variable(const ModuleVariable& v) {
@@ -79,8 +73,8 @@ void element_line(std::ostringstream& out, const GaugeInstance& g, int index) {
     case KindString: {
       const auto& s = reinterpret_cast<const StringElement&>(e);
       out << "source " << variable(s.sources[0]) << ", box " << s.box_size.x << "x" << s.box_size.y << ", font \""
-          << s.font_name << "\" weight " << s.font_weight << ", format " << hex(s.text_format) << ", max_chars "
-          << s.max_chars << ", colours " << hex(s.text_colour) << "/" << hex(s.back_colour)
+          << s.font_name << "\" weight " << s.font_weight << ", format " << format_hex(s.text_format) << ", max_chars "
+          << s.max_chars << ", colours " << format_hex(s.text_colour) << "/" << format_hex(s.back_colour)
           << (s.text_routine != nullptr ? ", text routine" : ", no text routine");
       break;
     }
@@ -110,7 +104,7 @@ std::string describe_gauge(const GaugeInstance& g) {
   std::ostringstream out;
   const GaugeHeader& h = g.header();
   out << "module " << g.module().path() << "\n";
-  out << "gauge \"" << h.name << "\", version " << hex(h.version) << ", default_size " << h.default_size << ", "
+  out << "gauge \"" << h.name << "\", version " << format_hex(h.version) << ", default_size " << h.default_size << ", "
       << g.width() << "x" << g.height() << " pixels\n";
   out << "elements, in drawing order:\n";
   for (int i = 0; i < static_cast<int>(g.element_count()); ++i) element_line(out, g, i);

@@ -5,17 +5,12 @@
 #include <set>
 
 #include "module_error.h"
+#include "trace.h"
 
 namespace panelsim {
 namespace {
 
 using namespace gauge;
-
-std::string hex(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
-}
 
 // Walks the element tree depth first, in drawing order, checking each record once.
 class TreeCheck {
@@ -200,11 +195,11 @@ GaugeLayout check_module(const LoadedModule& module) {
 
   Linkage* linkage = module.linkage();
   if (!image.holds(linkage, sizeof(Linkage), Access::Read)) fail("Linkage is not a record in the module");
-  if (linkage->linkage_id != LinkageId) fail("Linkage id is " + hex(linkage->linkage_id) + ", expected 0x13");
+  if (linkage->linkage_id != LinkageId) fail("Linkage id is " + format_hex(linkage->linkage_id) + ", expected 0x13");
   ImportTable* imports = module.import_table();
   if (!image.holds(imports, sizeof(ImportTable), Access::Write)) fail("ImportTable is not writable data in the module");
   if (imports->entries[0].import_id != ImportId) {
-    fail("ImportTable id is " + hex(imports->entries[0].import_id) + ", expected 0xF");
+    fail("ImportTable id is " + format_hex(imports->entries[0].import_id) + ", expected 0xF");
   }
   if (imports->entries[1].import_id != 0 || imports->entries[1].services != nullptr) {
     fail("ImportTable is not ended by an empty entry");
@@ -214,7 +209,8 @@ GaugeLayout check_module(const LoadedModule& module) {
   if (header == nullptr) fail("Linkage lists no gauge");
   if (linkage->gauges[1] != nullptr) fail("Linkage gauge list is not ended by a null pointer after one gauge");
   if (!image.holds(header, sizeof(GaugeHeader), Access::Write)) fail("gauge header is not a record in the module");
-  if (header->version != GaugeVersion) fail("gauge header version is " + hex(header->version) + ", expected 0x262");
+  if (header->version != GaugeVersion)
+    fail("gauge header version is " + format_hex(header->version) + ", expected 0x262");
   if (!image.holds_string(header->name, MaxNameLength)) fail("gauge name is not a string in the module");
   const void* routines[] = {
       reinterpret_cast<const void*>(header->query),      reinterpret_cast<const void*>(header->install),

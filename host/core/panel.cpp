@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "module_error.h"
+#include "trace.h"
 
 namespace panelsim {
 namespace {
@@ -17,12 +18,6 @@ Panel* active_panel = nullptr;
 // Bytes after a text buffer that a text routine must leave alone.
 constexpr std::size_t TextGuard = 64;
 constexpr char GuardByte = 0x5A;
-
-std::string hex(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
-}
 
 bool inside(const PixelBox& box, int x, int y) {
   return x >= box.x && y >= box.y && x - box.x < box.width && y - box.y < box.height;
@@ -377,7 +372,7 @@ void Panel::unregister_mouse_rects(MouseRect* list, GaugeHeader* header) {
 }
 
 void Panel::send_key_event(std::uint32_t id, std::uint32_t parameter) {
-  if (current_ != nullptr) trace_row(*current_, -1, "key", std::to_string(parameter), hex(id));
+  if (current_ != nullptr) trace_row(*current_, -1, "key", std::to_string(parameter), format_hex(id));
   simulator_.key_event(id, parameter);
 }
 

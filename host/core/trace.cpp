@@ -14,6 +14,12 @@ std::string format_real(double value) {
   return std::string(text, result.ptr);
 }
 
+std::string format_hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
 std::string format_degrees(double degrees) {
   if (!std::isfinite(degrees)) return format_real(degrees);
   char text[64];

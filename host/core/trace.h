@@ -35,6 +35,7 @@ struct TraceRow {
 
 std::string format_real(double value);           // shortest form that reads back exactly
 std::string format_degrees(double degrees);      // fixed, 3 decimals
+std::string format_hex(std::uint32_t value);     // 0x1A2B
 std::string csv_field(const std::string& text);  // quoted when it needs to be
 
 class Trace {
