@@ -1,0 +1,13 @@
+cmake_minimum_required(VERSION 3.25)
+# Every C++ source and header of the project is as clang-format writes it.
+set(files "")
+foreach(dir framework gauges catalogue host art flight)
+  file(GLOB_RECURSE found ${SOURCE_DIR}/${dir}/*.cpp ${SOURCE_DIR}/${dir}/*.h)
+  list(APPEND files ${found})
+endforeach()
+execute_process(COMMAND ${CLANG_FORMAT} --dry-run -Werror ${files} RESULT_VARIABLE rc ERROR_VARIABLE report)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "not clang-formatted (run clang-format -i on these):\n${report}")
+endif()
+list(LENGTH files count)
+message(STATUS "${count} files formatted")
