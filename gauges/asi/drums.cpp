@@ -1,6 +1,9 @@
 // The digit drums of the knots and Mach windows. The stepping drums return whole digits; the
 // lowest drum of each window returns its digit with the fraction, so it rolls. Neither window
 // carries between drums.
+#include <cmath>
+#include <cstdint>
+
 #include "asi_gauge.h"
 #include "truncate.h"
 
@@ -11,8 +14,9 @@ using gauge::truncate_to_u32;
 
 constexpr double HighestStep = 9.0;
 constexpr double HighestRoll = 9.9;
-constexpr double MachScale = 2048.0;     // host variable 64 / 2048 = ten times the Mach number
-constexpr unsigned MachWholeShift = 11;  // the same division, on the truncated whole number
+constexpr double TruncationLimit = 4294967296.0;  // 2^32: where truncation to 32 bits saturates
+constexpr double MachScale = 2048.0;              // host variable 64 / 2048 = ten times the Mach number
+constexpr unsigned MachWholeShift = 11;           // the same division, on the truncated whole number
 
 // At 45 knots or less the knots window stands still at 04 with the units drum half-way 5 to 6.
 constexpr double KnotsWindowFloor = 45.0;
@@ -40,12 +44,16 @@ double GAUGE_CALL knots_hundreds_value(gauge::ModuleVariable* source) {
   return stepping_digit(source->value.real / 100.0);
 }
 
-// The tens digit is taken from the whole knots: the fraction of knots / 100 is inexact in
-// binary (230 / 100 - 2 is just under 0.3) and would show 220 at 230 knots.
+// Ten times the fraction of knots / 100 is inexact in binary (230 / 100 - 2 is just under 0.3
+// and would show 220 at 230 knots), so the digit is taken from the whole tens of knots: the
+// same number in exact arithmetic. From 2^32 hundreds of knots the truncation of knots / 100
+// saturates, the fraction is no longer below 1, and the drum stops at 9.
 double GAUGE_CALL knots_tens_value(gauge::ModuleVariable* source) {
   const double knots = source->value.real;
   if (knots < KnotsWindowFloor) return ParkedTens;
-  return (truncate_to_u32(knots) / 10u) % 10u;
+  if (std::isnan(knots)) return 0.0;
+  if (!(knots / 100.0 < TruncationLimit)) return HighestStep;
+  return static_cast<double>(static_cast<std::uint64_t>(knots / 10.0) % 10u);
 }
 
 double GAUGE_CALL knots_units_value(gauge::ModuleVariable* source) {
