@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "call_sequence.h"
 #include "loaded_module.h"
 #include "recording_host.h"
 
@@ -30,14 +31,7 @@ class Lifecycle : public ::testing::Test {
     header = &module->header();
     root = *header->root;
   }
-  void expect_calls(const std::vector<HostCall>& expected) {
-    ASSERT_EQ(host.calls.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-      EXPECT_EQ(host.calls[i], expected[i])
-          << "call " << i << ": got " << describe(host.calls[i]) << ", expected " << describe(expected[i]);
-    }
-    host.clear();
-  }
+  void expect_calls(const std::vector<HostCall>& expected) { gauge_test::expect_calls(host, expected); }
   // The variable records the hooked test gauge binds, found through the host's calls.
   const void* variable_of(Op op, size_t index) {
     size_t seen = 0;

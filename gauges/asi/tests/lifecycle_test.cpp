@@ -2,6 +2,7 @@
 #include <set>
 
 #include "asi_module.h"
+#include "call_sequence.h"
 
 namespace asi_test {
 namespace {
@@ -14,14 +15,7 @@ std::uintptr_t word(const void* p) { return reinterpret_cast<std::uintptr_t>(p);
 
 class Lifecycle : public AsiModule {
  protected:
-  void expect_calls(const std::vector<HostCall>& expected) {
-    ASSERT_EQ(host.calls.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-      EXPECT_EQ(host.calls[i], expected[i])
-          << "call " << i << ": got " << describe(host.calls[i]) << ", expected " << describe(expected[i]);
-    }
-    host.clear();
-  }
+  void expect_calls(const std::vector<HostCall>& expected) { gauge_test::expect_calls(host, expected); }
   const ModuleVariable* variable(size_t call) const {
     return static_cast<const ModuleVariable*>(host.calls.at(call).first);
   }

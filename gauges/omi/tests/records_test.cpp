@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "call_sequence.h"
 #include "omi_fixture.h"
 
 namespace {
@@ -98,13 +99,7 @@ TEST_F(LoadedAnnunciator, ModuleInitAndDeinitDoNothing) {
 TEST_F(LoadedAnnunciator, LifecycleCallOrder) {
   host.set_real(omi_test::AirspeedToken, 180);
   host.set_real(omi_test::YawDamperToken, 1);
-  auto expect_calls = [&](const std::vector<HostCall>& expected) {
-    ASSERT_EQ(host.calls.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-      EXPECT_EQ(host.calls[i], expected[i]) << "call " << i << ": got " << describe(host.calls[i]);
-    }
-    host.clear();
-  };
+  auto expect_calls = [&](const std::vector<HostCall>& expected) { gauge_test::expect_calls(host, expected); };
 
   EXPECT_EQ(header->query(), host.query_result);
   expect_calls({{Op::QueryGauge, root}});

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "call_sequence.h"
 #include "loaded_module.h"
 #include "recording_host.h"
 
@@ -282,13 +283,7 @@ TEST_P(RadioModule, LifecycleCallOrder) {
   module.attach(fresh_host.services());
   GaugeHeader* header = &module.header();
   ElementHeader* root = *header->root;
-  auto expect_calls = [&](const std::vector<HostCall>& expected) {
-    ASSERT_EQ(fresh_host.calls.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-      EXPECT_EQ(fresh_host.calls[i], expected[i]) << "call " << i << ": got " << describe(fresh_host.calls[i]);
-    }
-    fresh_host.clear();
-  };
+  auto expect_calls = [&](const std::vector<HostCall>& expected) { gauge_test::expect_calls(fresh_host, expected); };
   EXPECT_EQ(header->query(), fresh_host.query_result);
   expect_calls({{Op::QueryGauge, root}});
   header->install(0xCAFE0001);
