@@ -4,8 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "little_endian.h"
+
 namespace catalogue_art {
 namespace {
+
+using art::put16;
+using art::put32;
 
 using art::Point;
 
@@ -25,15 +30,6 @@ int nearest16(art::Rgb c) {
     if (d < best_d) best_d = d, best = i;
   }
   return best;
-}
-
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
 }
 
 std::vector<std::uint8_t> icon_image(const art::Canvas& canvas) {

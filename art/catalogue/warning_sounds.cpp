@@ -9,8 +9,14 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "little_endian.h"
+
 namespace catalogue_art {
 namespace {
+
+using art::put16;
+using art::put32;
+using art::put_tag;
 
 constexpr int SampleRate = 11025;
 constexpr std::uint8_t Silence = 128;
@@ -52,17 +58,6 @@ std::vector<std::uint8_t> spoken_samples(const TempDir& dir, const std::string& 
   const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
   if (first >= last) throw std::runtime_error("the synthesiser said nothing for \"" + words + "\"");
   return {first, last};
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put_tag(std::vector<std::uint8_t>& out, const char* tag) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
 }  // namespace

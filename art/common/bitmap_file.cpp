@@ -6,6 +6,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "little_endian.h"
+
 namespace art {
 namespace {
 
@@ -55,15 +57,6 @@ std::vector<Rgb8> choose_palette(const std::vector<Rgb8>& pixels, const std::vec
   }
   palette.resize(256, Rgb8{0, 0, 0});
   return palette;
-}
-
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
 }
 
 }  // namespace
