@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
 
 #include "commands.h"
 #include "exit_codes.h"
@@ -89,12 +88,12 @@ struct FrameWriter {
   std::string dir;
   int width = 0, height = 0;
   std::vector<std::pair<std::string, RgbaImage>> frames;
-  std::shared_ptr<PanelPainter> painter = std::make_shared<PanelPainter>();
+  PanelPainter painter;  // one renderer per gauge for the whole replay
 
   void operator()(Panel& panel, const std::string& label) {
     int w = width, h = height;
     if (w <= 0 || h <= 0) std::tie(w, h) = panel_extent(panel);
-    RgbaImage picture = painter->draw(panel, w, h);
+    RgbaImage picture = painter.draw(panel, w, h);
     save_png(dir + "/" + label + ".png", picture);
     frames.emplace_back(label, std::move(picture));
   }
@@ -169,7 +168,7 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
   PlanHooks hooks;
   hooks.progress = [&](long done, long total) { progress(done, total); };
 #if PANELSIM_HAVE_DRAW
-  FrameWriter frames{dir + "/frames", scenario.width, scenario.height, {}};
+  FrameWriter frames{dir + "/frames", scenario.width, scenario.height, {}, {}};
   hooks.frame = [&](Panel& panel, const std::string& label) { frames(panel, label); };
 #endif
   int status = ExitOk;
