@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "host_vocabulary.h"
 #include "profile.h"
 
 namespace {
@@ -43,20 +44,20 @@ constexpr const char* Nav2ActiveCode = "0x1240";  // 112.40 MHz
 void emit_variables(YAML::Emitter& out, const flight::State& s, bool with_radios = false) {
   out << YAML::Flow << YAML::BeginMap;
   if (with_radios) {
-    out << YAML::Key << 24 << YAML::Value << Nav1ActiveCode;
-    out << YAML::Key << 27 << YAML::Value << Nav2ActiveCode;
+    out << YAML::Key << gauge::TokenNav1Active << YAML::Value << Nav1ActiveCode;
+    out << YAML::Key << gauge::TokenNav2Active << YAML::Value << Nav2ActiveCode;
   }
   char airspeed[32];
   std::snprintf(airspeed, sizeof airspeed, "%.2f", s.airspeed);
-  out << YAML::Key << 61 << YAML::Value << airspeed;
-  out << YAML::Key << 63 << YAML::Value << std::round(s.max_speed * 128);  // 1/128 knot
-  out << YAML::Key << 64 << YAML::Value << std::round(s.mach * 20480);     // Mach x 20480
-  out << YAML::Key << 65 << YAML::Value << std::round(s.vertical_speed);
-  out << YAML::Key << 74 << YAML::Value << std::round(s.altitude);
-  out << YAML::Key << 330 << YAML::Value << s.speed_select;
-  out << YAML::Key << 114 << YAML::Value << s.yaw_damper;
-  out << YAML::Key << 354 << YAML::Value << s.marker;
-  out << YAML::Key << "Light" << YAML::Value << s.light;
+  out << YAML::Key << gauge::TokenAirspeed << YAML::Value << airspeed;
+  out << YAML::Key << gauge::TokenMaxAirspeed << YAML::Value << std::round(s.max_speed * 128);  // 1/128 knot
+  out << YAML::Key << gauge::TokenMach << YAML::Value << std::round(s.mach * 20480);            // Mach x 20480
+  out << YAML::Key << gauge::TokenVerticalSpeed << YAML::Value << std::round(s.vertical_speed);
+  out << YAML::Key << gauge::TokenAltitude << YAML::Value << std::round(s.altitude);
+  out << YAML::Key << gauge::TokenSpeedSelect << YAML::Value << s.speed_select;
+  out << YAML::Key << gauge::TokenYawDamper << YAML::Value << s.yaw_damper;
+  out << YAML::Key << gauge::TokenMarkerBeacon << YAML::Value << s.marker;
+  out << YAML::Key << gauge::LightVariable << YAML::Value << s.light;
   out << YAML::EndMap;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "host_services.h"
+#include "host_vocabulary.h"
 #include "records.h"
 
 namespace gauge {

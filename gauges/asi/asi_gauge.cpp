@@ -15,10 +15,10 @@ namespace asi {
 
 using gauge::ModuleVariable;
 
-ModuleVariable mach_var = {MachToken, nullptr, 0, {}, {}};
-ModuleVariable vertical_speed_var = {VerticalSpeedToken, nullptr, 0, {}, {}};
-ModuleVariable altitude_var = {AltitudeToken, nullptr, 0, {}, {}};
-ModuleVariable speed_select_var = {SpeedSelectToken, nullptr, 0, {}, {}};
+ModuleVariable mach_var = {gauge::TokenMach, nullptr, 0, {}, {}};
+ModuleVariable vertical_speed_var = {gauge::TokenVerticalSpeed, nullptr, 0, {}, {}};
+ModuleVariable altitude_var = {gauge::TokenAltitude, nullptr, 0, {}, {}};
+ModuleVariable speed_select_var = {gauge::TokenSpeedSelect, nullptr, 0, {}, {}};
 ModuleVariable light_var = {0, nullptr, 0, {}, {}};
 
 namespace {
@@ -38,7 +38,7 @@ constexpr std::uint32_t AsiDefaultSize = 115;
 
 GaugeHeader gauge_header = make_gauge_header("vq727_asi", &asi::root_element, AsiDefaultSize);
 
-const GaugeHooks gauge_hooks = {asi::install_variables,      &asi::light_var,       "Light",
+const GaugeHooks gauge_hooks = {asi::install_variables,      &asi::light_var,       gauge::LightVariable,
                                 asi::initialize_variables,   asi::update_variables, asi::speed_knob_rects,
                                 asi::choose_visible_elements};
 

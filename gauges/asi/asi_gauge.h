@@ -8,14 +8,6 @@
 
 namespace asi {
 
-// Host variable numbers.
-inline constexpr std::uint32_t AirspeedToken = 61;       // indicated airspeed, knots
-inline constexpr std::uint32_t MaxSpeedToken = 63;       // maximum allowed airspeed, 1/128 knot
-inline constexpr std::uint32_t MachToken = 64;           // Mach number x 20480
-inline constexpr std::uint32_t VerticalSpeedToken = 65;  // feet per minute
-inline constexpr std::uint32_t AltitudeToken = 74;       // feet
-inline constexpr std::uint32_t SpeedSelectToken = 330;   // only its sign is used
-
 // The gauge's own variable records (the elements carry their own sources).
 extern gauge::ModuleVariable mach_var;
 extern gauge::ModuleVariable vertical_speed_var;

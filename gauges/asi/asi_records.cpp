@@ -78,7 +78,7 @@ constinit ScaleTable speed_bug_lit_scale = airspeed_scale;
 constinit ScaleTable max_speed_lit_scale = airspeed_scale;
 constinit ScaleTable airspeed_pointer_lit_scale = airspeed_scale;
 
-constinit FailureRecord airspeed_failures[] = {{6, 3, 0}, {3, 1, 0}, {0, 0, 0}};
+constinit FailureRecord airspeed_failures[] = {{6, ReactionFreeze, 0}, {3, ReactionBlank, 0}, {0, 0, 0}};
 
 constexpr ModuleVariable variable(std::uint32_t token) { return {token, nullptr, 0, {}, {}}; }
 
@@ -154,27 +154,27 @@ constexpr ElementHeader** last_element = nullptr;
 // The chain in drawing order: the day dial, the plain set, the lit face, the lit set.
 // clang-format off
 constinit StaticImageElement dial_background          = image(DayDialBitmap, {0, 0}, Background, after_dial_background);
-constinit MovingImageElement knots_units_drum         = drum(KnotsUnitsStrip,     {148, 156}, AirspeedToken, knots_units_value,     RollingTravel,  Plain, after_knots_units_drum);
-constinit MovingImageElement knots_tens_drum          = drum(KnotsTensStrip,      {122, 166}, AirspeedToken, knots_tens_value,      SteppingTravel, Plain, after_knots_tens_drum);
-constinit MovingImageElement knots_hundreds_drum      = drum(KnotsHundredsStrip,  { 96, 166}, AirspeedToken, knots_hundreds_value,  SteppingTravel, Plain, after_knots_hundreds_drum);
+constinit MovingImageElement knots_units_drum         = drum(KnotsUnitsStrip,     {148, 156}, gauge::TokenAirspeed, knots_units_value,     RollingTravel,  Plain, after_knots_units_drum);
+constinit MovingImageElement knots_tens_drum          = drum(KnotsTensStrip,      {122, 166}, gauge::TokenAirspeed, knots_tens_value,      SteppingTravel, Plain, after_knots_tens_drum);
+constinit MovingImageElement knots_hundreds_drum      = drum(KnotsHundredsStrip,  { 96, 166}, gauge::TokenAirspeed, knots_hundreds_value,  SteppingTravel, Plain, after_knots_hundreds_drum);
 constinit NeedleElement      speed_bug_needle         = needle(SpeedBugBitmap,        SpeedBugPivot, SpeedBugTip, NoVariable,    speed_bug_value,        speed_bug_scale,        SpeedBugTurnLimit, PlainSeeThrough, after_speed_bug_needle);
-constinit MovingImageElement mach_hundredths_drum     = drum(MachHundredthsStrip, {138,  63}, MachToken,     mach_hundredths_value, RollingTravel,  Plain, after_mach_hundredths_drum);
-constinit MovingImageElement mach_tenths_drum         = drum(MachTenthsStrip,     {112,  73}, MachToken,     mach_tenths_value,     SteppingTravel, Plain, after_mach_tenths_drum);
+constinit MovingImageElement mach_hundredths_drum     = drum(MachHundredthsStrip, {138,  63}, gauge::TokenMach,     mach_hundredths_value, RollingTravel,  Plain, after_mach_hundredths_drum);
+constinit MovingImageElement mach_tenths_drum         = drum(MachTenthsStrip,     {112,  73}, gauge::TokenMach,     mach_tenths_value,     SteppingTravel, Plain, after_mach_tenths_drum);
 constinit IconElement        mach_cover               = icon(MachCoverBitmap,  {112, 73}, Plain, after_mach_cover);
 constinit IconElement        manual_flag              = icon(ManualFlagBitmap, {101, 16}, Plain, after_manual_flag);
-constinit NeedleElement      max_speed_needle         = needle(MaxSpeedPointerBitmap, PointerPivot,  PointerTip,  MaxSpeedToken, max_speed_needle_value, max_speed_scale,        MaxSpeedTurnLimit, Plain,           after_max_speed_needle);
-constinit NeedleElement      airspeed_needle          = needle(AirspeedPointerBitmap, PointerPivot,  PointerTip,  AirspeedToken, airspeed_needle_value,  airspeed_pointer_scale, AirspeedTurnLimit, PlainSeeThrough, after_airspeed_needle);
+constinit NeedleElement      max_speed_needle         = needle(MaxSpeedPointerBitmap, PointerPivot,  PointerTip,  gauge::TokenMaxAirspeed, max_speed_needle_value, max_speed_scale,        MaxSpeedTurnLimit, Plain,           after_max_speed_needle);
+constinit NeedleElement      airspeed_needle          = needle(AirspeedPointerBitmap, PointerPivot,  PointerTip,  gauge::TokenAirspeed, airspeed_needle_value,  airspeed_pointer_scale, AirspeedTurnLimit, PlainSeeThrough, after_airspeed_needle);
 constinit StaticImageElement lit_dial_face            = image(LitFaceBitmap, {11, 8}, LitSeeThrough, after_lit_dial_face);
-constinit MovingImageElement knots_units_drum_lit     = drum(KnotsUnitsStrip,     {148, 156}, AirspeedToken, knots_units_value,     RollingTravel,  Lit, after_knots_units_drum_lit);
-constinit MovingImageElement knots_tens_drum_lit      = drum(KnotsTensStrip,      {122, 166}, AirspeedToken, knots_tens_value,      SteppingTravel, Lit, after_knots_tens_drum_lit);
-constinit MovingImageElement knots_hundreds_drum_lit  = drum(KnotsHundredsStrip,  { 96, 166}, AirspeedToken, knots_hundreds_value,  SteppingTravel, Lit, after_knots_hundreds_drum_lit);
+constinit MovingImageElement knots_units_drum_lit     = drum(KnotsUnitsStrip,     {148, 156}, gauge::TokenAirspeed, knots_units_value,     RollingTravel,  Lit, after_knots_units_drum_lit);
+constinit MovingImageElement knots_tens_drum_lit      = drum(KnotsTensStrip,      {122, 166}, gauge::TokenAirspeed, knots_tens_value,      SteppingTravel, Lit, after_knots_tens_drum_lit);
+constinit MovingImageElement knots_hundreds_drum_lit  = drum(KnotsHundredsStrip,  { 96, 166}, gauge::TokenAirspeed, knots_hundreds_value,  SteppingTravel, Lit, after_knots_hundreds_drum_lit);
 constinit NeedleElement      speed_bug_needle_lit     = needle(SpeedBugBitmap,        SpeedBugPivot, SpeedBugTip, NoVariable,    speed_bug_value,        speed_bug_lit_scale,        SpeedBugTurnLimit, LitSeeThrough, after_speed_bug_needle_lit);
-constinit MovingImageElement mach_hundredths_drum_lit = drum(MachHundredthsStrip, {138,  63}, MachToken,     mach_hundredths_value, RollingTravel,  Lit, after_mach_hundredths_drum_lit);
-constinit MovingImageElement mach_tenths_drum_lit     = drum(MachTenthsStrip,     {112,  73}, MachToken,     mach_tenths_value,     SteppingTravel, Lit, after_mach_tenths_drum_lit);
+constinit MovingImageElement mach_hundredths_drum_lit = drum(MachHundredthsStrip, {138,  63}, gauge::TokenMach,     mach_hundredths_value, RollingTravel,  Lit, after_mach_hundredths_drum_lit);
+constinit MovingImageElement mach_tenths_drum_lit     = drum(MachTenthsStrip,     {112,  73}, gauge::TokenMach,     mach_tenths_value,     SteppingTravel, Lit, after_mach_tenths_drum_lit);
 constinit IconElement        mach_cover_lit           = icon(MachCoverBitmap,  {112, 73}, Lit, after_mach_cover_lit);
 constinit IconElement        manual_flag_lit          = icon(ManualFlagBitmap, {101, 16}, Lit, after_manual_flag_lit);
-constinit NeedleElement      max_speed_needle_lit     = needle(MaxSpeedPointerBitmap, PointerPivot,  PointerTip,  MaxSpeedToken, max_speed_needle_value, max_speed_lit_scale,        MaxSpeedTurnLimit, Lit,           after_max_speed_needle_lit);
-constinit NeedleElement      airspeed_needle_lit      = needle(AirspeedPointerBitmap, PointerPivot,  PointerTip,  AirspeedToken, airspeed_needle_value,  airspeed_pointer_lit_scale, AirspeedTurnLimit, LitSeeThrough, last_element);
+constinit NeedleElement      max_speed_needle_lit     = needle(MaxSpeedPointerBitmap, PointerPivot,  PointerTip,  gauge::TokenMaxAirspeed, max_speed_needle_value, max_speed_lit_scale,        MaxSpeedTurnLimit, Lit,           after_max_speed_needle_lit);
+constinit NeedleElement      airspeed_needle_lit      = needle(AirspeedPointerBitmap, PointerPivot,  PointerTip,  gauge::TokenAirspeed, airspeed_needle_value,  airspeed_pointer_lit_scale, AirspeedTurnLimit, LitSeeThrough, last_element);
 
 ElementHeader* after_dial_background[]          = {&knots_units_drum.header,         nullptr};
 ElementHeader* after_knots_units_drum[]         = {&knots_tens_drum.header,          nullptr};

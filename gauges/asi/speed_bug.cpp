@@ -15,7 +15,6 @@ constexpr std::int32_t Manual = 0;
 
 constexpr double ClimbRate = 300.0;             // ft/min: at or beyond this the aircraft climbs or descends
 constexpr double TransitionAltitude = 10000.0;  // ft: the 250-knot limit below it sets the bug lower
-constexpr std::uint32_t RefusedStepEvent = 0x10000;
 constexpr std::uint32_t SlowestBug = 60;
 constexpr std::uint32_t FastestBug = 450;
 
@@ -106,7 +105,7 @@ void apply_target_rule() {
   }
 }
 
-void refuse_step() { gauge::send_key_event(RefusedStepEvent, 0); }
+void refuse_step() { gauge::send_key_event(gauge::KeyRefusedStep, 0); }
 
 }  // namespace
 

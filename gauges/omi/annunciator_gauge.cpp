@@ -19,15 +19,12 @@ constexpr std::int32_t FaceBitmap = 4096;
 constexpr std::int32_t MarkerBitmaps = 12288;  // none, outer (blue), middle (amber), inner (white)
 constexpr std::int32_t YdOffBitmap = 16384;
 
-constexpr std::uint32_t AirspeedToken = 61;
-constexpr std::uint32_t YawDamperToken = 114;
-constexpr std::uint32_t MarkerToken = 354;
 constexpr std::uint32_t NoToken = 0;
 
 constexpr std::uint32_t LampFlags = DrawTransparent | DrawErase | DrawBright;
 
 FailureRecord annunciator_failures[] = {
-    {1, 3, 0},
+    {1, ReactionFreeze, 0},
     {0, 0, 0},
 };
 
@@ -55,15 +52,15 @@ constexpr StaticImageElement static_image(std::int32_t bitmap_id, PixelPoint pos
 extern ElementHeader* face_children[];
 // clang-format off
 constinit StaticImageElement annunciator_face = static_image(FaceBitmap,    {0, 0},   DrawTransparent, face_children);
-constinit IconElement        marker_lights    = icon(MarkerBitmaps, {4, 9},   LampFlags, annunciator_failures, MarkerToken, 4);
+constinit IconElement        marker_lights    = icon(MarkerBitmaps, {4, 9},   LampFlags, annunciator_failures, TokenMarkerBeacon, 4);
 constinit IconElement        yd_off_light     = icon(YdOffBitmap,   {40, 52}, LampFlags, annunciator_failures, NoToken,     1);
 // clang-format on
 ElementHeader* face_children[] = {&marker_lights.header, &yd_off_light.header, nullptr};
 
 ElementHeader* root_pointer = &annunciator_face.header;
 
-ModuleVariable airspeed_var = {AirspeedToken, nullptr, 0, {}, {}};
-ModuleVariable yaw_damper_var = {YawDamperToken, nullptr, 0, {}, {}};
+ModuleVariable airspeed_var = {TokenAirspeed, nullptr, 0, {}, {}};
+ModuleVariable yaw_damper_var = {TokenYawDamper, nullptr, 0, {}, {}};
 
 ModuleVariable* const gauge_variables[] = {&airspeed_var, &yaw_damper_var, nullptr};
 

@@ -15,12 +15,14 @@
 
 #include <cstdint>
 
+#include "host_vocabulary.h"
+
 namespace omi {
 
-inline constexpr std::uint32_t YawDamperFastEvent = 0x10215;  // airspeed above 254 knots
-inline constexpr std::uint32_t YawDamperSlowEvent = 0x10216;  // otherwise
-inline constexpr double LampAirspeed = 250.0;                 // the lamp may show from here on
-inline constexpr double FastAirspeed = 254.0;                 // the fast event above this
+inline constexpr std::uint32_t YawDamperFastEvent = gauge::KeyYawDamperFast;  // airspeed above 254 knots
+inline constexpr std::uint32_t YawDamperSlowEvent = gauge::KeyYawDamperSlow;  // otherwise
+inline constexpr double LampAirspeed = 250.0;                                 // the lamp may show from here on
+inline constexpr double FastAirspeed = 254.0;                                 // the fast event above this
 
 struct YawDamperDecision {
   bool lamp_shown;

@@ -29,11 +29,10 @@ constexpr std::uint32_t TextBlack = 0x000000;
 constexpr std::uint32_t TextHighlight = 0x5C5C5C;
 constexpr std::int32_t FontNormal = 400;
 constexpr std::uint32_t DefaultCharset = 1;
-constexpr std::uint32_t CentredSingleLine = 0x25;  // centred across (0x1) and down (0x4), one line (0x20)
-constexpr std::int32_t FrequencyChars = 6;         // "117.95"
+constexpr std::uint32_t CentredSingleLine = TextCentre | TextVerticalCentre | TextSingleLine;
+constexpr std::int32_t FrequencyChars = 6;  // "117.95"
 
-constexpr std::uint32_t FailureAny = 1;  // the simulator's failure and the element's reaction to it
-constexpr std::uint32_t ReactionFreeze = 3;
+constexpr std::uint32_t FailureAny = 1;  // the simulator's failure the texts freeze on
 
 // Module-wide state: starts from these values at every load and is never saved.
 std::uint32_t standby_hundredths = Variant.initial_standby;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "host_vocabulary.h"
+
 namespace radio {
 
 struct RadioVariant {
@@ -15,8 +17,10 @@ struct RadioVariant {
   const char* label;              // receiver label drawn under the display
 };
 
-inline constexpr RadioVariant Nav1 = {"muor_radio_nav1", "muor_radio_nav1", 24, 0x100AC, 11170, "NAV 1"};
-inline constexpr RadioVariant Nav2 = {"MUOR_RADIO_NAV2", "muor_radio_nav2", 27, 0x100AD, 11450, "NAV 2"};
+inline constexpr RadioVariant Nav1 = {
+    "muor_radio_nav1", "muor_radio_nav1", gauge::TokenNav1Active, gauge::KeyNav1Swap, 11170, "NAV 1"};
+inline constexpr RadioVariant Nav2 = {
+    "MUOR_RADIO_NAV2", "muor_radio_nav2", gauge::TokenNav2Active, gauge::KeyNav2Swap, 11450, "NAV 2"};
 
 #if defined(RADIO_RECEIVER)
 #if RADIO_RECEIVER == 1

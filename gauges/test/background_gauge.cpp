@@ -37,7 +37,7 @@ struct RootSlot {
 } root_slot = {&background.header, 0xDEADBEEF};
 
 #if defined(TEST_GAUGE_HOOKS)
-ModuleVariable airspeed_var = {61, nullptr, 0, {}, {}};
+ModuleVariable airspeed_var = {TokenAirspeed, nullptr, 0, {}, {}};
 ModuleVariable mach_var = {64, nullptr, 0, {}, {}};
 ModuleVariable light_var = {0, nullptr, 0, {}, {}};
 
@@ -67,7 +67,7 @@ void update_work() {
 
 #if defined(TEST_GAUGE_HOOKS)
 GaugeHeader gauge_header = make_gauge_header("test_background", &root_slot.root, 100);
-const GaugeHooks gauge_hooks = {install_variables, &light_var, "Light",    initialize_variables,
+const GaugeHooks gauge_hooks = {install_variables, &light_var, LightVariable, initialize_variables,
                                 update_variables,  test_rects, update_work};
 #else
 GaugeHeader gauge_header = make_gauge_header("test_background_plain", &root_slot.root, 100);

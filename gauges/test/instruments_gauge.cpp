@@ -28,8 +28,8 @@ namespace {
 
 constexpr double WrongRecord = -999;
 
-FailureRecord dial_failures[] = {{6, 3, 0}, {3, 1, 0}, {0, 0, 0}};
-FailureRecord readout_failures[] = {{1, 3, 0}, {0, 0, 0}};
+FailureRecord dial_failures[] = {{6, ReactionFreeze, 0}, {3, ReactionBlank, 0}, {0, 0, 0}};
+FailureRecord readout_failures[] = {{1, ReactionFreeze, 0}, {0, 0, 0}};
 
 ScalePoint needle_scale[] = {
     {{50, 20}, 0.0, {0, 0}},
@@ -71,7 +71,7 @@ StaticImageElement face = {
 
 NeedleElement needle = {
     {KindNeedle, 203, {50, 60}, {0, 0}, {3, 3}, &gauge_header, nullptr, nullptr, dial_failures, DrawTransparent, 0, 0},
-    {61, nullptr, 0, {}, {}},
+    {TokenAirspeed, nullptr, 0, {}, {}},
     needle_value,
     {0, 0, 0},
     {40, 3},
@@ -95,14 +95,14 @@ MovingImageElement drum = {
 
 IconElement lamp = {
     {KindIcon, 212, {110, 50}, {0, 0}, {0, 0}, &gauge_header, nullptr, nullptr, nullptr, DrawBright, 0, 0},
-    {354, nullptr, 0, {}, {}},
+    {TokenMarkerBeacon, nullptr, 0, {}, {}},
     {},
     2,
     {}};
 
 StringElement readout = {
     {KindString, -1, {88, 92}, {0, 0}, {0, 0}, &gauge_header, nullptr, nullptr, readout_failures, DrawBright, 0, 0},
-    {{24, nullptr, 0, {}, {}}, {0, nullptr, 0, {}, {}}, {0, nullptr, 0, {}, {}}},
+    {{TokenNav1Active, nullptr, 0, {}, {}}, {0, nullptr, 0, {}, {}}, {0, nullptr, 0, {}, {}}},
     {},
     readout_text,
     nullptr,
@@ -116,7 +116,7 @@ StringElement readout = {
     "DejaVu Sans Mono",
     400,
     1,
-    0x25,
+    TextCentre | TextVerticalCentre | TextSingleLine,
     6,
     {}};
 
@@ -132,7 +132,7 @@ std::uint32_t GAUGE_CALL step_count(std::uint32_t, std::uint32_t) {
 }
 
 std::uint32_t GAUGE_CALL press_button(std::uint32_t, std::uint32_t) {
-  send_key_event(0x100AC, 0x1170);
+  send_key_event(KeyNav1Swap, 0x1170);
   return 1;
 }
 
@@ -152,6 +152,6 @@ void update_work() {
 }  // namespace
 
 GaugeHeader gauge_header = make_gauge_header("test_instruments", &root_slot, 100);
-const GaugeHooks gauge_hooks = {nullptr, &light_var, "Light", nullptr, nullptr, rects, update_work};
+const GaugeHooks gauge_hooks = {nullptr, &light_var, LightVariable, nullptr, nullptr, rects, update_work};
 
 }  // namespace gauge

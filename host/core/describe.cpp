@@ -81,13 +81,14 @@ void element_line(std::ostringstream& out, const GaugeInstance& g, int index) {
     case KindIcon: {
       const auto& icon = reinterpret_cast<const IconElement&>(e);
       out << "source " << variable(icon.source) << ", " << icon.image_count << " image(s): bitmaps " << e.bitmap_id;
-      if (icon.image_count > 1) out << " to " << e.bitmap_id + 3 * (icon.image_count - 1) << " in steps of 3";
+      if (icon.image_count > 1)
+        out << " to " << e.bitmap_id + ImageStep * (icon.image_count - 1) << " in steps of " << ImageStep;
       break;
     }
     case KindMovingImage: {
       const auto& m = reinterpret_cast<const MovingImageElement&>(e);
       out << "y source " << variable(m.y_source) << ", y " << format_real(m.y_min) << " to " << format_real(m.y_max)
-          << ", strip " << e.bitmap_id << ", mask " << e.bitmap_id + 3
+          << ", strip " << e.bitmap_id << ", mask " << e.bitmap_id + ImageStep
           << (m.y_value_routine != nullptr ? ", y value routine" : ", no y value routine");
       if (m.x_source.token != 0 || m.x_value_routine != nullptr) out << ", x source " << variable(m.x_source);
       break;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "host_vocabulary.h"
 #include "module_error.h"
 #include "trace.h"
 
@@ -89,7 +90,8 @@ class TreeCheck {
       case KindIcon: {
         const auto& icon = reinterpret_cast<IconElement&>(e);
         count(icon.image_count, 1, MaxIconImages, what + ": image_count");
-        for (int i = 0; i < icon.image_count; ++i) bitmap(e.bitmap_id + 3 * i, what + " image " + std::to_string(i));
+        for (int i = 0; i < icon.image_count; ++i)
+          bitmap(e.bitmap_id + ImageStep * i, what + " image " + std::to_string(i));
         break;
       }
       case KindMovingImage: {
@@ -100,7 +102,7 @@ class TreeCheck {
           fail(what + ": y_min and y_max give no travel");
         }
         bitmap(e.bitmap_id, what + " strip");
-        bitmap(e.bitmap_id + 3, what + " mask");
+        bitmap(e.bitmap_id + ImageStep, what + " mask");
         break;
       }
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host_vocabulary.h"
 #include "module_error.h"
 #include "trace.h"
 
@@ -29,7 +30,7 @@ Panel::Panel(Trace& trace) : trace_(trace) {
   if (active_panel != nullptr) throw std::logic_error("only one panel may be active");
   active_panel = this;
   set_service_handler(this);
-  simulator_.set_named("Light", 0);  // the panel's lights switch, off
+  simulator_.set_named(LightVariable, 0);  // the panel's lights switch, off
 }
 
 Panel::~Panel() {
@@ -134,8 +135,8 @@ void Panel::apply_failures(GaugeInstance& gauge) {
     const FailureRecord* f = gauge.layout().elements[i].element->failures;
     for (; f != nullptr && (f->failure != 0 || f->reaction != 0 || f->zero != 0); ++f) {
       if (!failure_active(f->failure)) continue;
-      if (f->reaction == 3) rt.frozen = true;
-      if (f->reaction == 1) rt.blanked = true;
+      if (f->reaction == ReactionFreeze) rt.frozen = true;
+      if (f->reaction == ReactionBlank) rt.blanked = true;
     }
   }
 }

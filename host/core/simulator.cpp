@@ -16,8 +16,6 @@ std::int32_t whole(double value) {
 
 }  // namespace
 
-bool is_integer_token(std::uint32_t token) { return token == 24 || token == 27 || token == 354; }
-
 double Simulator::variable(std::uint32_t token) const {
   auto it = variables_.find(token);
   return it != variables_.end() ? it->second : 0.0;
@@ -45,8 +43,8 @@ gauge::VariableValue Simulator::value_of(std::uint32_t token) const {
 
 void Simulator::key_event(std::uint32_t id, std::uint32_t parameter) {
   key_log_.push_back({id, parameter});
-  if (id == KeyNav1Swap) set_variable(TokenNav1Active, parameter);
-  if (id == KeyNav2Swap) set_variable(TokenNav2Active, parameter);
+  const gauge::KeyEventName* known = gauge::find_key_event(id);
+  if (known != nullptr && known->sets_token != 0) set_variable(known->sets_token, parameter);
 }
 
 }  // namespace panelsim

@@ -3,6 +3,8 @@
 //
 // Host variables are doubles. Tokens whose value the gauges read as an integer (a frequency
 // code, a marker index) are integer-valued: a record holds the integer in its low 32 bits.
+// The model carries out the key events that set a variable (a radio swap sets the receiver's
+// active frequency code); host_vocabulary.h lists them.
 #pragma once
 
 #include <cstdint>
@@ -10,19 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "host_vocabulary.h"
 #include "records.h"
 
 namespace panelsim {
 
-// Integer-valued host variables: 24 and 27 (active NAV1 / NAV2 frequency code, BCD in the
-// low 16 bits), 354 (marker beacon received: 0 none, 1 outer, 2 middle, 3 inner).
-bool is_integer_token(std::uint32_t token);
-
-// Key events the model acts on: a radio swap sets the receiver's active frequency code.
-inline constexpr std::uint32_t KeyNav1Swap = 0x100AC;
-inline constexpr std::uint32_t KeyNav2Swap = 0x100AD;
-inline constexpr std::uint32_t TokenNav1Active = 24;
-inline constexpr std::uint32_t TokenNav2Active = 27;
+using gauge::is_integer_token;
 
 struct KeyEvent {
   std::uint32_t id;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "host_vocabulary.h"
 #include "raster.h"
 #include "text_renderer.h"
 
@@ -104,17 +105,18 @@ void GaugeRenderer::draw_element(const Frame& frame, const gauge::ElementHeader&
       const auto& icon = reinterpret_cast<const gauge::IconElement&>(element);
       const std::int32_t last = std::max(1, icon.image_count) - 1;
       const std::int32_t shown = std::clamp(icon.source.value.whole, 0, last);
-      draw_texture(frame.target, bitmaps_.texture(source, element.bitmap_id + 3 * shown, keyed, bright),
+      draw_texture(frame.target, bitmaps_.texture(source, element.bitmap_id + gauge::ImageStep * shown, keyed, bright),
                    element.position);
       break;
     }
     case gauge::KindMovingImage: {
       const auto& drum = reinterpret_cast<const gauge::MovingImageElement&>(element);
       const Texture& strip = bitmaps_.texture(source, element.bitmap_id, keyed, bright);
-      const PaletteImage& mask = bitmaps_.image(source, element.bitmap_id + 3);
+      const PaletteImage& mask = bitmaps_.image(source, element.bitmap_id + gauge::ImageStep);
       const StripPlacement placement =
           place_strip(strip.width, strip.height, mask.width, mask.height, drum, state->moving_x, state->moving_y);
-      draw_windowed(frame.target, strip, bitmaps_.window(source, element.bitmap_id + 3), element.position, placement);
+      draw_windowed(frame.target, strip, bitmaps_.window(source, element.bitmap_id + gauge::ImageStep),
+                    element.position, placement);
       break;
     }
     case gauge::KindString:

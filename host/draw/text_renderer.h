@@ -10,19 +10,18 @@
 #include <tuple>
 #include <vector>
 
+#include "host_vocabulary.h"
 #include "rgba_image.h"
 
 namespace panelsim {
 
-// DrawText format bits that the layout follows.
-enum : std::uint32_t {
-  TextCentre = 0x1,
-  TextRight = 0x2,
-  TextVerticalCentre = 0x4,
-  TextBottom = 0x8,
-  TextSingleLine = 0x20,
-  TextNoClip = 0x100,
-};
+// The DrawText format bits that the layout follows.
+using gauge::TextBottom;
+using gauge::TextCentre;
+using gauge::TextNoClip;
+using gauge::TextRight;
+using gauge::TextSingleLine;
+using gauge::TextVerticalCentre;
 
 struct TextBox {
   int x = 0, y = 0, width = 0, height = 0;

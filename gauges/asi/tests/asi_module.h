@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "host_vocabulary.h"
 #include "loaded_module.h"
 #include "recording_host.h"
 
@@ -42,12 +43,12 @@ enum Element {
 };
 
 enum Token : std::uint32_t {
-  Airspeed = 61,
-  MaxSpeed = 63,
-  Mach = 64,
-  VerticalSpeed = 65,
-  Altitude = 74,
-  SpeedSelect = 330,
+  Airspeed = gauge::TokenAirspeed,
+  MaxSpeed = gauge::TokenMaxAirspeed,
+  Mach = gauge::TokenMach,
+  VerticalSpeed = gauge::TokenVerticalSpeed,
+  Altitude = gauge::TokenAltitude,
+  SpeedSelect = gauge::TokenSpeedSelect,
 };
 
 class AsiModule : public ::testing::Test {

@@ -8,7 +8,7 @@ namespace asi_test {
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr std::pair<std::uint32_t, std::uint32_t> RefusedStep = {0x10000, 0};
+constexpr std::pair<std::uint32_t, std::uint32_t> RefusedStep = {gauge::KeyRefusedStep, 0};
 
 class SpeedBugRule : public AsiModule {
  protected:

@@ -5,13 +5,14 @@
 
 #include <memory>
 
+#include "host_vocabulary.h"
 #include "loaded_module.h"
 #include "recording_host.h"
 
 namespace omi_test {
 
-inline constexpr std::uint32_t AirspeedToken = 61;
-inline constexpr std::uint32_t YawDamperToken = 114;
+inline constexpr std::uint32_t AirspeedToken = gauge::TokenAirspeed;
+inline constexpr std::uint32_t YawDamperToken = gauge::TokenYawDamper;
 
 class LoadedAnnunciator : public ::testing::Test {
  protected:

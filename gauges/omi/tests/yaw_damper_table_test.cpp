@@ -20,7 +20,7 @@ using omi_test::LoadedAnnunciator;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
-constexpr std::uint32_t Fast = 0x10215, Slow = 0x10216;
+constexpr std::uint32_t Fast = gauge::KeyYawDamperFast, Slow = gauge::KeyYawDamperSlow;
 constexpr bool Shown = true, Hidden = false;
 
 struct Case {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "call_sequence.h"
+#include "host_vocabulary.h"
 #include "loaded_module.h"
 #include "recording_host.h"
 
@@ -36,8 +37,10 @@ struct Variant {
   const char* initial_text;
 };
 
-const Variant Nav1 = {RADIO_NAV1_MODULE, "muor_radio_nav1", 24, 0x100AC, 11170, "111.70"};
-const Variant Nav2 = {RADIO_NAV2_MODULE, "muor_radio_nav2", 27, 0x100AD, 11450, "114.50"};
+const Variant Nav1 = {RADIO_NAV1_MODULE, "muor_radio_nav1", gauge::TokenNav1Active, gauge::KeyNav1Swap, 11170,
+                      "111.70"};
+const Variant Nav2 = {RADIO_NAV2_MODULE, "muor_radio_nav2", gauge::TokenNav2Active, gauge::KeyNav2Swap, 11450,
+                      "114.50"};
 
 // Mouse list entries.
 enum Entry { Transfer = 1, WholeDown = 2, WholeUp = 3, FractionDown = 4, FractionUp = 5 };

@@ -20,8 +20,8 @@ TEST(Simulator, IntegerTokensHoldTheIntegerInTheLowWord) {
 
 TEST(Simulator, SwapKeyEventsSetTheActiveFrequencyCodes) {
   Simulator sim;
-  sim.key_event(KeyNav1Swap, 0x1170);
-  sim.key_event(KeyNav2Swap, 0x1450);
+  sim.key_event(gauge::KeyNav1Swap, 0x1170);
+  sim.key_event(gauge::KeyNav2Swap, 0x1450);
   sim.key_event(0x10215, 0);
   EXPECT_EQ(sim.value_of(24).words[0], 0x1170u);
   EXPECT_EQ(sim.value_of(27).words[0], 0x1450u);

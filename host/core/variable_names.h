@@ -1,0 +1,24 @@
+// Host variables as a person names them on a command line or in a scenario: by token number or
+// by the short name of the host's vocabulary ("airspeed", "nav1_active"), with the nearest known
+// name for a slip of the keyboard.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host_vocabulary.h"
+
+namespace panelsim {
+
+// The host variable with this short name (any case), or null.
+const gauge::HostVariable* host_variable_named(std::string_view name);
+
+// The known name (a host variable's, or the panel variable "Light") nearest to `name`: at most
+// two edits away, or one that `name` begins. "" when none is near enough to suggest.
+std::string nearest_variable_name(std::string_view name);
+
+// "61 (airspeed: indicated airspeed, kt)"; just the number for a token the host has no name for.
+std::string describe_token(std::uint32_t token);
+
+}  // namespace panelsim
