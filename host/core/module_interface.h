@@ -1,0 +1,126 @@
+// The seam between the panel and a gauge module, whatever runs it: the native twin loaded in
+// this process (InProcessModule), or a real 32-bit module run by panelsim.exe under Wine behind
+// pipes. The panel owns the simulator, the failures, the clock and the trace; a module owns
+// everything of its gauge and reports what happened through ModuleHost.
+//
+// Every call below is one whole host operation on the gauge, so an out-of-process module can
+// do each with one round trip: send the variables and failures the call needs, run it, and
+// send back the states, observations and key events in the order they happened.
+//
+// Any fault of the module (a bad record handed to a service, a text overflow, a crash of the
+// runner, a garbled reply) is thrown as ModuleError naming the module's file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "element_view.h"
+#include "simulator.h"
+
+namespace panelsim {
+
+// One trace observation of a gauge; the panel adds the update number and the gauge's name.
+// `event` is one of the trace's events (trace.h), a string literal.
+struct Observation {
+  int element = -1;  // index in drawing order; -1 when not about one element
+  const char* event = "";
+  std::string value;
+  std::string detail;
+};
+
+// What the panel offers a module during a call.
+class ModuleHost {
+ public:
+  virtual ~ModuleHost() = default;
+  // The simulator's variables: read by token (value_of) and by name (find_named) when the gauge
+  // binds or refreshes a variable. An out-of-process module sends the values its gauge reads
+  // (Simulator::variables and the named ones) with each call.
+  virtual Simulator& simulator() = 0;
+  // False while nobody reads the trace: a module may then skip forming observations.
+  virtual bool tracing() const = 0;
+  virtual void observe(Observation observation) = 0;
+  // A key event the gauge sent: the panel traces it and the simulator carries it out at once
+  // (a swap sets a variable). An out-of-process module reports them in order among its
+  // observations and must apply the same effect to the variables its gauge reads during the
+  // rest of the call, as the simulator here does (Simulator::key_event).
+  virtual void key_event(std::uint32_t id, std::uint32_t parameter) = 0;
+};
+
+// A variable the gauge bound itself (not through an element), for `panelsim info`.
+struct BoundVariableInfo {
+  std::uint32_t token = 0;  // 0 for a named one
+  std::string name;         // for BindNamedVariable
+  bool found = true;        // a named variable that exists
+};
+
+// A mouse area of an installed list, for `panelsim info`.
+struct MouseAreaInfo {
+  int number = 0;  // entry number in its list, from 1 (the trace's "area N")
+  gauge::PixelBox area{};
+  std::int32_t cursor = 0;
+  std::uint32_t event_mask = 0;
+  bool registered = false;
+};
+
+struct GaugeDescription {
+  std::string path;        // the module's file, as given
+  std::string module_key;  // equal for two gauges that share one loaded copy of a module
+  std::string name;        // the GaugeHeader's name
+  std::uint32_t version = 0;
+  std::uint32_t default_size = 0;
+  int width = 0, height = 0;                 // of the root bitmap
+  std::vector<ElementDescription> elements;  // drawing order, root first
+};
+
+class GaugeModule {
+ public:
+  virtual ~GaugeModule() = default;
+
+  // Known once the module is loaded and checked; does not change after.
+  virtual const GaugeDescription& description() const = 0;
+  // A bitmap resource; empty when the module has none under `id`. Stays valid as long as the
+  // module does.
+  virtual std::span<const std::uint8_t> bitmap(std::int32_t id) const = 0;
+
+  // install(0), then initialize. Element states are then at rest: needles on their first
+  // scale point, texts empty.
+  virtual void start(ModuleHost& host) = 0;
+  // One update of the gauge: update (the host refreshes each element that no failure freezes
+  // and calls its value or text routine, in drawing order, observing "value", "direction",
+  // "text" and "image"), then a "visible" observation for every element, then generate(0) and
+  // draw. states() are then this update's.
+  virtual void update(ModuleHost& host) = 0;
+  // kill. The module may be started again.
+  virtual void stop(ModuleHost& host) = 0;
+
+  // A press at a gauge pixel: calls the first registered MouseClick area under it with
+  // (0, event mask), observing "click" with "area N", and holds it. False when no area is hit
+  // (the panel observes the "miss").
+  virtual bool press(ModuleHost& host, int x, int y) = 0;
+  // While held, a MouseRepeat area is called again, observing "click" with "area N repeat";
+  // nothing when no repeat area is held. The panel calls this at the start of each update,
+  // before any gauge's update. Unregistering the held area's list ends the hold.
+  virtual void repeat(ModuleHost& host) = 0;
+  virtual void release() = 0;
+
+  // The failure codes active from now on; an element whose failure list names one with
+  // ReactionFreeze is no longer updated, with ReactionBlank it is blanked (states().blanked).
+  virtual void set_failures(const std::set<std::uint32_t>& active) = 0;
+
+  // One per element of description().elements, as the last call left them.
+  virtual std::span<const ElementState> states() const = 0;
+
+  // What the gauge has bound and installed so far.
+  virtual std::vector<BoundVariableInfo> bound_variables() const = 0;
+  virtual std::vector<MouseAreaInfo> mouse_areas() const = 0;
+};
+
+// Opens the module at `path` with the implementation that runs it here: the in-process twin
+// for a native shared object (and for any module in the 32-bit host). Throws ModuleError.
+std::unique_ptr<GaugeModule> open_gauge_module(const std::string& path);
+
+}  // namespace panelsim
