@@ -58,6 +58,10 @@ inline constexpr Box MachHundredthsWindow = {138, 63, 24, 46};
 inline constexpr Box KnotsHundredsWindow = {96, 166, 25, 28};
 inline constexpr Box KnotsTensWindow = {122, 166, 25, 28};
 inline constexpr Box KnotsUnitsWindow = {148, 156, 24, 46};
+// Each window has one frame around all its drums; the Mach frame reaches left far enough to
+// hold the decimal point printed before the tenths.
+inline constexpr Box MachFrame = {103, 62, 60, 48};
+inline constexpr Box KnotsFrame = {95, 155, 78, 48};
 inline constexpr Box MachCoverBox = {112, 73, 50, 36};
 inline constexpr Box ManualFlagBox = {101, 16, 21, 30};
 inline constexpr art::Point KnobCentre = {32.0, 244.0};

@@ -1,5 +1,5 @@
 // The dial face of the airspeed indicator: the marks and numbers along the scale, the MACH and
-// KNOTS windows with their labels and the M flag box. Drawn once for the day dial and once,
+// KNOTS windows with their labels and the M flag's recess. Drawn once for the day dial and once,
 // shifted, for the lit face.
 #pragma once
 
@@ -8,9 +8,10 @@
 namespace asi_art {
 
 struct FaceColours {
-  art::Rgb dial;     // the face itself
-  art::Rgb marking;  // marks, numbers, labels, window outlines
-  art::Rgb box;      // the M flag box
+  art::Rgb dial;                         // the face itself
+  art::Rgb marking;                      // marks, numbers, labels, window outlines
+  art::Rgb box;                          // the M flag's recess
+  art::Rgb recess_shadow, recess_light;  // its edges
 };
 
 // Draws the face with the dial centre at DialCentre - shift.

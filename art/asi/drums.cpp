@@ -49,17 +49,12 @@ art::Canvas rolling_strip(DrumInk ink) {
 
 art::Canvas window_mask(int width, int height) { return art::Canvas(width, height, art::rgb(1, 1, 1)); }
 
-// Blanks the Mach window below Mach 0.4; the white lines continue the window outline printed
-// on the face (the tenths window's lower edge and the hundredths window's left edge).
+// Blanks the Mach window below Mach 0.4: a dark shutter with a grey edge, inside the window's
+// frame printed on the face.
 art::Canvas mach_cover() {
   const Box& b = MachCoverBox;
   art::Canvas c(b.w, b.h, art::rgb(8, 8, 8));
   c.frame_rect(0, 0, b.w, b.h, 1, art::rgb(90, 90, 99));
-  const art::Rgb white = art::rgb(240, 240, 236);
-  const int tenths_bottom = MachTenthsWindow.y + MachTenthsWindow.h - b.y;  // outline row below the tenths
-  const int hundredths_left = MachHundredthsWindow.x - 1 - b.x;             // outline column left of hundredths
-  c.fill_rect(0, tenths_bottom, hundredths_left + 1, 1, white);
-  c.fill_rect(hundredths_left, tenths_bottom, 1, b.h - tenths_bottom, white);
   return c;
 }
 

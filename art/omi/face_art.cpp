@@ -56,10 +56,12 @@ void lit_arc(art::Canvas& c, art::Point centre, double inner, double outer, art:
 struct UnlitLens {
   int top;
   art::Rgb centre, edge;
+  const char* letter;  // the marker it shows: Inner, Middle, Outer
+  art::Rgb ink;        // the letter, moulded into the glass
 };
 
-// An unlit lens: frosted glass that darkens toward its rim, with fresnel rings and a spot of
-// reflected light, sunk in a dark bezel.
+// An unlit lens: frosted glass that darkens toward its rim, with fresnel rings, the marker's
+// letter and a spot of reflected light, sunk in a dark bezel.
 void lens(art::Canvas& c, const UnlitLens& lens) {
   const art::Point centre = lens_centre(lens.top);
   c.fill_circle(centre, LensRadius + 2.6, art::rgb(78, 80, 84));
@@ -70,8 +72,9 @@ void lens(art::Canvas& c, const UnlitLens& lens) {
     const double t = static_cast<double>(i) / Steps;
     c.fill_circle(centre, LensRadius * (1 - t), mix(lens.edge, lens.centre, std::sqrt(t)));
   }
-  for (double r : {4.0, 7.0, 10.0}) c.fill_ring(centre, r, r + 0.6, mix(lens.edge, lens.centre, 1.15 - r / 14));
-  const art::Point glint = {centre.x - 4.5, centre.y - 5.0};
+  for (double r : {7.0, 10.0}) c.fill_ring(centre, r, r + 0.6, mix(lens.edge, lens.centre, 1.15 - r / 14));
+  c.text(art::font_path(art::SansBold), 12.5, centre, lens.letter, lens.ink);
+  const art::Point glint = {centre.x - 7.0, centre.y - 6.5};
   c.fill_circle(glint, 3.2, mix(lens.centre, art::rgb(255, 255, 255), 0.25));
   c.fill_circle(glint, 1.6, mix(lens.centre, art::rgb(255, 255, 255), 0.55));
 }
@@ -86,9 +89,9 @@ void screw(art::Canvas& c, art::Point centre) {
 void lamp_strip(art::Canvas& c) {
   raised_plate(c, 0, 0, StripWidth, FaceHeight, 3, art::rgb(132, 134, 138), art::rgb(100, 102, 106));
   static constexpr UnlitLens lenses[] = {
-      {InnerTop, art::rgb(150, 150, 146), art::rgb(70, 70, 68)},
-      {MiddleTop, art::rgb(156, 92, 22), art::rgb(70, 36, 6)},
-      {OuterTop, art::rgb(46, 58, 132), art::rgb(14, 18, 54)},
+      {InnerTop, art::rgb(150, 150, 146), art::rgb(70, 70, 68), "I", art::rgb(52, 52, 50)},
+      {MiddleTop, art::rgb(156, 92, 22), art::rgb(70, 36, 6), "M", art::rgb(36, 18, 2)},
+      {OuterTop, art::rgb(46, 58, 132), art::rgb(14, 18, 54), "O", art::rgb(176, 186, 228)},
   };
   for (const UnlitLens& l : lenses) lens(c, l);
   c.text(art::font_path(art::SansBold), 9.5, {StripWidth / 2, 114}, "MKR", art::rgb(236, 236, 232));
@@ -108,8 +111,8 @@ void yd_off_housing(art::Canvas& c) {
     c.fill_rect(left, row, LegendWidth, 1, mix(art::rgb(34, 30, 30), art::rgb(22, 20, 20), t));
   }
   c.fill_rect(HousingLeft + 1, top + LegendSplitRow, HousingRight - HousingLeft - 2, 1, art::rgb(72, 72, 76));
-  // Unlit, the legend still reads faintly through the smoked glass.
-  draw_legend_text(c, LegendOrigin, art::rgb(62, 44, 42));
+  // Unlit, the engraved legend reads plainly through the smoked glass, as it does by day.
+  draw_legend_text(c, LegendOrigin, art::rgb(168, 164, 158));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Bitmap 256 of the navigation radio heads, one per receiver: a grey plate with a framed
 // black display (active line above, standby below, S B Y beside the standby), the receiver
-// label, an annunciator lamp, the transfer button, the tuning knob, the CHAN legend and two
-// screws. Geometry comes from the gauge's own layout so texts and mouse areas fit the art.
+// label, the transfer button, the tuning knob with legends that say what each quarter of it
+// does, and two screws. Geometry comes from the gauge's own layout so texts and mouse areas fit the art.
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -30,12 +30,10 @@ const art::Rgb FrameLight = rgb(214, 214, 214);
 const art::Rgb FrameShadow = rgb(70, 70, 70);
 const art::Rgb Legend = rgb(245, 245, 245);
 const art::Rgb DisplayLegend = rgb(150, 150, 150);
-const art::Rgb LampOrange = rgb(255, 140, 20);
 const art::Rgb ButtonWhite = rgb(244, 244, 240);
 const art::Rgb KnobDark = rgb(34, 34, 36);
 const art::Rgb KnobRidge = rgb(62, 62, 66);
 const art::Rgb KnobCap = rgb(48, 48, 52);
-const art::Rgb Red = rgb(210, 30, 30);
 
 // Plate with rounded corners; black outside them.
 void draw_plate(Canvas& c) {
@@ -54,31 +52,35 @@ void draw_plate(Canvas& c) {
   c.line({w - 1.5, r}, {w - 1.5, h - r}, 1, PlateShadow);
 }
 
+// Three-by-five pixel letters S, B and Y.
+constexpr const char* SbyLetters[3][5] = {
+    {".##", "#..", ".#.", "..#", "##."},
+    {"##.", "#.#", "##.", "#.#", "##."},
+    {"#.#", "#.#", ".#.", ".#.", ".#."},
+};
+
 void draw_display(Canvas& c) {
   const layout::Box& f = layout::DisplayFrame;
   const layout::Box& g = layout::DisplayGlass;
   c.fill_rect(f.x - 1, f.y - 1, f.width + 2, f.height + 2, FrameShadow);
   c.fill_rect(f.x, f.y, f.width, f.height, FrameLight);
   c.fill_rect(g.x, g.y, g.width, g.height, Glass);
-  // S, B and Y (standby) stacked in the strip right of the lower text box.
-  const double x = (layout::StandbyTextBox.x + layout::StandbyTextBox.width + g.x + g.width) / 2.0;
-  const double top = layout::StandbyTextBox.y + 4.5;
-  const char* letters[] = {"S", "B", "Y"};
+  // S, B and Y (standby) stacked in the strip right of the lower text box. The strip is four
+  // pixels wide, so the letters are drawn pixel by pixel, three wide, one column clear of the frame.
+  const int left = layout::StandbyTextBox.x + layout::StandbyTextBox.width;
+  const int top = layout::StandbyTextBox.y + 3;
   for (int i = 0; i < 3; ++i) {
-    c.text(art::font_path(art::SansCondensedBold), 7, {x, top + 7.5 * i}, letters[i], DisplayLegend);
+    for (int row = 0; row < 5; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        if (SbyLetters[i][row][col] == '#') c.fill_rect(left + col, top + 8 * i + row, 1, 1, DisplayLegend);
+      }
+    }
   }
 }
 
 void draw_label(Canvas& c, const std::string& label) {
   const layout::Box& f = layout::DisplayFrame;
   c.text(art::font_path(art::SansBold), 11.5, {f.x + f.width / 2.0, 87.5}, label, Legend);
-}
-
-void draw_lamp(Canvas& c) {
-  const Point centre{126.5, 44.5};
-  c.fill_circle(centre, 5.8, rgb(60, 50, 40));
-  c.fill_circle(centre, 4.8, LampOrange);
-  c.fill_circle({centre.x - 1.4, centre.y - 1.4}, 1.6, rgb(255, 214, 160));
 }
 
 void draw_transfer_button(Canvas& c) {
@@ -113,18 +115,29 @@ void draw_knob(Canvas& c) {
   c.fill_circle(centre, 7, KnobDark);
   c.fill_ring(centre, 6.5, 7.5, KnobRidge);
   c.line({centre.x, centre.y - radius + 7}, {centre.x, centre.y - 9}, 2, rgb(235, 235, 235));  // index line
-
-  const double legend_x = (right + layout::FaceWidth - 4) / 2.0;
-  c.text(art::font_path(art::SansCondensedBold), 7.5, {legend_x + 1, centre.y - 13}, "MHz", Legend);
-  c.text(art::font_path(art::SansCondensedBold), 7.5, {legend_x + 1, centre.y + 13}, "kHz", Legend);
-  c.text(art::font_path(art::SansBold), 8, {legend_x + 1, centre.y}, "\xB1", Legend);
 }
 
-void draw_chan(Canvas& c) {
-  c.text(art::font_path(art::SansCondensedBold), 9, {28, 118}, "CHAN", Legend);
-  const Point cross{28, 131};
-  c.line({cross.x - 4, cross.y}, {cross.x + 4, cross.y}, 2, Red);
-  c.line({cross.x, cross.y - 4}, {cross.x, cross.y + 4}, 2, Red);
+// What the knob's quarters do: the left half lowers (-) and the right half raises (+) the
+// standby; the upper row steps whole megahertz, the lower row the fraction. An engraved line
+// between the rows runs out to the legends on either side.
+void draw_knob_legends(Canvas& c) {
+  const std::string font = art::font_path(art::SansCondensedBold);
+  const double knob_left = layout::WholeDownArea.x, knob_right = layout::WholeUpArea.x + layout::WholeUpArea.width;
+  const double split = layout::FractionDownArea.y;
+  const double rows[] = {layout::WholeDownArea.y + layout::WholeDownArea.height / 2.0,
+                         layout::FractionDownArea.y + layout::FractionDownArea.height / 2.0};
+  const char* const units[] = {"MHz", "kHz"};
+  for (int i = 0; i < 2; ++i) {
+    c.text(font, 8, {36, rows[i]}, units[i], Legend);
+    c.line({knob_left - 9, rows[i]}, {knob_left - 4, rows[i]}, 1.6, Legend);  // minus
+    const Point plus{knob_right + 8.5, rows[i]};
+    c.line({plus.x - 3, plus.y}, {plus.x + 3, plus.y}, 1.6, Legend);
+    c.line({plus.x, plus.y - 3}, {plus.x, plus.y + 3}, 1.6, Legend);
+  }
+  c.fill_rect(22, split, knob_left - 24, 1, PlateShadow);
+  c.fill_rect(22, split + 1, knob_left - 24, 1, PlateLight);
+  c.fill_rect(knob_right + 2, split, layout::FaceWidth - knob_right - 8, 1, PlateShadow);
+  c.fill_rect(knob_right + 2, split + 1, layout::FaceWidth - knob_right - 8, 1, PlateLight);
 }
 
 void draw_screw(Canvas& c, Point centre, double slot_angle) {
@@ -140,10 +153,9 @@ Canvas draw_face(const radio::RadioVariant& variant) {
   draw_plate(c);
   draw_display(c);
   draw_label(c, variant.label);
-  draw_lamp(c);
   draw_transfer_button(c);
   draw_knob(c);
-  draw_chan(c);
+  draw_knob_legends(c);
   draw_screw(c, {138, 10}, 0.6);
   draw_screw(c, {11, 152}, 2.2);
   return c;

@@ -74,11 +74,28 @@ TEST(OmiBitmaps, DiscsSitOnTheirLenses) {
       }
     }
   }
-  // Unlit lenses on the face, at the discs' centres: white (grey) at the top, amber, blue.
-  const Colour inner = face.at(17, 22 + 3), middle = face.at(17, 56 + 3), outer = face.at(17, 88 + 3);
+  // Unlit lenses on the face, beside the discs' centres (the letter stands on the centre):
+  // white (grey) at the top, amber, blue.
+  const Colour inner = face.at(26, 22), middle = face.at(26, 56), outer = face.at(26, 88);
   EXPECT_TRUE(std::abs(inner.r - inner.b) < 12 && inner.r > 60) << int(inner.r) << " " << int(inner.b);
   EXPECT_TRUE(middle.r > middle.g && middle.g > middle.b);
   EXPECT_TRUE(outer.b > outer.r + 40 && outer.b > outer.g + 30);
+}
+
+// Each unlit lens carries its marker's letter (I, M, O): within 5 pixels of the lens centre,
+// a stroke that stands out from the glass beside it.
+TEST(OmiBitmaps, UnlitLensesAreLettered) {
+  const Bitmap face = load("face.bmp");
+  auto level = [](Colour c) { return (c.r + c.g + c.b) / 3; };
+  for (int centre_y : {22, 56, 88}) {
+    SCOPED_TRACE(centre_y);
+    const int glass = level(face.at(26, centre_y));
+    int strokes = 0;
+    for (int y = centre_y - 5; y <= centre_y + 5; ++y) {
+      for (int x = 12; x <= 22; ++x) strokes += std::abs(level(face.at(x, y)) - glass) > 30;
+    }
+    EXPECT_GE(strokes, 8);
+  }
 }
 
 // The face: the strip down the left, the YD OFF housing from about row 48 to 120 to its
