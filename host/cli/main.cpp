@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "scenario.h"
 
 #if PANELSIM_HAVE_DRAW
+#include "frame_writer.h"
 #include "panel_picture.h"
 #endif
 
@@ -81,24 +83,6 @@ void add_setting(Plan& plan, const std::string& setting) {
     plan.steps.push_back(NamedStep{var, static_cast<std::int32_t>(value)});
   }
 }
-
-#if PANELSIM_HAVE_DRAW
-// Frames as PNG files in a directory, kept for the contact sheet.
-struct FrameWriter {
-  std::string dir;
-  int width = 0, height = 0;
-  std::vector<std::pair<std::string, RgbaImage>> frames;
-  PanelPainter painter;  // one renderer per gauge for the whole replay
-
-  void operator()(Panel& panel, const std::string& label) {
-    int w = width, h = height;
-    if (w <= 0 || h <= 0) std::tie(w, h) = panel_extent(panel);
-    RgbaImage picture = painter.draw(panel, w, h);
-    save_png(dir + "/" + label + ".png", picture);
-    frames.emplace_back(label, std::move(picture));
-  }
-};
-#endif
 
 int render(const std::string& module, const std::vector<std::string>& settings, long updates,
            const std::vector<std::string>& clicks, const std::string& output) {
@@ -168,15 +152,16 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
   PlanHooks hooks;
   hooks.progress = [&](long done, long total) { progress(done, total); };
 #if PANELSIM_HAVE_DRAW
-  FrameWriter frames{dir + "/frames", scenario.width, scenario.height, {}, {}};
+  const long frame_count = std::count_if(scenario.plan.steps.begin(), scenario.plan.steps.end(),
+                                         [](const PlanStep& s) { return std::holds_alternative<FrameStep>(s); });
+  FrameWriter frames(dir + "/frames", scenario.width, scenario.height, frame_count);
   hooks.frame = [&](Panel& panel, const std::string& label) { frames(panel, label); };
 #endif
   int status = ExitOk;
   try {
     status = run_plan_command(scenario.plan, search, dir + "/trace.csv", hooks);
 #if PANELSIM_HAVE_DRAW
-    if (status == ExitOk && !frames.frames.empty())
-      save_png(dir + "/contact_sheet.png", make_contact_sheet(frames.frames));
+    if (status == ExitOk) frames.finish(dir + "/contact_sheet.png");
 #endif
   } catch (const std::exception& e) {
     std::cerr << dir << ": " << e.what() << "\n";

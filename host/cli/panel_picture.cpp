@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "contact_sheet.h"
 #include "gauge_renderer.h"
 #include "panel_compositor.h"
 #include "png_writer.h"
@@ -35,11 +34,5 @@ RgbaImage PanelPainter::draw(const Panel& panel, int width, int height) {
 }
 
 void save_png(const std::string& path, const RgbaImage& image) { write_png(path, image); }
-
-RgbaImage make_contact_sheet(const std::vector<std::pair<std::string, RgbaImage>>& frames) {
-  std::vector<SheetFrame> sheet;
-  for (const auto& [label, image] : frames) sheet.push_back({&image, label});
-  return contact_sheet(sheet);
-}
 
 }  // namespace panelsim

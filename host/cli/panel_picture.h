@@ -34,6 +34,4 @@ class PanelPainter {
 // Throws std::runtime_error naming the file.
 void save_png(const std::string& path, const RgbaImage& image);
 
-RgbaImage make_contact_sheet(const std::vector<std::pair<std::string, RgbaImage>>& frames);
-
 }  // namespace panelsim

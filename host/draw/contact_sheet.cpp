@@ -4,47 +4,55 @@
 #include <cmath>
 
 #include "panel_compositor.h"
-#include "text_renderer.h"
 
 namespace panelsim {
 
+ContactSheet::ContactSheet(int cells, double shape, const SheetLayout& layout) : layout_(layout) {
+  layout_.columns = std::max(1, layout_.columns);
+  layout_.cell_width = std::max(1, layout_.cell_width);
+  thumb_h_ = std::max(1, static_cast<int>(std::lround(layout_.cell_width * shape)));
+  const int rows = std::max(1, (cells + layout_.columns - 1) / layout_.columns);
+  pitch_x_ = layout_.cell_width + layout_.gap;
+  pitch_y_ = thumb_h_ + layout_.label_height + layout_.gap;
+  const int used_columns = std::clamp(cells, 1, layout_.columns);
+  sheet_ = RgbaImage(layout_.gap + used_columns * pitch_x_, layout_.gap + rows * pitch_y_, layout_.ground);
+}
+
+void ContactSheet::place(int cell, const RgbaImage& frame) {
+  if (frame.width <= 0 || frame.height <= 0) return;
+  const int cx = layout_.gap + (cell % layout_.columns) * pitch_x_,
+            cy = layout_.gap + (cell / layout_.columns) * pitch_y_;
+  const double fit =
+      std::min(static_cast<double>(layout_.cell_width) / frame.width, static_cast<double>(thumb_h_) / frame.height);
+  const int w = std::max(1, static_cast<int>(std::lround(frame.width * fit)));
+  const int h = std::max(1, static_cast<int>(std::lround(frame.height * fit)));
+  place_image(sheet_, resize_image(frame, w, h), cx + (layout_.cell_width - w) / 2, cy + (thumb_h_ - h) / 2);
+}
+
+void ContactSheet::label(int cell, const std::string& text) {
+  if (text.empty() || layout_.label_height <= 0) return;
+  const int cx = layout_.gap + (cell % layout_.columns) * pitch_x_,
+            cy = layout_.gap + (cell / layout_.columns) * pitch_y_;
+  TextStyle style;
+  style.face = layout_.face;
+  style.colour = layout_.ink;
+  style.fill_back = false;
+  style.cell_height = layout_.label_height * 4 / 5;
+  text_.draw(sheet_, {cx, cy + thumb_h_, layout_.cell_width, layout_.label_height}, from_utf8(text), style);
+}
+
 RgbaImage contact_sheet(std::span<const SheetFrame> frames, const SheetLayout& layout) {
-  const int columns = std::max(1, layout.columns);
-  const int cell_w = std::max(1, layout.cell_width);
-  // Cells are as tall as the tallest frame's shape needs at the cell width.
   double tallest = 0;
   for (const SheetFrame& f : frames) {
     if (f.image && f.image->width > 0)
       tallest = std::max(tallest, static_cast<double>(f.image->height) / f.image->width);
   }
-  const int thumb_h = std::max(1, static_cast<int>(std::lround(cell_w * tallest)));
-  const int count = static_cast<int>(frames.size());
-  const int rows = std::max(1, (count + columns - 1) / columns);
-  const int pitch_x = cell_w + layout.gap, pitch_y = thumb_h + layout.label_height + layout.gap;
-  const int used_columns = std::clamp(count, 1, columns);
-  RgbaImage sheet(layout.gap + used_columns * pitch_x, layout.gap + rows * pitch_y, layout.ground);
-
-  TextRenderer text;
-  TextStyle style;
-  style.face = layout.face;
-  style.colour = layout.ink;
-  style.fill_back = false;
-  for (int i = 0; i < count; ++i) {
-    const SheetFrame& f = frames[static_cast<size_t>(i)];
-    const int cx = layout.gap + (i % columns) * pitch_x, cy = layout.gap + (i / columns) * pitch_y;
-    if (f.image && f.image->width > 0 && f.image->height > 0) {
-      const double fit =
-          std::min(static_cast<double>(cell_w) / f.image->width, static_cast<double>(thumb_h) / f.image->height);
-      const int w = std::max(1, static_cast<int>(std::lround(f.image->width * fit)));
-      const int h = std::max(1, static_cast<int>(std::lround(f.image->height * fit)));
-      place_image(sheet, resize_image(*f.image, w, h), cx + (cell_w - w) / 2, cy + (thumb_h - h) / 2);
-    }
-    if (!f.label.empty() && layout.label_height > 0) {
-      style.cell_height = layout.label_height * 4 / 5;
-      text.draw(sheet, {cx, cy + thumb_h, cell_w, layout.label_height}, from_utf8(f.label), style);
-    }
+  ContactSheet sheet(static_cast<int>(frames.size()), tallest, layout);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].image) sheet.place(static_cast<int>(i), *frames[i].image);
+    sheet.label(static_cast<int>(i), frames[i].label);
   }
-  return sheet;
+  return sheet.image();
 }
 
 }  // namespace panelsim

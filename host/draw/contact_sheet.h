@@ -5,6 +5,7 @@
 #include <string>
 
 #include "rgba_image.h"
+#include "text_renderer.h"
 
 namespace panelsim {
 
@@ -21,6 +22,25 @@ struct SheetLayout {
   Rgba ground = rgba(32, 32, 32);
   Rgba ink = rgba(230, 230, 230);
   const char* face = "DejaVu Sans";
+};
+
+// A sheet laid out for a known number of cells, filled as frames come: a frame is shrunk into
+// its cell at once, so none needs to be kept. Cells are as tall as `shape` (height / width)
+// needs at the cell width. Placing frames in distinct cells from several threads at once is
+// safe, and so is labelling while frames are placed; labels come from one thread.
+class ContactSheet {
+ public:
+  ContactSheet(int cells, double shape, const SheetLayout& layout = {});
+
+  void place(int cell, const RgbaImage& frame);
+  void label(int cell, const std::string& text);  // UTF-8
+  const RgbaImage& image() const { return sheet_; }
+
+ private:
+  SheetLayout layout_;
+  int thumb_h_ = 1, pitch_x_ = 0, pitch_y_ = 0;
+  RgbaImage sheet_;
+  TextRenderer text_;
 };
 
 RgbaImage contact_sheet(std::span<const SheetFrame> frames, const SheetLayout& layout = {});

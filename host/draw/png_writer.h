@@ -1,8 +1,10 @@
-// PNG output of an RGBA image.
+// PNG output of an RGBA image, to a file or to memory.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "rgba_image.h"
 
@@ -12,7 +14,17 @@ struct PngError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How hard zlib works. Panel pictures are anti-aliased drawings whose rows filter badly: no
+// filter with a light zlib level is both the fastest and smaller than libpng's defaults.
+enum class PngCompression {
+  Fast,     // zlib level 1: live frames, where every millisecond counts
+  Default,  // zlib level 3: files kept on disc (frames, sheets)
+};
+
+// Every pixel reads back exactly as given; an image without transparency is stored as RGB.
+std::vector<std::uint8_t> encode_png(const RgbaImage& image, PngCompression compression = PngCompression::Default);
+
 // Throws PngError naming the file and the fault.
-void write_png(const std::string& path, const RgbaImage& image);
+void write_png(const std::string& path, const RgbaImage& image, PngCompression compression = PngCompression::Default);
 
 }  // namespace panelsim

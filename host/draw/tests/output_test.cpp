@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "contact_sheet.h"
 #include "panel_compositor.h"
@@ -23,19 +25,36 @@ RgbaImage read_png(const std::string& path) {
 }
 
 TEST(WritePng, ReadsBackPixelForPixel) {
-  RgbaImage image(3, 2);
-  image.at(0, 0) = rgba(255, 0, 0);
-  image.at(2, 1) = rgba(1, 2, 3, 128);
+  RgbaImage opaque(3, 2), translucent(3, 2);
+  opaque.at(0, 0) = translucent.at(0, 0) = rgba(255, 0, 0);
+  opaque.at(2, 1) = rgba(1, 2, 3);
+  translucent.at(2, 1) = rgba(1, 2, 3, 128);
+  const struct {
+    const char* what;
+    const RgbaImage& image;
+    PngCompression compression;
+  } cases[] = {
+      {"opaque, stored as RGB", opaque, PngCompression::Default},
+      {"opaque, fast", opaque, PngCompression::Fast},
+      {"translucent, stored as RGBA", translucent, PngCompression::Default},
+      {"translucent, fast", translucent, PngCompression::Fast},
+  };
   const std::string path = (std::filesystem::temp_directory_path() / "panelsim_draw_test.png").string();
-  write_png(path, image);
-  const RgbaImage back = read_png(path);
+  for (const auto& c : cases) {
+    write_png(path, c.image, c.compression);
+    const RgbaImage back = read_png(path);
+    EXPECT_EQ(back.width, 3) << c.what;
+    EXPECT_EQ(back.pixels, c.image.pixels) << c.what;
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<std::uint8_t> on_disc{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(on_disc, encode_png(c.image, c.compression)) << c.what << ": the file holds what encode_png gives";
+  }
   std::filesystem::remove(path);
-  EXPECT_EQ(back.width, 3);
-  EXPECT_EQ(back.pixels, image.pixels);
 }
 
 TEST(WritePng, UnwritablePathIsAnError) {
   EXPECT_THROW(write_png("/nonexistent-dir/x.png", RgbaImage(1, 1)), PngError);
+  EXPECT_THROW(encode_png(RgbaImage()), PngError);
 }
 
 TEST(ResizeImage, ShrinkingAveragesInsteadOfDroppingPixels) {
@@ -78,6 +97,23 @@ TEST(ContactSheet, GridOfCellsWithLabels) {
     for (int x = 8; x < 68; ++x) label += sheet.at(x, y) != layout.ground;
   }
   EXPECT_GT(label, 20);
+}
+
+TEST(ContactSheet, FilledCellByCellInAnyOrderIsTheSheetOfAllFrames) {
+  std::vector<RgbaImage> pictures;
+  for (int i = 0; i < 6; ++i) {
+    RgbaImage p(90, 40, rgba(40 * i, 255 - 40 * i, 7));
+    p.at(i, i) = rgba(255, 255, 255);
+    pictures.push_back(std::move(p));
+  }
+  std::vector<SheetFrame> frames;
+  for (int i = 0; i < 6; ++i) frames.push_back({&pictures[i], "frame " + std::to_string(i)});
+  ContactSheet sheet(6, 40.0 / 90);
+  for (int i : {3, 0, 5, 1, 4, 2}) {
+    sheet.label(i, frames[i].label);
+    sheet.place(i, pictures[i]);
+  }
+  EXPECT_EQ(sheet.image().pixels, contact_sheet(frames).pixels);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "frame_writer.h"
+
+#include <algorithm>
+
+#include "png_writer.h"
+
+namespace panelsim {
+namespace {
+
+constexpr int MostEncoderThreads = 8;  // past this the drawing thread cannot keep them busy
+
+}  // namespace
+
+FrameWriter::FrameWriter(std::string dir, int width, int height, long frames)
+    : dir_(std::move(dir)),
+      width_(width),
+      height_(height),
+      frames_(frames),
+      queue_(WorkQueue::threads_for(frames, MostEncoderThreads),
+             2 * WorkQueue::threads_for(frames, MostEncoderThreads)) {}
+
+int FrameWriter::sheet_cell(long index, long frames) {
+  if (index < 0 || index >= frames) return -1;
+  if (frames <= MaxSheetCells) return static_cast<int>(index);
+  const long cell = index * MaxSheetCells / frames;
+  return index == 0 || cell != (index - 1) * MaxSheetCells / frames ? static_cast<int>(cell) : -1;
+}
+
+void FrameWriter::operator()(Panel& panel, const std::string& label) {
+  int w = width_, h = height_;
+  if (w <= 0 || h <= 0) std::tie(w, h) = panel_extent(panel);
+  auto picture = std::make_shared<const RgbaImage>(painter_.draw(panel, w, h));
+  if (!sheet_) {
+    sheet_ =
+        std::make_shared<ContactSheet>(static_cast<int>(std::min(frames_, MaxSheetCells)), static_cast<double>(h) / w);
+  }
+  const int cell = sheet_cell(seen_++, frames_);
+  if (cell >= 0) sheet_->label(cell, label);
+  queue_.submit([picture, cell, sheet = cell >= 0 ? sheet_ : nullptr, path = dir_ + "/" + label + ".png"] {
+    write_png(path, *picture);
+    if (sheet) sheet->place(cell, *picture);
+  });
+}
+
+void FrameWriter::finish(const std::string& sheet_path) {
+  queue_.finish();
+  if (sheet_) write_png(sheet_path, sheet_->image());
+}
+
+}  // namespace panelsim

@@ -1,0 +1,41 @@
+// The frames of a replay: each drawn when its step comes, written to PNG by a few threads and
+// shrunk onto the contact sheet at once, so that memory stays flat however long the flight.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "contact_sheet.h"
+#include "panel.h"
+#include "panel_picture.h"
+#include "work_queue.h"
+
+namespace panelsim {
+
+class FrameWriter {
+ public:
+  // `frames`: how many frame steps the plan has; width or height 0: the panel's own extent.
+  FrameWriter(std::string dir, int width, int height, long frames);
+
+  // Draws the panel now and queues DIR/LABEL.png.
+  void operator()(Panel& panel, const std::string& label);
+  // Waits for every frame file, then writes the contact sheet (when there were frames).
+  // Throws PngError naming a file that could not be written.
+  void finish(const std::string& sheet_path);
+
+  // A sheet shows at most this many frames, evenly spread over the flight: past it the
+  // picture is too long to look at and its memory would grow with the flight.
+  static constexpr long MaxSheetCells = 300;
+  // The sheet cell of frame `index` of `frames`, or -1 for a frame the sheet leaves out.
+  static int sheet_cell(long index, long frames);
+
+ private:
+  std::string dir_;
+  int width_, height_;
+  long frames_, seen_ = 0;
+  PanelPainter painter_;  // one renderer per gauge for the whole replay
+  std::shared_ptr<ContactSheet> sheet_;
+  WorkQueue queue_;
+};
+
+}  // namespace panelsim

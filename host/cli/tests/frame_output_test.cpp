@@ -1,0 +1,147 @@
+// The replay's picture output: the bounded work queue, which frames the contact sheet shows,
+// and frames written by the queue read back exactly as drawn.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "frame_writer.h"
+#include "png_writer.h"
+#include "work_queue.h"
+
+namespace {
+
+using namespace panelsim;
+namespace fs = std::filesystem;
+
+RgbaImage read_png(const fs::path& path) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return {};
+  png.format = PNG_FORMAT_RGBA;
+  RgbaImage image(static_cast<int>(png.width), static_cast<int>(png.height));
+  png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr);
+  return image;
+}
+
+TEST(WorkQueue, RunsEveryJobAndNeverHoldsMoreThanItsCapacityWaiting) {
+  WorkQueue queue(3, 4);
+  std::atomic<int> done = 0, started = 0;
+  std::atomic<int> most_waiting = 0;
+  for (int i = 0; i < 200; ++i) {
+    queue.submit([&] {
+      ++started;
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      ++done;
+    });
+    // Jobs submitted but not started: those queued, at most the capacity, and those taken by a
+    // thread that has not yet begun them.
+    const int waiting = i + 1 - started;
+    most_waiting = std::max(most_waiting.load(), waiting);
+  }
+  queue.finish();
+  EXPECT_EQ(done, 200);
+  EXPECT_LE(most_waiting, 4 + 3);
+}
+
+TEST(WorkQueue, AJobsErrorComesBackOnceAndLaterJobsStillRun) {
+  WorkQueue queue(2, 2);
+  queue.submit([] { throw std::runtime_error("frame 3: cannot write"); });
+  try {
+    queue.finish();
+    FAIL() << "the error was lost";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "frame 3: cannot write");
+  }
+  std::atomic<int> done = 0;
+  queue.submit([&] { ++done; });
+  queue.finish();
+  EXPECT_EQ(done, 1);
+}
+
+TEST(FrameWriter, SheetShowsEveryFrameUpToItsLimitThenAnEvenSpread) {
+  const long cap = FrameWriter::MaxSheetCells;
+  const struct {
+    long frames;
+    long every;  // shown frames are this far apart
+  } cases[] = {{1, 1}, {cap, 1}, {cap * 2, 2}, {cap * 10, 10}};
+  for (const auto& c : cases) {
+    std::set<int> cells;
+    long shown = 0;
+    for (long i = 0; i < c.frames; ++i) {
+      const int cell = FrameWriter::sheet_cell(i, c.frames);
+      if (cell < 0) continue;
+      ++shown;
+      cells.insert(cell);
+      EXPECT_EQ(i % c.every, 0) << c.frames << " frames: frame " << i;
+    }
+    EXPECT_EQ(shown, std::min(c.frames, cap)) << c.frames << " frames";
+    EXPECT_EQ(static_cast<long>(cells.size()), shown) << c.frames << " frames: each cell once";
+    EXPECT_EQ(*cells.rbegin(), shown - 1) << c.frames << " frames: no cell left empty";
+  }
+  // Past the limit by a little, every cell is still used once.
+  std::set<int> cells;
+  for (long i = 0; i < cap + 7; ++i) cells.insert(FrameWriter::sheet_cell(i, cap + 7));
+  cells.erase(-1);
+  EXPECT_EQ(static_cast<long>(cells.size()), cap);
+  EXPECT_EQ(FrameWriter::sheet_cell(cap + 7, cap + 7), -1);
+}
+
+struct Instruments {
+  Trace trace;
+  Panel panel{trace};
+  Instruments() {
+    panel.add_gauge("inst", TEST_INSTRUMENTS_MODULE);
+    panel.start();
+  }
+  ~Instruments() { panel.stop(); }
+};
+
+TEST(FrameWriter, FramesReadBackAsDrawnAndTheSheetHasACellEach) {
+  const fs::path dir = fs::temp_directory_path() / "panelsim_frame_writer_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  Instruments run;
+  PanelPainter painter;
+  std::vector<RgbaImage> drawn;
+  {
+    FrameWriter frames(dir.string(), 0, 0, 5);
+    for (int i = 0; i < 5; ++i) {
+      run.panel.simulator().set_variable(61, 60 + 40 * i);
+      run.panel.tick();
+      const auto [w, h] = panel_extent(run.panel);
+      drawn.push_back(painter.draw(run.panel, w, h));
+      frames(run.panel, "f" + std::to_string(i));
+    }
+    frames.finish((dir / "sheet.png").string());
+  }
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(read_png(dir / ("f" + std::to_string(i) + ".png")).pixels, drawn[i].pixels) << "frame " << i;
+  }
+  std::vector<SheetFrame> all;
+  for (int i = 0; i < 5; ++i) all.push_back({&drawn[i], "f" + std::to_string(i)});
+  EXPECT_EQ(read_png(dir / "sheet.png").pixels, contact_sheet(all).pixels);
+  fs::remove_all(dir);
+}
+
+TEST(FrameWriter, AFrameThatCannotBeWrittenIsAnErrorNamingIt) {
+  Instruments run;
+  run.panel.tick();
+  FrameWriter frames("/nonexistent-dir", 0, 0, 1);
+  frames(run.panel, "f0");
+  try {
+    frames.finish("/nonexistent-dir/sheet.png");
+    FAIL() << "no error";
+  } catch (const PngError& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/f0.png"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
