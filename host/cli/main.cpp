@@ -17,6 +17,8 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "module_error.h"
+#include "runner_client.h"
+#include "runner_gauges.h"
 #include "scenario.h"
 
 #if PANELSIM_HAVE_DRAW
@@ -85,7 +87,7 @@ void add_setting(Plan& plan, const std::string& setting) {
 }
 
 int render(const std::string& module, const std::vector<std::string>& settings, long updates,
-           const std::vector<std::string>& clicks, const std::string& output) {
+           const std::vector<std::string>& clicks, const std::string& output, const std::string& runner) {
 #if PANELSIM_HAVE_DRAW
   Plan plan;
   plan.gauges.push_back({"gauge", "gauge", 0, 0});
@@ -107,6 +109,7 @@ int render(const std::string& module, const std::vector<std::string>& settings, 
   ModuleSearch search;
   search.paths["gauge"] = module;
   PlanHooks hooks;
+  hooks.remote = runner::runner_factory(runner);
   hooks.frame = [&](Panel& panel, const std::string&) {
     const auto [w, h] = panel_extent(panel);
     save_png(output, PanelPainter().draw(panel, w, h));
@@ -124,13 +127,14 @@ int render(const std::string& module, const std::vector<std::string>& settings, 
   }
   return ExitOk;
 #else
-  (void)module, (void)settings, (void)updates, (void)clicks, (void)output;
+  (void)module, (void)settings, (void)updates, (void)clicks, (void)output, (void)runner;
   std::cerr << "panelsim: this build has no drawing library\n";
   return ExitUsage;
 #endif
 }
 
-int replay(const std::string& scenario_path, const std::string& dir, const ModuleSearch& search) {
+int replay(const std::string& scenario_path, const std::string& dir, const ModuleSearch& search,
+           const std::string& runner) {
   Scenario scenario;
   try {
     scenario = load_scenario(scenario_path);
@@ -150,6 +154,7 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
   }
   Progress progress;
   PlanHooks hooks;
+  hooks.remote = runner::runner_factory(runner);
   hooks.progress = [&](long done, long total) { progress(done, total); };
 #if PANELSIM_HAVE_DRAW
   const long frame_count = std::count_if(scenario.plan.steps.begin(), scenario.plan.steps.end(),
@@ -168,6 +173,18 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
     return ExitOutput;
   }
   return status;
+}
+
+// info of a 32-bit module: the runner lists its records.
+int info_of(const std::string& module, const std::string& runner) {
+  if (!runs_out_of_process(module)) return info_command(module);
+  try {
+    std::cout << runner::RunnerClient(runner, module).info(module);
+    return ExitOk;
+  } catch (const ModuleError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitModuleFault;
+  }
 }
 
 int compile(const std::string& scenario_path, const std::string& output) {
@@ -195,7 +212,7 @@ int main(int argc, char** argv) {
       "Exit status: 0 done, 1 a module fault, 2 a bad command line, 3 a module called a service the host does not "
       "provide, 4 a bad scenario or plan, 5 an output that cannot be written.");
 
-  std::string module, output, scenario, plan_path;
+  std::string module, output, scenario, plan_path, runner;
   std::vector<std::string> settings, clicks, modules, dirs;
   long updates = 1;
 
@@ -227,6 +244,11 @@ int main(int argc, char** argv) {
   run_cmd->add_option("--module", modules, "module file for a module name, NAME=PATH");
   run_cmd->add_option("--module-dir", dirs, "directory searched for modules (then the plan's own)");
 
+  for (CLI::App* cmd : {info, render_cmd, replay_cmd, run_cmd}) {
+    cmd->add_option("--runner", runner,
+                    "the 32-bit panelsim.exe that runs .gau modules under Wine (default: $PANELSIM_RUNNER, then "
+                    "panelsim.exe beside this program, then the win32 build tree's)");
+  }
   for (CLI::App* cmd : {replay_cmd, run_cmd}) {
     cmd->get_option("--module")->check([](const std::string& s) {
       return s.find('=') == std::string::npos || s.front() == '=' ? "NAME=PATH expected" : "";
@@ -235,16 +257,18 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
-    if (*info) return info_command(module);
-    if (*render_cmd) return render(module, settings, updates, clicks, output);
+    if (*info) return info_of(module, runner);
+    if (*render_cmd) return render(module, settings, updates, clicks, output, runner);
     if (*replay_cmd) {
-      return replay(scenario, output, search_from(modules, dirs, fs::path(scenario).parent_path().string()));
+      return replay(scenario, output, search_from(modules, dirs, fs::path(scenario).parent_path().string()), runner);
     }
     if (*compile_cmd) return compile(scenario, output);
     if (*run_cmd) {
       try {
+        PlanHooks hooks;
+        hooks.remote = runner::runner_factory(runner);
         return run_plan_command(load_plan(plan_path),
-                                search_from(modules, dirs, fs::path(plan_path).parent_path().string()), output);
+                                search_from(modules, dirs, fs::path(plan_path).parent_path().string()), output, hooks);
       } catch (const PlanError& e) {
         std::cerr << e.what() << "\n";
         return ExitBadScenario;

@@ -8,11 +8,11 @@
 
 namespace panelsim {
 
-std::pair<int, int> panel_extent(const Panel& panel) {
+std::pair<int, int> panel_extent(Panel& panel) {
   int w = 1, h = 1;
-  for (const auto& g : panel.gauges()) {
-    w = std::max(w, g->at().x + g->width());
-    h = std::max(h, g->at().y + g->height());
+  for (const GaugeView& g : panel.views()) {
+    w = std::max(w, g.at.x + g.width);
+    h = std::max(h, g.at.y + g.height);
   }
   return {w, h};
 }
@@ -20,15 +20,15 @@ std::pair<int, int> panel_extent(const Panel& panel) {
 PanelPainter::PanelPainter() = default;
 PanelPainter::~PanelPainter() = default;
 
-RgbaImage PanelPainter::draw(const Panel& panel, int width, int height) {
-  const auto& gauges = panel.gauges();
+RgbaImage PanelPainter::draw(Panel& panel, int width, int height) {
+  const std::vector<GaugeView> gauges = panel.views();
   while (renderers_.size() < gauges.size()) renderers_.push_back(std::make_unique<GaugeRenderer>());
   pictures_.resize(gauges.size());
   std::vector<PanelPlacement> places;
   places.reserve(gauges.size());
   for (std::size_t i = 0; i < gauges.size(); ++i) {
-    renderers_[i]->draw(gauges[i]->draw_input(panel.brightness), pictures_[i]);
-    places.push_back({&pictures_[i], gauges[i]->at().x, gauges[i]->at().y, pictures_[i].width, pictures_[i].height});
+    renderers_[i]->draw(gauges[i].input, pictures_[i]);
+    places.push_back({&pictures_[i], gauges[i].at.x, gauges[i].at.y, pictures_[i].width, pictures_[i].height});
   }
   return compose_panel(width, height, places);
 }

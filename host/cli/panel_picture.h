@@ -11,7 +11,7 @@
 namespace panelsim {
 
 // The panel's size around its gauges, when the scenario gives none.
-std::pair<int, int> panel_extent(const Panel& panel);
+std::pair<int, int> panel_extent(Panel& panel);
 
 class GaugeRenderer;
 
@@ -24,7 +24,7 @@ class PanelPainter {
   PanelPainter(const PanelPainter&) = delete;
   PanelPainter& operator=(const PanelPainter&) = delete;
 
-  RgbaImage draw(const Panel& panel, int width, int height);
+  RgbaImage draw(Panel& panel, int width, int height);
 
  private:
   std::vector<std::unique_ptr<GaugeRenderer>> renderers_;

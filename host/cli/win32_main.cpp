@@ -4,6 +4,7 @@
 //
 //   panelsim.exe info MODULE
 //   panelsim.exe run PLAN -o TRACE.csv [--module NAME=PATH ...] [--module-dir DIR ...]
+//   panelsim.exe runner        the native panelsim's runner, on stdin and stdout (runner/protocol.h)
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "loaded_module.h"
+#include "runner_service.h"
 
 namespace {
 
@@ -18,7 +20,8 @@ using namespace panelsim;
 
 constexpr const char* Usage =
     "usage: panelsim info MODULE\n"
-    "       panelsim run PLAN -o TRACE.csv [--module NAME=PATH ...] [--module-dir DIR ...]\n";
+    "       panelsim run PLAN -o TRACE.csv [--module NAME=PATH ...] [--module-dir DIR ...]\n"
+    "       panelsim runner    (started by the native panelsim: requests on stdin, replies on stdout)\n";
 
 int usage(const std::string& why) {
   if (!why.empty()) std::cerr << "panelsim: " << why << "\n";
@@ -70,5 +73,9 @@ int main(int argc, char** argv) {
     return info_command(argv[2]);
   }
   if (command == "run") return run(argc, argv);
+  if (command == "runner") {
+    if (argc != 2) return usage("runner takes no arguments");
+    return runner::serve(stdin, stdout);
+  }
   return usage("unknown command " + command);
 }

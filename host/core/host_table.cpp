@@ -103,5 +103,6 @@ HostServices table = make_table();
 
 HostServices* host_services_table() { return &table; }
 void set_service_handler(ServiceHandler* h) { handler = h; }
+ServiceHandler* current_service_handler() { return handler; }
 
 }  // namespace panelsim

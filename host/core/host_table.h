@@ -34,6 +34,7 @@ class ServiceHandler {
 // The table; routes to `handler` while it is set (one handler at a time).
 gauge::HostServices* host_services_table();
 void set_service_handler(ServiceHandler* handler);
+ServiceHandler* current_service_handler();
 
 // Exit status after a module called a slot the host does not provide.
 inline constexpr int TrapExitCode = 3;

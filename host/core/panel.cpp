@@ -55,6 +55,26 @@ GaugeInstance& Panel::add_gauge(const std::string& name, const std::string& path
   return *gauges_.back();
 }
 
+void Panel::place_gauge(const std::string& name, const std::string& path, PixelPoint at) {
+  if (!remote_factory_ || !runs_out_of_process(path)) {
+    add_gauge(name, path, at);
+    return;
+  }
+  if (started_) throw std::logic_error("gauges are added before the panel starts");
+  if (!remote_) remote_ = remote_factory_();
+  remote_->add(name, path, at);
+}
+
+std::vector<GaugeView> Panel::views() {
+  std::vector<GaugeView> list;
+  for (const auto& g : gauges_)
+    list.push_back({g->name(), g->at(), g->width(), g->height(), g->draw_input(brightness)});
+  if (remote_) {
+    for (GaugeView& v : remote_->views(simulator_, trace_, ticks_, brightness)) list.push_back(std::move(v));
+  }
+  return list;
+}
+
 GaugeInstance* Panel::find_gauge(const std::string& name) {
   for (auto& g : gauges_) {
     if (g->name() == name) return g.get();
@@ -69,6 +89,7 @@ void Panel::set_failure(std::uint32_t code, bool active) {
     failures_.erase(code);
   }
   for (auto& g : gauges_) apply_failures(*g);
+  if (remote_) remote_->set_failure(code, active);
 }
 
 template <typename Call>
@@ -101,6 +122,7 @@ void Panel::start() {
     call_into(*g, [&] { header.install(0); });
     call_into(*g, [&] { header.initialize(); });
   }
+  if (remote_) remote_->start(simulator_, trace_, ticks_);
 }
 
 void Panel::stop() {
@@ -111,6 +133,7 @@ void Panel::stop() {
     GaugeHeader& header = g->header();
     call_into(*g, [&] { header.kill(); });
   }
+  if (remote_) remote_->stop(simulator_, trace_, ticks_);
 }
 
 void Panel::tick() {
@@ -126,6 +149,7 @@ void Panel::tick() {
     call_into(*g, [&] { header.generate(0); });
     call_into(*g, [&] { header.draw(); });
   }
+  if (remote_) remote_->tick(simulator_, trace_, ticks_);
 }
 
 void Panel::apply_failures(GaugeInstance& gauge) {
@@ -145,6 +169,10 @@ void Panel::press(const std::string& name, int x, int y) {
   if (!started_) start();
   held_.reset();
   GaugeInstance* gauge = find_gauge(name);
+  if (gauge == nullptr && remote_ && remote_->holds(name)) {
+    remote_->press(simulator_, trace_, ticks_, name, x, y);
+    return;
+  }
   if (gauge == nullptr) throw std::invalid_argument("no gauge named " + name);
   for (MouseList& list : gauge->mouse_lists) {
     if (!list.registered) continue;
@@ -159,7 +187,10 @@ void Panel::press(const std::string& name, int x, int y) {
   trace_row(*gauge, -1, "miss", "", std::to_string(x) + "," + std::to_string(y));
 }
 
-void Panel::release() { held_.reset(); }
+void Panel::release() {
+  held_.reset();
+  if (remote_) remote_->release(simulator_, trace_, ticks_);
+}
 
 void Panel::click(Held& held, bool repeat) {
   ClickRoutine routine = held.entry->click_routine;

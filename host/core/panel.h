@@ -16,6 +16,7 @@
 
 #include "gauge_instance.h"
 #include "host_table.h"
+#include "remote_gauges.h"
 #include "simulator.h"
 #include "trace.h"
 
@@ -33,6 +34,14 @@ class Panel final : public ServiceHandler {
   GaugeInstance& add_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at = {0, 0});
   GaugeInstance* find_gauge(const std::string& name);
   const std::vector<std::unique_ptr<GaugeInstance>>& gauges() const { return gauges_; }
+
+  // Out-of-process gauges (see remote_gauges.h): made by `factory` for the first module that
+  // runs_out_of_process. Without a factory every module is loaded here.
+  void set_remote_factory(RemoteGaugesFactory factory) { remote_factory_ = std::move(factory); }
+  // A gauge here or out of process; ModuleError on any fault.
+  void place_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at = {0, 0});
+  // Every gauge as the drawing code sees it, in panel order (the out-of-process ones last).
+  std::vector<GaugeView> views();
 
   Simulator& simulator() { return simulator_; }
   double brightness = 1.0;  // panel night dimming, 1 = full
@@ -92,6 +101,8 @@ class Panel final : public ServiceHandler {
   Trace& trace_;
   Simulator simulator_;
   std::vector<std::unique_ptr<GaugeInstance>> gauges_;
+  RemoteGaugesFactory remote_factory_;
+  std::unique_ptr<RemoteGauges> remote_;
   std::set<std::uint32_t> failures_;
   GaugeInstance* current_ = nullptr;  // the gauge whose code is running
   std::optional<std::string> fault_;

@@ -1,5 +1,7 @@
 #include "plan_runner.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "module_error.h"
@@ -29,6 +31,14 @@ struct StepRunner {
   }
 };
 
+#if !defined(_WIN32)
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+#endif
+
 }  // namespace
 
 std::string find_module(const std::string& module, const std::vector<std::string>& directories) {
@@ -50,15 +60,26 @@ std::string find_module(const std::string& module, const std::vector<std::string
       std::error_code ec;
       if (fs::is_regular_file(candidate, ec)) return candidate.string();
     }
+#if !defined(_WIN32)
+    // The 32-bit modules, run out of process, whatever the case of their extension.
+    const fs::path wanted = fs::path(module).filename().string() + ".gau";
+    const fs::path dir = (base / module).parent_path();
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.empty() ? "." : dir, ec)) {
+      if (same_ignoring_case(entry.path().filename().string(), wanted.string()) && entry.is_regular_file(ec))
+        return (dir.empty() ? entry.path().filename() : entry.path()).string();
+    }
+#endif
   }
   return "";
 }
 
 void run_plan(const Plan& plan, Trace& trace, const PlanHooks& hooks) {
   Panel panel(trace);
+  panel.set_remote_factory(hooks.remote);
   for (const PlanGauge& g : plan.gauges) {
     const std::string path = hooks.resolve_module(g.module);
-    panel.add_gauge(g.name, path, {g.x, g.y});
+    panel.place_gauge(g.name, path, {g.x, g.y});
   }
   trace.header();
   panel.start();

@@ -1,0 +1,20 @@
+#include "remote_gauges.h"
+
+#include <fstream>
+
+namespace panelsim {
+
+bool runs_out_of_process(const std::string& path) {
+#if defined(_WIN32)
+  (void)path;
+  return false;  // this host is the 32-bit one: every module loads here
+#else
+  // Whatever its name, a Windows library starts with the MZ of its DOS header.
+  std::ifstream in(path, std::ios::binary);
+  char mz[2] = {};
+  in.read(mz, 2);
+  return in && mz[0] == 'M' && mz[1] == 'Z';
+#endif
+}
+
+}  // namespace panelsim

@@ -1,0 +1,247 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace panelsim::runner {
+namespace {
+
+// Children still running, so that Ctrl-C or a termination signal takes them along.
+constexpr int MaxChildren = 8;
+std::atomic<pid_t> running[MaxChildren];
+
+void remember(pid_t pid) {
+  for (auto& slot : running) {
+    pid_t empty = 0;
+    if (slot.compare_exchange_strong(empty, pid)) return;
+  }
+}
+
+void forget(pid_t pid) {
+  for (auto& slot : running) {
+    pid_t mine = pid;
+    if (slot.compare_exchange_strong(mine, 0)) return;
+  }
+}
+
+extern "C" void end_children(int signal_number) {
+  for (auto& slot : running) {
+    const pid_t pid = slot.load();
+    if (pid > 0) kill(pid, SIGKILL);
+  }
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+void install_signal_handlers() {
+  static const bool installed = [] {
+    signal(SIGPIPE, SIG_IGN);  // a child that has gone shows as a failed write instead
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction previous {};
+      sigaction(s, nullptr, &previous);
+      if (previous.sa_handler == SIG_DFL) signal(s, end_children);
+    }
+    return true;
+  }();
+  (void)installed;
+}
+
+int milliseconds_until(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1000 * 1000));
+}
+
+std::string describe_status(int status) {
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+pid_t spawn(const ChildSpec& spec, int stdin_fd, int stdout_fd, int stderr_fd, int close_a, int close_b) {
+  std::vector<std::string> argv_text{spec.program};
+  argv_text.insert(argv_text.end(), spec.args.begin(), spec.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& added : spec.env) replaced = replaced || added.substr(0, added.find('=')) == name;
+    if (!replaced) env_text.push_back(entry);
+  }
+  env_text.insert(env_text.end(), spec.env.begin(), spec.env.end());
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  // The child reports a failed exec through this pipe; it closes unused on success.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) throw ChildError(std::string("cannot make a pipe: ") + std::strerror(errno));
+  const pid_t pid = fork();
+  if (pid < 0) throw ChildError(std::string("cannot start a process: ") + std::strerror(errno));
+  if (pid == 0) {
+    close(report[0]);
+    if (close_a >= 0) close(close_a);
+    if (close_b >= 0) close(close_b);
+    if (dup2(stdin_fd, 0) < 0 || dup2(stdout_fd, 1) < 0) _exit(127);
+    if (stderr_fd >= 0 && dup2(stderr_fd, 2) < 0) _exit(127);
+    if (stdin_fd > 2) close(stdin_fd);
+    if (stdout_fd > 2) close(stdout_fd);
+    if (!spec.working_directory.empty() && chdir(spec.working_directory.c_str()) != 0) _exit(127);
+    execve(spec.program.c_str(), argv.data(), envp.data());
+    const int error = errno;
+    (void)!write(report[1], &error, sizeof error);
+    _exit(127);
+  }
+  close(report[1]);
+  int error = 0;
+  const ssize_t got = read(report[0], &error, sizeof error);
+  close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof error)) {
+    waitpid(pid, nullptr, 0);
+    throw ChildError("cannot run " + spec.program + ": " + std::strerror(error));
+  }
+  return pid;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const ChildSpec& spec) {
+  install_signal_handlers();
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0) throw ChildError(std::string("cannot make a pipe: ") + std::strerror(errno));
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(in[0]), close(in[1]);
+    throw ChildError(std::string("cannot make a pipe: ") + std::strerror(errno));
+  }
+  try {
+    pid_ = spawn(spec, in[0], out[1], -1, in[1], out[0]);
+  } catch (...) {
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    throw;
+  }
+  remember(pid_);
+  close(in[0]);
+  close(out[1]);
+  to_child_ = in[1];
+  from_child_ = out[0];
+  fcntl(to_child_, F_SETFL, fcntl(to_child_, F_GETFL) | O_NONBLOCK);
+  fcntl(from_child_, F_SETFL, fcntl(from_child_, F_GETFL) | O_NONBLOCK);
+}
+
+ChildProcess::~ChildProcess() { finish(std::chrono::milliseconds(2000)); }
+
+void ChildProcess::write_all(const std::uint8_t* data, std::size_t size, Clock::time_point deadline) {
+  while (size > 0) {
+    const ssize_t n = write(to_child_, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) throw ChildError("it stopped reading");
+    pollfd p{to_child_, POLLOUT, 0};
+    const int ready = poll(&p, 1, milliseconds_until(deadline));
+    if (ready == 0) throw ChildTimeout("it stopped taking requests");
+    if (ready > 0 && (p.revents & (POLLERR | POLLHUP)) != 0) throw ChildError("it stopped reading");
+  }
+}
+
+bool ChildProcess::read_exact(std::uint8_t* data, std::size_t size, Clock::time_point deadline) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = read(from_child_, data + got, size - got);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n == 0) {
+      if (got == 0) return false;
+      throw ChildError("its reply was cut short");
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) throw ChildError(std::string("its output cannot be read: ") + std::strerror(errno));
+    // Wait in slices, so a child that died while something else holds its output open is
+    // noticed too.
+    for (;;) {
+      const int slice = std::min(milliseconds_until(deadline), 200);
+      pollfd p{from_child_, POLLIN, 0};
+      const int ready = poll(&p, 1, slice);
+      if (ready > 0) break;
+      if (ready < 0 && errno != EINTR) throw ChildError(std::string("cannot wait for it: ") + std::strerror(errno));
+      if (reaped(WNOHANG)) {
+        if (got == 0) return false;
+        throw ChildError("its reply was cut short");
+      }
+      if (Clock::now() >= deadline) throw ChildTimeout("it gave no reply");
+    }
+  }
+  return true;
+}
+
+bool ChildProcess::reaped(int options) {
+  if (done_) return true;
+  int status = 0;
+  const pid_t r = waitpid(pid_, &status, options);
+  if (r != pid_) return false;
+  done_ = true;
+  forget(pid_);
+  exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ended_ = describe_status(status);
+  return true;
+}
+
+std::string ChildProcess::finish(std::chrono::milliseconds grace) {
+  if (to_child_ >= 0) close(to_child_), to_child_ = -1;
+  if (pid_ > 0 && !done_) {
+    const auto deadline = Clock::now() + grace;
+    while (!reaped(WNOHANG) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!done_) {
+      kill(pid_, SIGKILL);
+      reaped(0);
+    }
+  }
+  if (from_child_ >= 0) close(from_child_), from_child_ = -1;
+  return ended_;
+}
+
+bool run_to_end(const ChildSpec& spec, std::chrono::milliseconds timeout) {
+  install_signal_handlers();
+  const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int null_out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t pid = -1;
+  try {
+    pid = spawn(spec, null_in, null_out, null_out, -1, -1);
+  } catch (const ChildError&) {
+    close(null_in), close(null_out);
+    return false;
+  }
+  close(null_in), close(null_out);
+  remember(pid);
+  const auto deadline = Clock::now() + timeout;
+  int status = 0;
+  pid_t r = 0;
+  while ((r = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (r == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  forget(pid);
+  return r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace panelsim::runner

@@ -1,0 +1,70 @@
+// A child process with its stdin and stdout on pipes, where every wait has a deadline: writes
+// and reads give up at it, and the child is killed and reaped when it is done with or gone
+// silent. Its stderr is the parent's, so what it says there reaches the user as it is.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace panelsim::runner {
+
+using Clock = std::chrono::steady_clock;
+
+// A child that could not be started, went silent past a deadline, or ended; what() says which.
+struct ChildError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// The deadline passed with the child still silent.
+struct ChildTimeout : ChildError {
+  using ChildError::ChildError;
+};
+
+struct ChildSpec {
+  std::string program;            // a path
+  std::vector<std::string> args;  // after the program's name
+  std::vector<std::string> env;   // NAME=VALUE, added to this process's environment
+  std::string working_directory;  // "" for this process's
+};
+
+class ChildProcess {
+ public:
+  // Throws ChildError when the program cannot be started.
+  explicit ChildProcess(const ChildSpec& spec);
+  // Closes the child's stdin, gives it `grace` to end, then kills it; always reaps it.
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Throws ChildError when the child stops reading or the deadline passes.
+  void write_all(const std::uint8_t* data, std::size_t size, Clock::time_point deadline);
+  // Exactly `size` bytes; false at the end of the child's output before the first of them.
+  // Throws ChildError at the deadline, or when the output ends inside them.
+  bool read_exact(std::uint8_t* data, std::size_t size, Clock::time_point deadline);
+
+  // Waits up to `grace` for the child to end, kills it if it has not, reaps it. Returns how it
+  // ended: "exit status N", "killed by signal N".
+  std::string finish(std::chrono::milliseconds grace);
+  // After finish: the exit status, or -1 when it did not exit by itself.
+  int exit_status() const { return exit_status_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  bool reaped(int options);
+
+  pid_t pid_ = -1;
+  int to_child_ = -1;
+  int from_child_ = -1;
+  bool done_ = false;
+  int exit_status_ = -1;
+  std::string ended_;
+};
+
+// Runs a program to its end, its output and errors to /dev/null, killed past `timeout`; true when it exited 0.
+bool run_to_end(const ChildSpec& spec, std::chrono::milliseconds timeout);
+
+}  // namespace panelsim::runner

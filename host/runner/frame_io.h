@@ -1,0 +1,17 @@
+// Frames over C streams, for the runner's end of the pipes (its stdin and stdout).
+#pragma once
+
+#include <cstdio>
+#include <optional>
+
+#include "protocol.h"
+
+namespace panelsim::runner {
+
+// The next message; nothing at a clean end of the stream (before a frame's first byte).
+// ProtocolError for a frame cut short or one that is not a message.
+std::optional<Message> read_frame(std::FILE* in);
+// Writes and flushes one frame; false when the stream is gone.
+bool write_frame(std::FILE* out, const Message& message);
+
+}  // namespace panelsim::runner

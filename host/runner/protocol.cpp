@@ -1,0 +1,308 @@
+#include "protocol.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace panelsim::runner {
+namespace {
+
+// Each message's fields are listed once, in `fields`, for the writer and the reader alike.
+class Writer {
+ public:
+  std::vector<std::uint8_t> bytes;
+
+  template <typename T>
+  requires std::is_arithmetic_v<T>
+  void operator()(T& v) {
+    const auto at = bytes.size();
+    bytes.resize(at + sizeof v);
+    std::memcpy(bytes.data() + at, &v, sizeof v);
+  }
+  void operator()(bool& v) {
+    std::uint8_t b = v ? 1 : 0;
+    (*this)(b);
+  }
+  void operator()(std::string& s) {
+    auto n = static_cast<std::uint32_t>(s.size());
+    (*this)(n);
+    bytes.insert(bytes.end(), s.begin(), s.end());
+  }
+  void operator()(std::vector<std::uint8_t>& data) {
+    auto n = static_cast<std::uint32_t>(data.size());
+    (*this)(n);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+  }
+  template <typename E>
+  requires std::is_enum_v<E>
+  void operator()(E& e) {
+    auto raw = static_cast<std::underlying_type_t<E>>(e);
+    (*this)(raw);
+  }
+  template <typename T>
+  void operator()(std::vector<T>& list) {
+    auto n = static_cast<std::uint32_t>(list.size());
+    (*this)(n);
+    for (T& item : list) (*this)(item);
+  }
+  template <typename T>
+  requires std::is_class_v<T>
+  void operator()(T& record) { fields(*this, record); }
+};
+
+class Reader {
+ public:
+  Reader(const std::uint8_t* data, std::size_t size) : data_(data), left_(size) {}
+
+  template <typename T>
+  requires std::is_arithmetic_v<T>
+  void operator()(T& v) { take(&v, sizeof v); }
+  void operator()(bool& v) {
+    std::uint8_t b = 0;
+    (*this)(b);
+    if (b > 1) throw ProtocolError("a flag that is neither 0 nor 1");
+    v = b == 1;
+  }
+  void operator()(std::string& s) {
+    const std::uint32_t n = count(1);
+    s.assign(reinterpret_cast<const char*>(data_), n);
+    skip(n);
+  }
+  void operator()(std::vector<std::uint8_t>& data) {
+    const std::uint32_t n = count(1);
+    data.assign(data_, data_ + n);
+    skip(n);
+  }
+  template <typename E>
+  requires std::is_enum_v<E>
+  void operator()(E& e) {
+    std::underlying_type_t<E> raw{};
+    (*this)(raw);
+    e = static_cast<E>(raw);
+  }
+  template <typename T>
+  void operator()(std::vector<T>& list) {
+    // Every item takes at least one byte: a count past the bytes left is garbled.
+    const std::uint32_t n = count(1);
+    list.resize(n);
+    for (T& item : list) (*this)(item);
+  }
+  template <typename T>
+  requires std::is_class_v<T>
+  void operator()(T& record) { fields(*this, record); }
+
+  void finish() const {
+    if (left_ != 0) throw ProtocolError(std::to_string(left_) + " bytes after the end of the message");
+  }
+
+ private:
+  std::uint32_t count(std::size_t least_each) {
+    std::uint32_t n = 0;
+    (*this)(n);
+    if (n > left_ / least_each) throw ProtocolError("a count of " + std::to_string(n) + " past the end of the message");
+    return n;
+  }
+  void take(void* out, std::size_t n) {
+    if (n > left_) throw ProtocolError("the message ends early");
+    std::memcpy(out, data_, n);
+    skip(n);
+  }
+  void skip(std::size_t n) {
+    data_ += n;
+    left_ -= n;
+  }
+
+  const std::uint8_t* data_;
+  std::size_t left_;
+};
+
+template <typename IO>
+void fields(IO& io, gauge::PixelPoint& p) {
+  io(p.x), io(p.y);
+}
+template <typename IO>
+void fields(IO& io, Hello& m) {
+  io(m.magic), io(m.version);
+}
+template <typename IO>
+void fields(IO& io, FailureEntry& f) {
+  io(f.failure), io(f.reaction);
+}
+template <typename IO>
+void fields(IO& io, ElementDescription& e) {
+  io(e.kind), io(e.bitmap_id), io(e.position), io(e.pivot), io(e.draw_flags), io(e.parent), io(e.failures);
+  switch (e.kind) {
+    case gauge::KindString:
+      io(e.box_size), io(e.text_colour), io(e.back_colour), io(e.highlight_colour), io(e.font_name);
+      io(e.font_weight), io(e.font_charset), io(e.text_format), io(e.max_chars);
+      break;
+    case gauge::KindIcon:
+      io(e.image_count);
+      break;
+    case gauge::KindMovingImage:
+      io(e.x_min), io(e.x_max), io(e.y_min), io(e.y_max);
+      break;
+    default:
+      break;  // the other kinds have nothing of their own to draw from
+  }
+}
+template <typename IO>
+void fields(IO& io, BitmapResource& b) {
+  io(b.id), io(b.data);
+}
+template <typename IO>
+void fields(IO& io, Load& m) {
+  io(m.name), io(m.path);
+}
+template <typename IO>
+void fields(IO& io, Loaded& m) {
+  io(m.gauge_name), io(m.elements), io(m.bitmaps);
+}
+template <typename IO>
+void fields(IO& io, VariableChange& c) {
+  io(c.token), io(c.value);
+}
+template <typename IO>
+void fields(IO& io, NamedChange& c) {
+  io(c.name), io(c.value);
+}
+template <typename IO>
+void fields(IO& io, FailureChange& c) {
+  io(c.code), io(c.active);
+}
+template <typename IO>
+void fields(IO& io, Sync& m) {
+  io(m.variables), io(m.named), io(m.failures), io(m.action);
+  if (m.action > Action::Stop) throw ProtocolError("unknown action " + std::to_string(static_cast<int>(m.action)));
+  if (m.action == Action::Press) io(m.press_gauge), io(m.press_x), io(m.press_y);
+  io(m.want_states);
+}
+template <typename IO>
+void fields(IO& io, RowEntry& r) {
+  io(r.gauge), io(r.element), io(r.event), io(r.value), io(r.detail);
+}
+template <typename IO>
+void fields(IO& io, KeyEntry& k) {
+  io(k.id), io(k.parameter);
+}
+template <typename IO>
+void fields(IO& io, ElementState& s) {
+  io(s.draw_flags), io(s.blanked), io(s.needle_degrees), io(s.moving_x), io(s.moving_y), io(s.icon_image), io(s.text);
+}
+template <typename IO>
+void fields(IO& io, Synced& m) {
+  io(m.rows), io(m.keys), io(m.named), io(m.states);
+}
+template <typename IO>
+void fields(IO& io, Info& m) {
+  io(m.path);
+}
+template <typename IO>
+void fields(IO& io, InfoText& m) {
+  io(m.text);
+}
+template <typename IO>
+void fields(IO& io, Fault& m) {
+  io(m.line), io(m.status);
+}
+template <typename IO>
+void fields(IO&, Quit&) {}
+template <typename IO>
+void fields(IO&, Bye&) {}
+
+template <typename M>
+constexpr Kind kind_of();
+template <>
+constexpr Kind kind_of<Hello>() {
+  return Kind::Hello;
+}
+template <>
+constexpr Kind kind_of<Loaded>() {
+  return Kind::Loaded;
+}
+template <>
+constexpr Kind kind_of<Synced>() {
+  return Kind::Synced;
+}
+template <>
+constexpr Kind kind_of<InfoText>() {
+  return Kind::InfoText;
+}
+template <>
+constexpr Kind kind_of<Fault>() {
+  return Kind::Fault;
+}
+template <>
+constexpr Kind kind_of<Bye>() {
+  return Kind::Bye;
+}
+template <>
+constexpr Kind kind_of<Load>() {
+  return Kind::Load;
+}
+template <>
+constexpr Kind kind_of<Sync>() {
+  return Kind::Sync;
+}
+template <>
+constexpr Kind kind_of<Info>() {
+  return Kind::Info;
+}
+template <>
+constexpr Kind kind_of<Quit>() {
+  return Kind::Quit;
+}
+
+template <std::size_t I = 0>
+Message decode_kind(Kind kind, Reader& reader) {
+  if constexpr (I == std::variant_size_v<Message>) {
+    throw ProtocolError("unknown message kind " + std::to_string(static_cast<int>(kind)));
+  } else {
+    using M = std::variant_alternative_t<I, Message>;
+    if (kind != kind_of<M>()) return decode_kind<I + 1>(kind, reader);
+    M message{};
+    reader(message);
+    return message;
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode(const Message& message) {
+  Writer writer;
+  std::uint32_t length = 0;
+  writer(length);  // filled in below
+  std::visit(
+      [&](const auto& m) {
+        using M = std::decay_t<decltype(m)>;
+        Kind kind = kind_of<M>();
+        writer(kind);
+        writer(const_cast<M&>(m));
+      },
+      message);
+  length = static_cast<std::uint32_t>(writer.bytes.size() - 4);
+  std::memcpy(writer.bytes.data(), &length, 4);
+  return std::move(writer.bytes);
+}
+
+Message decode(const std::uint8_t* body, std::size_t size) {
+  if (size == 0) throw ProtocolError("an empty message");
+  Reader reader(body + 1, size - 1);
+  Message message = decode_kind(static_cast<Kind>(body[0]), reader);
+  reader.finish();
+  return message;
+}
+
+std::uint32_t frame_length(const std::uint8_t header[4]) {
+  std::uint32_t length = 0;
+  std::memcpy(&length, header, 4);
+  if (length == 0 || length > MaxFrame) throw ProtocolError("a message length of " + std::to_string(length));
+  return length;
+}
+
+const char* kind_name(const Message& message) {
+  static const char* const names[] = {"Hello", "Loaded", "Synced", "InfoText", "Fault",
+                                      "Bye",   "Load",   "Sync",   "Info",     "Quit"};
+  return names[message.index()];
+}
+
+}  // namespace panelsim::runner

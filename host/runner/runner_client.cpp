@@ -1,0 +1,119 @@
+#include "runner_client.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "host_table.h"
+#include "module_error.h"
+
+namespace panelsim::runner {
+
+Timeouts timeouts_from_environment() {
+  Timeouts t;
+  if (const char* text = std::getenv("PANELSIM_RUNNER_TIMEOUT")) {
+    const double seconds = std::atof(text);
+    if (seconds > 0) t.reply = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+  }
+  return t;
+}
+
+RunnerClient::RunnerClient(const std::string& runner, const std::string& subject, Timeouts timeouts)
+    : first_module_(subject), reply_timeout_(timeouts.reply) {
+  try {
+    const RunnerCommand command = locate_runner(runner);
+    prepare_wine_prefix(command);
+    child_ = std::make_unique<ChildProcess>(command.spec);
+  } catch (const ChildError& e) {
+    throw ModuleError(subject, e.what());
+  }
+  const Message hello = receive(timeouts.start, subject);
+  const auto* h = std::get_if<Hello>(&hello);
+  if (h == nullptr || h->magic != Magic) {
+    throw ModuleError(subject, std::string("the runner's first message is a ") + kind_name(hello) + ", not its Hello");
+  }
+  if (h->version != Version) {
+    throw ModuleError(subject, "the runner speaks protocol version " + std::to_string(h->version) + ", this panelsim " +
+                                   std::to_string(Version) + " (rebuild both: scripts/build)");
+  }
+}
+
+RunnerClient::~RunnerClient() {
+  if (!child_) return;
+  try {
+    const std::vector<std::uint8_t> quit = encode(Quit{});
+    child_->write_all(quit.data(), quit.size(), Clock::now() + std::chrono::milliseconds(500));
+  } catch (const ChildError&) {
+    // Gone already: it is reaped below all the same.
+  }
+  child_->finish(std::chrono::milliseconds(3000));
+}
+
+Loaded RunnerClient::load(const std::string& name, const std::string& path) {
+  Loaded reply = ask<Loaded>(Load{name, path}, path);
+  if (first_module_.empty()) first_module_ = path;
+  return reply;
+}
+
+Synced RunnerClient::sync(const Sync& request) { return ask<Synced>(request, first_module_); }
+
+std::string RunnerClient::info(const std::string& path) { return ask<InfoText>(Info{path}, path).text; }
+
+namespace {
+
+// A fault line from the runner is "FILE: what" already.
+ModuleError fault_error(const std::string& line, const std::string& subject) {
+  const auto colon = line.find(": ");
+  if (colon == std::string::npos) return ModuleError(subject, line);
+  return ModuleError(line.substr(0, colon), line.substr(colon + 2));
+}
+
+}  // namespace
+
+template <typename Reply>
+Reply RunnerClient::ask(const Message& request, const std::string& subject) {
+  const std::vector<std::uint8_t> bytes = encode(request);
+  try {
+    child_->write_all(bytes.data(), bytes.size(), Clock::now() + reply_timeout_);
+  } catch (const ChildError&) {
+    ended(subject, std::string("before it took a ") + kind_name(request));
+  }
+  Message reply = receive(reply_timeout_, subject);
+  if (const auto* fault = std::get_if<Fault>(&reply)) throw fault_error(fault->line, subject);
+  if (auto* answer = std::get_if<Reply>(&reply)) return std::move(*answer);
+  throw ModuleError(subject,
+                    std::string("the runner answered a ") + kind_name(request) + " with a " + kind_name(reply));
+}
+
+Message RunnerClient::receive(std::chrono::milliseconds timeout, const std::string& subject) {
+  const auto deadline = Clock::now() + timeout;
+  std::uint8_t header[4];
+  std::vector<std::uint8_t> body;
+  try {
+    if (!child_->read_exact(header, sizeof header, deadline)) ended(subject, "");
+    body.resize(frame_length(header));
+    if (!child_->read_exact(body.data(), body.size(), deadline)) ended(subject, "inside a reply");
+    return decode(body.data(), body.size());
+  } catch (const ProtocolError& e) {
+    child_->finish(std::chrono::milliseconds(0));
+    throw ModuleError(subject, std::string("the runner's reply is garbled: ") + e.what());
+  } catch (const ChildTimeout& e) {
+    child_->finish(std::chrono::milliseconds(0));
+    throw ModuleError(subject, "the runner gave no reply within " + std::to_string(timeout.count() / 1000) +
+                                   " s (PANELSIM_RUNNER_TIMEOUT sets the limit)");
+  } catch (const ChildError& e) {
+    ended(subject, std::string("as ") + e.what());
+  }
+}
+
+void RunnerClient::ended(const std::string& subject, const std::string& when) {
+  const std::string how = child_->finish(std::chrono::milliseconds(2000));
+  if (child_->exit_status() == TrapExitCode) {
+    // The runner's trap has said on stderr which service the module called.
+    std::fflush(stderr);
+    std::_Exit(TrapExitCode);
+  }
+  throw ModuleError(subject, "the runner ended" + (when.empty() ? std::string() : " " + when) + " (" + how + ")");
+}
+
+}  // namespace panelsim::runner

@@ -1,0 +1,83 @@
+// The out-of-process gauges of a panel, run by one runner (see protocol.h): each step of the
+// panel is one Sync carrying what changed here since the last, and its reply brings back the
+// trace rows, the key events, the panel variables the gauges changed and, when a picture is
+// wanted, the element states. Each gauge is mirrored here as native element records built from
+// its description, with its bitmaps, so the drawing code draws it like any other.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "protocol.h"
+#include "remote_gauges.h"
+#include "runner_client.h"
+
+namespace panelsim::runner {
+
+// A runner's gauge as the drawing code reads it.
+class MirroredGauge {
+ public:
+  MirroredGauge(std::string name, gauge::PixelPoint at, Loaded loaded);
+
+  const std::string& name() const { return name_; }
+  void apply(const std::vector<ElementState>& states);
+  GaugeView view(double brightness) const;
+
+ private:
+  // Storage for one element record of any kind.
+  union Record {
+    gauge::ElementHeader header;
+    gauge::StaticImageElement image;
+    gauge::NeedleElement needle;
+    gauge::StringElement string;
+    gauge::IconElement icon;
+    gauge::MovingImageElement moving;
+  };
+
+  std::string name_;
+  gauge::PixelPoint at_;
+  int width_ = 0, height_ = 0;
+  std::vector<Record> records_;
+  std::vector<std::vector<gauge::ElementHeader*>> children_;
+  std::vector<std::vector<gauge::FailureRecord>> failures_;
+  std::vector<std::vector<char>> texts_;
+  std::vector<ElementDrawState> draw_;
+  std::vector<bool> blanked_;
+  std::map<std::int32_t, std::vector<std::uint8_t>> bitmaps_;
+  std::map<const gauge::ElementHeader*, int> index_;
+};
+
+class RunnerGauges final : public RemoteGauges {
+ public:
+  explicit RunnerGauges(std::string runner) : runner_(std::move(runner)) {}
+
+  bool holds(const std::string& name) const override;
+  void add(const std::string& name, const std::string& path, gauge::PixelPoint at) override;
+  void start(Simulator& simulator, Trace& trace, long update) override;
+  void tick(Simulator& simulator, Trace& trace, long update) override;
+  void press(Simulator& simulator, Trace& trace, long update, const std::string& gauge, int x, int y) override;
+  void release(Simulator& simulator, Trace& trace, long update) override;
+  void stop(Simulator& simulator, Trace& trace, long update) override;
+  void set_failure(std::uint32_t code, bool active) override;
+  std::vector<GaugeView> views(Simulator& simulator, Trace& trace, long update, double brightness) override;
+
+ private:
+  void exchange(Sync request, Simulator& simulator, Trace& trace, long update);
+
+  std::string runner_;
+  std::unique_ptr<RunnerClient> client_;
+  std::vector<MirroredGauge> gauges_;
+  // What the runner's mirror of the simulator holds, to send only what changed.
+  std::map<std::uint32_t, double> sent_variables_;
+  std::map<std::string, std::int32_t> sent_named_;
+  std::vector<FailureChange> pending_failures_;
+  bool states_current_ = false;
+};
+
+// The factory the panel calls for its first out-of-process gauge; `runner` as --runner gives it.
+RemoteGaugesFactory runner_factory(const std::string& runner);
+
+}  // namespace panelsim::runner

@@ -1,0 +1,142 @@
+#include "runner_location.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace panelsim::runner {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A prefix made for the first time takes Wine a while; a prefix that is there starts in seconds.
+constexpr std::chrono::seconds PrefixTime{300};
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+bool windows_program(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  char mz[2] = {};
+  in.read(mz, 2);
+  return in && mz[0] == 'M' && mz[1] == 'Z';
+}
+
+std::string own_directory() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? "" : self.parent_path().string();
+}
+
+std::string on_path(const std::string& program) {
+  if (program.find('/') != std::string::npos) return is_file(program) ? program : "";
+  std::string path = env("PATH");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find(':', start), path.size());
+    const fs::path candidate = fs::path(path.substr(start, end - start)) / program;
+    if (end > start && is_file(candidate) && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    start = end + 1;
+  }
+  return "";
+}
+
+// The build tree holding `file`: the nearest directory above it with a CMakeCache.txt.
+std::string build_tree_of(const fs::path& file) {
+  std::error_code ec;
+  for (fs::path d = fs::absolute(file, ec).parent_path(); !d.empty() && d != d.root_path(); d = d.parent_path()) {
+    if (is_file(d / "CMakeCache.txt")) return d.string();
+  }
+  return "";
+}
+
+std::string wine_prefix_for(const fs::path& runner) {
+  if (!env("WINEPREFIX").empty()) return env("WINEPREFIX");
+  const std::string tree = build_tree_of(runner);
+  if (!tree.empty()) return tree + "/wineprefix";
+  const std::string home = env("HOME");
+  return (home.empty() ? std::string("/tmp") : home) + "/.local/share/panelsim/wineprefix";
+}
+
+std::string setting(const char* name, const char* fallback) {
+  const std::string value = env(name);
+  return std::string(name) + "=" + (std::getenv(name) != nullptr ? value : fallback);
+}
+
+}  // namespace
+
+RunnerCommand locate_runner(const std::string& given) {
+  std::string runner = given;
+  const char* how = "--runner";
+  if (runner.empty() && !env("PANELSIM_RUNNER").empty()) runner = env("PANELSIM_RUNNER"), how = "PANELSIM_RUNNER";
+  if (runner.empty()) {
+    for (const std::string& candidate : {own_directory() + "/panelsim.exe", std::string(PANELSIM_DEFAULT_RUNNER)}) {
+      if (is_file(candidate)) {
+        runner = candidate;
+        break;
+      }
+    }
+    if (runner.empty()) {
+      throw ChildError(std::string("no runner for 32-bit modules: ") + PANELSIM_DEFAULT_RUNNER +
+                       " is not there (build it with scripts/build win32, or give --runner PATH)");
+    }
+  } else if (!is_file(runner)) {
+    throw ChildError("no runner for 32-bit modules: " + runner + " (from " + how + ") is not a file");
+  }
+
+  RunnerCommand command;
+  command.runner = runner;
+  if (!windows_program(runner)) {
+    command.spec = {runner, {"runner"}, {}, ""};
+    return command;
+  }
+  const std::string wine_name = env("PANELSIM_WINE").empty() ? "wine" : env("PANELSIM_WINE");
+  const std::string wine = on_path(wine_name);
+  if (wine.empty()) {
+    throw ChildError("cannot run 32-bit modules: " + wine_name +
+                     " is not installed (apt-get install wine wine32, or set PANELSIM_WINE to it)");
+  }
+  command.wine_prefix = wine_prefix_for(runner);
+  command.spec = {wine,
+                  {runner, "runner"},
+                  {"WINEPREFIX=" + command.wine_prefix, setting("WINEDEBUG", "-all"),
+                   setting("WINEDLLOVERRIDES", "mscoree,mshtml="), "WINEARCH=win32"},
+                  ""};
+  return command;
+}
+
+void prepare_wine_prefix(const RunnerCommand& command) {
+  if (command.wine_prefix.empty()) return;
+  const fs::path prefix = command.wine_prefix;
+  if (is_file(prefix / ".pack-ready")) return;
+  std::error_code ec;
+  fs::create_directories(prefix.parent_path(), ec);
+  const std::string lock_path = command.wine_prefix + ".lock";
+  const int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock < 0) throw ChildError("cannot make the Wine prefix: cannot open " + lock_path);
+  flock(lock, LOCK_EX);
+  if (!is_file(prefix / ".pack-ready")) {
+    const fs::path bin = fs::path(command.spec.program).parent_path();
+    const ChildSpec boot{(bin / "wineboot").string(), {"-i"}, command.spec.env, ""};
+    const ChildSpec settle{(bin / "wineserver").string(), {"-w"}, command.spec.env, ""};
+    run_to_end(boot, PrefixTime);
+    run_to_end(settle, PrefixTime);
+    std::ofstream(prefix / ".pack-ready").flush();
+  }
+  flock(lock, LOCK_UN);
+  close(lock);
+  if (!is_file(prefix / ".pack-ready")) throw ChildError("cannot make the Wine prefix " + command.wine_prefix);
+}
+
+}  // namespace panelsim::runner

@@ -1,0 +1,251 @@
+#include "runner_service.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "describe.h"
+#include "frame_io.h"
+#include "module_error.h"
+#include "panel.h"
+#include "protocol.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
+namespace panelsim::runner {
+namespace {
+
+using namespace gauge;
+
+// Every bitmap the drawing code may ask for: each element's own, an icon's further images and
+// a drum's mask, three identifiers apart.
+std::set<std::int32_t> bitmap_ids(const GaugeLayout& layout) {
+  std::set<std::int32_t> ids;
+  for (const ElementInfo& info : layout.elements) {
+    const ElementHeader& e = *info.element;
+    ids.insert(e.bitmap_id);
+    if (e.kind == KindIcon) {
+      const auto& icon = reinterpret_cast<const IconElement&>(e);
+      for (int i = 1; i < icon.image_count; ++i) ids.insert(e.bitmap_id + 3 * i);
+    }
+    if (e.kind == KindMovingImage) ids.insert(e.bitmap_id + 3);
+  }
+  return ids;
+}
+
+ElementDescription describe(const ElementInfo& info) {
+  const ElementHeader& e = *info.element;
+  ElementDescription d;
+  d.kind = e.kind;
+  d.bitmap_id = e.bitmap_id;
+  d.position = e.position;
+  d.pivot = e.pivot;
+  d.draw_flags = e.draw_flags;
+  d.parent = info.parent;
+  for (const FailureRecord* f = e.failures; f != nullptr && (f->failure != 0 || f->reaction != 0 || f->zero != 0); ++f)
+    d.failures.push_back({f->failure, f->reaction});
+  if (e.kind == KindString) {
+    const auto& s = reinterpret_cast<const StringElement&>(e);
+    d.box_size = s.box_size;
+    d.text_colour = s.text_colour;
+    d.back_colour = s.back_colour;
+    d.highlight_colour = s.highlight_colour;
+    d.font_name.assign(s.font_name, strnlen(s.font_name, sizeof s.font_name));
+    d.font_weight = s.font_weight;
+    d.font_charset = s.font_charset;
+    d.text_format = s.text_format;
+    d.max_chars = s.max_chars;
+  } else if (e.kind == KindIcon) {
+    d.image_count = reinterpret_cast<const IconElement&>(e).image_count;
+  } else if (e.kind == KindMovingImage) {
+    const auto& m = reinterpret_cast<const MovingImageElement&>(e);
+    d.x_min = m.x_min, d.x_max = m.x_max, d.y_min = m.y_min, d.y_max = m.y_max;
+  }
+  return d;
+}
+
+ElementState state_of(const GaugeInstance& g, int index) {
+  const ElementHeader& e = *g.layout().elements[static_cast<std::size_t>(index)].element;
+  const ElementRuntime& rt = g.runtime(index);
+  ElementState s;
+  s.draw_flags = e.draw_flags;
+  s.blanked = rt.blanked;
+  s.needle_degrees = rt.draw.needle_degrees;
+  s.moving_x = rt.draw.moving_x;
+  s.moving_y = rt.draw.moving_y;
+  if (e.kind == KindIcon) s.icon_image = reinterpret_cast<const IconElement&>(e).source.value.whole;
+  if (e.kind == KindString && !rt.text.empty()) s.text = rt.text.data();
+  return s;
+}
+
+class Service {
+ public:
+  Service(std::FILE* in, std::FILE* out) : in_(in), out_(out) {
+    trace_.observer = [this](const TraceRow& row) {
+      if (collecting_ == nullptr) return;
+      const auto found = index_.find(row.gauge);
+      collecting_->rows.push_back({found != index_.end() ? found->second : std::uint16_t{0xFFFF}, row.element,
+                                   row.event, row.value, row.detail});
+    };
+  }
+
+  int run() {
+    send(Hello{});
+    for (;;) {
+      std::optional<Message> request;
+      try {
+        request = read_frame(in_);
+      } catch (const ProtocolError& e) {
+        send(Fault{std::string("panelsim runner: a garbled request: ") + e.what(), 1});
+        return 1;
+      }
+      if (!request) return 0;  // the native side went away: nothing left to serve
+      if (std::holds_alternative<Quit>(*request)) {
+        panel_.reset();
+        send(Bye{});
+        return 0;
+      }
+      send(answer(*request));
+    }
+  }
+
+ private:
+  Message answer(const Message& request) {
+    try {
+      if (const auto* load = std::get_if<Load>(&request)) return loaded(*load);
+      if (const auto* sync = std::get_if<Sync>(&request)) return synced(*sync);
+      if (const auto* info = std::get_if<Info>(&request)) return info_text(*info);
+      return Fault{std::string("panelsim runner: ") + kind_name(request) + " is not a request", 1};
+    } catch (const ModuleError& e) {
+      collecting_ = nullptr;
+      return Fault{e.what(), 1};
+    } catch (const std::exception& e) {
+      collecting_ = nullptr;
+      return Fault{std::string("panelsim runner: ") + e.what(), 1};
+    }
+  }
+
+  Loaded loaded(const Load& load) {
+    if (!panel_) panel_ = std::make_unique<Panel>(trace_);
+    GaugeInstance& g = panel_->add_gauge(load.name, load.path);
+    index_[load.name] = static_cast<std::uint16_t>(panel_->gauges().size() - 1);
+    Loaded reply;
+    reply.gauge_name = g.header().name != nullptr ? g.header().name : "";
+    for (const ElementInfo& info : g.layout().elements) reply.elements.push_back(describe(info));
+    for (std::int32_t id : bitmap_ids(g.layout())) {
+      const std::span<const std::uint8_t> data = g.module().bitmap(id);
+      reply.bitmaps.push_back({id, {data.begin(), data.end()}});
+    }
+    return reply;
+  }
+
+  Synced synced(const Sync& sync) {
+    if (!panel_) throw std::runtime_error("Sync before any Load");
+    Simulator& sim = panel_->simulator();
+    for (const VariableChange& v : sync.variables) sim.set_variable(v.token, v.value);
+    for (const NamedChange& n : sync.named) sim.set_named(n.name, n.value);
+    for (const FailureChange& f : sync.failures) panel_->set_failure(f.code, f.active);
+    const std::map<std::string, std::int32_t> named_before = sim.named();
+    const std::size_t keys_before = sim.key_log().size();
+
+    Synced reply;
+    collecting_ = &reply;
+    switch (sync.action) {
+      case Action::None:
+        break;
+      case Action::Start:
+        panel_->start();
+        break;
+      case Action::Update:
+        panel_->tick();
+        break;
+      case Action::Press:
+        panel_->press(sync.press_gauge, sync.press_x, sync.press_y);
+        break;
+      case Action::Release:
+        panel_->release();
+        break;
+      case Action::Stop:
+        panel_->stop();
+        break;
+    }
+    collecting_ = nullptr;
+
+    for (std::size_t i = keys_before; i < sim.key_log().size(); ++i)
+      reply.keys.push_back({sim.key_log()[i].id, sim.key_log()[i].parameter});
+    for (const auto& [name, value] : sim.named()) {
+      const auto before = named_before.find(name);
+      if (before == named_before.end() || before->second != value) reply.named.push_back({name, value});
+    }
+    if (sync.want_states) {
+      for (const auto& g : panel_->gauges()) {
+        std::vector<ElementState>& states = reply.states.emplace_back();
+        for (std::size_t i = 0; i < g->element_count(); ++i) states.push_back(state_of(*g, static_cast<int>(i)));
+      }
+    }
+    return reply;
+  }
+
+  // The records as `info` prints them, from a panel of their own.
+  InfoText info_text(const Info& info) {
+    if (panel_) throw std::runtime_error("Info after a Load");
+    Trace trace;
+    Panel panel(trace);
+    GaugeInstance& gauge = panel.add_gauge("gauge", info.path);
+    panel.start();
+    InfoText reply{describe_gauge(gauge)};
+    panel.stop();
+    return reply;
+  }
+
+  void send(const Message& message) { write_frame(out_, message); }
+
+  std::FILE* in_;
+  std::FILE* out_;
+  Trace trace_;
+  std::unique_ptr<Panel> panel_;
+  std::map<std::string, std::uint16_t> index_;
+  Synced* collecting_ = nullptr;
+};
+
+#if defined(_WIN32)
+
+std::FILE* fault_stream = nullptr;
+
+// A module that faults (an access violation, a division by zero) cannot be returned from: say
+// which module it was as the reply to the request under way, and end.
+LONG WINAPI report_fault(EXCEPTION_POINTERS* exception) {
+  const DWORD code = exception->ExceptionRecord->ExceptionCode;
+  char line[512];
+  const char* module = "a module";
+  if (ServiceHandler* handler = current_service_handler()) module = handler->calling_module();
+  std::snprintf(line, sizeof line, "%s: faulted inside the runner (exception 0x%08lX at %p)", module,
+                static_cast<unsigned long>(code), exception->ExceptionRecord->ExceptionAddress);
+  write_frame(fault_stream, Fault{line, 1});
+  std::fflush(fault_stream);
+  TerminateProcess(GetCurrentProcess(), 1);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+#endif
+
+}  // namespace
+
+int serve(std::FILE* in, std::FILE* out) {
+#if defined(_WIN32)
+  _setmode(_fileno(in), _O_BINARY);
+  _setmode(_fileno(out), _O_BINARY);
+  fault_stream = out;
+  SetUnhandledExceptionFilter(report_fault);
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+#endif
+  return Service(in, out).run();
+}
+
+}  // namespace panelsim::runner
