@@ -9,11 +9,16 @@
 #   native tree: NAME_native_trace replays the scenario with panelsim and leaves the plan, the
 #                trace and a copy of the scenario in PANELSIM_TRACE_DIR/NAME;
 #   win32 tree:  NAME_trace_equivalence runs that plan with panelsim.exe under Wine on the .gau
-#                files and compares the traces. It fails, saying so, when the native trace is
-#                missing or was made from another version of the scenario.
+#                files and compares the traces; NAME_gau_replay replays the scenario with the
+#                native panelsim (PANELSIM_NATIVE) on the .gau files, run by this tree's
+#                panelsim.exe as its runner, and requires the same trace and the same frames,
+#                byte for byte. Both fail, saying so, when the native trace is missing or was
+#                made from another version of the scenario.
 # Both trees must agree on PANELSIM_TRACE_DIR (the default does, for the presets).
 set(PANELSIM_TRACE_DIR ${PROJECT_SOURCE_DIR}/build/traces CACHE PATH
     "Where native builds leave the traces that win32 builds compare against")
+set(PANELSIM_NATIVE ${PROJECT_SOURCE_DIR}/build/native/host/cli/panelsim CACHE FILEPATH
+    "The native panelsim that win32 builds drive their .gau files with")
 set(_PANELSIM_TRACE_SCRIPTS ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
 
 function(add_trace_equivalence_test)
@@ -33,6 +38,10 @@ function(add_trace_equivalence_test)
              COMMAND ${CMAKE_COMMAND} -DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR} -DPANELSIM=$<TARGET_FILE:panelsim>
                      -DSCENARIO=${scenario} -DDIR=${dir} -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${arg_NAME}.win32.csv
                      "-DMODULE_ARGS=${module_args}" -P ${_PANELSIM_TRACE_SCRIPTS}/trace_compare.cmake)
+    add_test(NAME ${arg_NAME}_gau_replay
+             COMMAND ${CMAKE_COMMAND} -DPANELSIM=${PANELSIM_NATIVE} -DRUNNER=$<TARGET_FILE:panelsim>
+                     -DSCENARIO=${scenario} -DDIR=${dir} -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${arg_NAME}.gau_replay
+                     "-DMODULE_ARGS=${module_args}" -P ${_PANELSIM_TRACE_SCRIPTS}/replay_compare.cmake)
   else()
     add_test(NAME ${arg_NAME}_native_trace
              COMMAND ${CMAKE_COMMAND} -DPANELSIM=$<TARGET_FILE:panelsim> -DSCENARIO=${scenario} -DDIR=${dir}

@@ -141,7 +141,7 @@ ChildProcess::ChildProcess(const ChildSpec& spec) {
   fcntl(from_child_, F_SETFL, fcntl(from_child_, F_GETFL) | O_NONBLOCK);
 }
 
-ChildProcess::~ChildProcess() { finish(std::chrono::milliseconds(2000)); }
+ChildProcess::~ChildProcess() { finish(std::chrono::milliseconds(0)); }
 
 void ChildProcess::write_all(const std::uint8_t* data, std::size_t size, Clock::time_point deadline) {
   while (size > 0) {

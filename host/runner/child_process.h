@@ -35,7 +35,7 @@ class ChildProcess {
  public:
   // Throws ChildError when the program cannot be started.
   explicit ChildProcess(const ChildSpec& spec);
-  // Closes the child's stdin, gives it `grace` to end, then kills it; always reaps it.
+  // Kills the child unless it has been finished; always reaps it.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

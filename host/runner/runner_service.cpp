@@ -218,6 +218,27 @@ class Service {
 
 std::FILE* fault_stream = nullptr;
 
+struct ExceptionName {
+  DWORD code;
+  const char* name;
+};
+constexpr ExceptionName ExceptionNames[] = {
+    {EXCEPTION_ACCESS_VIOLATION, "access violation"},
+    {EXCEPTION_INT_DIVIDE_BY_ZERO, "integer division by zero"},
+    {EXCEPTION_STACK_OVERFLOW, "stack overflow"},
+    {EXCEPTION_ILLEGAL_INSTRUCTION, "illegal instruction"},
+    {EXCEPTION_PRIV_INSTRUCTION, "privileged instruction"},
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO, "floating-point division by zero"},
+    {EXCEPTION_FLT_INVALID_OPERATION, "invalid floating-point operation"},
+};
+
+const char* exception_name(DWORD code) {
+  for (const ExceptionName& e : ExceptionNames) {
+    if (e.code == code) return e.name;
+  }
+  return "exception";
+}
+
 // A module that faults (an access violation, a division by zero) cannot be returned from: say
 // which module it was as the reply to the request under way, and end.
 LONG WINAPI report_fault(EXCEPTION_POINTERS* exception) {
@@ -225,8 +246,10 @@ LONG WINAPI report_fault(EXCEPTION_POINTERS* exception) {
   char line[512];
   const char* module = "a module";
   if (ServiceHandler* handler = current_service_handler()) module = handler->calling_module();
-  std::snprintf(line, sizeof line, "%s: faulted inside the runner (exception 0x%08lX at %p)", module,
-                static_cast<unsigned long>(code), exception->ExceptionRecord->ExceptionAddress);
+  std::snprintf(
+      line, sizeof line, "%s: faulted inside the runner: %s (exception 0x%08lX at 0x%08lX)", module,
+      exception_name(code), static_cast<unsigned long>(code),
+      static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress)));
   write_frame(fault_stream, Fault{line, 1});
   std::fflush(fault_stream);
   TerminateProcess(GetCurrentProcess(), 1);

@@ -1,0 +1,16 @@
+cmake_minimum_required(VERSION 3.25)
+# Runs COMMAND (a |-separated list) and requires exit status RC and, on stderr, exactly one
+# line matching LINE.
+string(REPLACE "|" ";" command "${COMMAND}")
+execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc STREQUAL "${RC}")
+  message(FATAL_ERROR "exit ${rc}, expected ${RC}\nstderr: ${err}")
+endif()
+string(REGEX REPLACE "\n$" "" line "${err}")
+if(line MATCHES "\n")
+  message(FATAL_ERROR "more than one line on stderr:\n${err}")
+endif()
+if(NOT line MATCHES "^${LINE}$")
+  message(FATAL_ERROR "stderr is\n  ${line}\nexpected a line matching\n  ${LINE}")
+endif()
+message(STATUS "${line}")
