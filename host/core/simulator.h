@@ -35,10 +35,6 @@ class Simulator {
   std::int32_t* find_named(const std::string& name);
   void set_named(const std::string& name, std::int32_t value) { *named_storage(name) = value; }
 
-  // Every variable set so far, for a host that mirrors them elsewhere.
-  const std::map<std::uint32_t, double>& variables() const { return variables_; }
-  const std::map<std::string, std::int32_t>& named() const { return named_; }
-
   // The record's value as a gauge reads it: a double, or the integer in the low 32 bits.
   gauge::VariableValue value_of(std::uint32_t token) const;
 

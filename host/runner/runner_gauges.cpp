@@ -145,7 +145,7 @@ void RunnerGauges::exchange(Sync request, Simulator& simulator, Trace& trace, lo
       sent_variables_[token] = value;
     }
   }
-  for (const auto& [name, value] : simulator.named()) {
+  for (const auto& [name, value] : simulator.named_variables()) {
     const auto sent = sent_named_.find(name);
     if (sent == sent_named_.end() || sent->second != value) {
       request.named.push_back({name, value});

@@ -151,7 +151,7 @@ class Service {
     for (const VariableChange& v : sync.variables) sim.set_variable(v.token, v.value);
     for (const NamedChange& n : sync.named) sim.set_named(n.name, n.value);
     for (const FailureChange& f : sync.failures) panel_->set_failure(f.code, f.active);
-    const std::map<std::string, std::int32_t> named_before = sim.named();
+    const std::map<std::string, std::int32_t> named_before = sim.named_variables();
     const std::size_t keys_before = sim.key_log().size();
 
     Synced reply;
@@ -179,7 +179,7 @@ class Service {
 
     for (std::size_t i = keys_before; i < sim.key_log().size(); ++i)
       reply.keys.push_back({sim.key_log()[i].id, sim.key_log()[i].parameter});
-    for (const auto& [name, value] : sim.named()) {
+    for (const auto& [name, value] : sim.named_variables()) {
       const auto before = named_before.find(name);
       if (before == named_before.end() || before->second != value) reply.named.push_back({name, value});
     }
