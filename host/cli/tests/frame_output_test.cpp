@@ -104,6 +104,13 @@ struct Instruments {
   ~Instruments() { panel.stop(); }
 };
 
+// Built by appending: GCC 12 at -O3 warns falsely about "f" + std::to_string(i).
+std::string label(int i) {
+  std::string s = "f";
+  s += std::to_string(i);
+  return s;
+}
+
 TEST(FrameWriter, FramesReadBackAsDrawnAndTheSheetHasACellEach) {
   const fs::path dir = fs::temp_directory_path() / "panelsim_frame_writer_test";
   fs::remove_all(dir);
@@ -118,15 +125,15 @@ TEST(FrameWriter, FramesReadBackAsDrawnAndTheSheetHasACellEach) {
       run.panel.tick();
       const auto [w, h] = panel_extent(run.panel);
       drawn.push_back(painter.draw(run.panel, w, h));
-      frames(run.panel, "f" + std::to_string(i));
+      frames(run.panel, label(i));
     }
     frames.finish((dir / "sheet.png").string());
   }
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(read_png(dir / ("f" + std::to_string(i) + ".png")).pixels, drawn[i].pixels) << "frame " << i;
+    EXPECT_EQ(read_png(dir / (label(i) + ".png")).pixels, drawn[i].pixels) << "frame " << i;
   }
   std::vector<SheetFrame> all;
-  for (int i = 0; i < 5; ++i) all.push_back({&drawn[i], "f" + std::to_string(i)});
+  for (int i = 0; i < 5; ++i) all.push_back({&drawn[i], label(i)});
   EXPECT_EQ(read_png(dir / "sheet.png").pixels, contact_sheet(all).pixels);
   fs::remove_all(dir);
 }
