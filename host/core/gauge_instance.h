@@ -67,6 +67,7 @@ class GaugeInstance {
   std::size_t element_count() const { return runtime_.size(); }
 
   bool installed = false;
+  bool faulted = false;  // a routine raised a processor fault: the host calls none again
   std::vector<MouseList> mouse_lists;
   std::vector<BoundVariable> bound_variables;
   MouseList* find_list(const gauge::MouseRect* entries);

@@ -96,7 +96,15 @@ std::vector<Segment> loaded_segments(void* handle) {
 
 }  // namespace
 
-ModuleImage ModuleImage::of_loaded(void* handle) { return ModuleImage(loaded_segments(handle)); }
+ModuleImage ModuleImage::of_loaded(void* handle) {
+#if defined(_WIN32)
+  const auto base = reinterpret_cast<std::uintptr_t>(handle);
+#else
+  link_map* map = nullptr;
+  const std::uintptr_t base = dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr ? map->l_addr : 0;
+#endif
+  return ModuleImage(loaded_segments(handle), base);
+}
 
 bool ModuleImage::holds(const void* address, std::size_t size, Access access) const {
   const auto begin = reinterpret_cast<std::uintptr_t>(address);

@@ -23,7 +23,8 @@ struct Segment {
 class ModuleImage {
  public:
   ModuleImage() = default;
-  explicit ModuleImage(std::vector<Segment> segments) : segments_(std::move(segments)) {}
+  explicit ModuleImage(std::vector<Segment> segments, std::uintptr_t base = 0)
+      : segments_(std::move(segments)), base_(base) {}
 
   // Segments of the module loaded under `handle` (dlopen handle or HMODULE).
   static ModuleImage of_loaded(void* handle);
@@ -33,12 +34,15 @@ class ModuleImage {
   // True when a zero-terminated string of at most `max_length` characters starts at `address`.
   bool holds_string(const char* address, std::size_t max_length) const;
 
+  // Where the loader placed the module (its offsets are from here); 0 when not known.
+  std::uintptr_t base() const { return base_; }
   std::uintptr_t lowest() const;
   std::uintptr_t highest() const;
   const std::vector<Segment>& segments() const { return segments_; }
 
  private:
   std::vector<Segment> segments_;
+  std::uintptr_t base_ = 0;
 };
 
 }  // namespace panelsim

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "guarded_call.h"
 #include "host_vocabulary.h"
 #include "module_error.h"
 #include "trace.h"
@@ -19,6 +20,11 @@ Panel* active_panel = nullptr;
 // Bytes after a text buffer that a text routine must leave alone.
 constexpr std::size_t TextGuard = 64;
 constexpr char GuardByte = 0x5A;
+
+// The name of an element's routine, made only when it is needed for a message.
+auto element_routine(int index, const char* routine) {
+  return [index, routine] { return "element #" + std::to_string(index) + " " + routine; };
+}
 
 bool inside(const PixelBox& box, int x, int y) {
   return x >= box.x && y >= box.y && x - box.x < box.width && y - box.y < box.height;
@@ -93,10 +99,12 @@ void Panel::set_failure(std::uint32_t code, bool active) {
 }
 
 template <typename Call>
-void Panel::call_into(GaugeInstance& gauge, Call call) {
+void Panel::call_into(GaugeInstance& gauge, const char* routine, Call call) {
+  if (gauge.faulted) return;
   GaugeInstance* outer = current_;
   current_ = &gauge;
-  call();
+  guard_routine(
+      gauge, [&] { return routine; }, call);
   current_ = outer;
   if (fault_ && outer == nullptr) {
     const std::string what = *fault_;
@@ -109,6 +117,21 @@ void Panel::fault(const std::string& what) {
   if (!fault_) fault_ = what;
 }
 
+template <typename Name, typename Call>
+bool Panel::guard_routine(GaugeInstance& gauge, Name routine, Call call) {
+  const std::optional<RoutineFault> raised = guarded(call);
+  if (!raised) return true;
+  // The module's state is unknown from here on: none of its routines runs again.
+  gauge.faulted = true;
+  std::string where = describe(*raised);
+  const ModuleImage& image = gauge.module().image();
+  if (image.holds(reinterpret_cast<const void*>(raised->address), 1, Access::Execute)) {
+    where += " (module offset " + format_hex(static_cast<std::uint32_t>(raised->address - image.base())) + ")";
+  }
+  fault("the " + std::string(routine()) + " routine faulted: " + where);
+  return false;
+}
+
 const char* Panel::calling_module() const {
   return current_ != nullptr ? current_->module().path().c_str() : "a module";
 }
@@ -119,8 +142,8 @@ void Panel::start() {
   for (auto& g : gauges_) {
     g->module().import_table()->entries[0].services = host_services_table();
     GaugeHeader& header = g->header();
-    call_into(*g, [&] { header.install(0); });
-    call_into(*g, [&] { header.initialize(); });
+    call_into(*g, "install", [&] { header.install(0); });
+    call_into(*g, "initialize", [&] { header.initialize(); });
   }
   if (remote_) remote_->start(simulator_, trace_, ticks_);
 }
@@ -131,7 +154,7 @@ void Panel::stop() {
   held_.reset();
   for (auto& g : gauges_) {
     GaugeHeader& header = g->header();
-    call_into(*g, [&] { header.kill(); });
+    call_into(*g, "kill", [&] { header.kill(); });
   }
   if (remote_) remote_->stop(simulator_, trace_, ticks_);
 }
@@ -142,12 +165,12 @@ void Panel::tick() {
   if (held_ && (held_->entry->event_mask & MouseRepeat) != 0) click(*held_, true);
   for (auto& g : gauges_) {
     GaugeHeader& header = g->header();
-    call_into(*g, [&] { header.update(); });
+    call_into(*g, "update", [&] { header.update(); });
     for (std::size_t i = 0; i < g->element_count(); ++i) {
       trace_row(*g, static_cast<int>(i), "visible", g->visible(static_cast<int>(i)) ? "1" : "0");
     }
-    call_into(*g, [&] { header.generate(0); });
-    call_into(*g, [&] { header.draw(); });
+    call_into(*g, "generate", [&] { header.generate(0); });
+    call_into(*g, "draw", [&] { header.draw(); });
   }
   if (remote_) remote_->tick(simulator_, trace_, ticks_);
 }
@@ -196,7 +219,9 @@ void Panel::click(Held& held, bool repeat) {
   ClickRoutine routine = held.entry->click_routine;
   if (routine == nullptr) return;
   std::uint32_t result = 0;
-  call_into(*held.gauge, [&] { result = routine(0, held.entry->event_mask); });
+  const std::string name = "mouse area " + std::to_string(held.number) + " click";
+  call_into(*held.gauge, name.c_str(), [&] { result = routine(0, held.entry->event_mask); });
+  if (held.gauge->faulted) return;
   trace_row(*held.gauge, -1, "click", std::to_string(result),
             "area " + std::to_string(held.number) + (repeat ? " repeat" : ""));
 }
@@ -308,7 +333,10 @@ void Panel::update_element(GaugeInstance& g, int index) {
     case KindNeedle: {
       auto* n = reinterpret_cast<NeedleElement*>(e);
       refresh(n->source);
-      const double value = n->value_routine != nullptr ? n->value_routine(&n->source) : n->source.value.real;
+      double value = n->source.value.real;
+      if (n->value_routine != nullptr &&
+          !guard_routine(g, element_routine(index, "value"), [&] { value = n->value_routine(&n->source); }))
+        return;
       trace_row(g, index, "value", format_real(value), "needle");
       const double target = rt.scale.direction_for(value);
       rt.draw.needle_degrees = rt.has_reading ? turn_toward(rt.draw.needle_degrees, target, n->turn_limit) : target;
@@ -321,12 +349,17 @@ void Panel::update_element(GaugeInstance& g, int index) {
       refresh(m->x_source);
       refresh(m->y_source);
       if (m->x_value_routine != nullptr) {
-        rt.draw.moving_x = m->x_value_routine(&m->x_source);
+        if (!guard_routine(g, element_routine(index, "x value"),
+                           [&] { rt.draw.moving_x = m->x_value_routine(&m->x_source); }))
+          return;
         trace_row(g, index, "value", format_real(rt.draw.moving_x), "moving x");
       } else {
         rt.draw.moving_x = m->x_source.value.real;
       }
-      rt.draw.moving_y = m->y_value_routine != nullptr ? m->y_value_routine(&m->y_source) : m->y_source.value.real;
+      rt.draw.moving_y = m->y_source.value.real;
+      if (m->y_value_routine != nullptr && !guard_routine(g, element_routine(index, "y value"),
+                                                          [&] { rt.draw.moving_y = m->y_value_routine(&m->y_source); }))
+        return;
       trace_row(g, index, "value", format_real(rt.draw.moving_y), "moving y");
       break;
     }
@@ -334,7 +367,9 @@ void Panel::update_element(GaugeInstance& g, int index) {
       auto* s = reinterpret_cast<StringElement*>(e);
       for (ModuleVariable& v : s->sources) refresh(v);
       if (s->text_routine == nullptr) break;
-      const double result = s->text_routine(s->sources[0].value);
+      double result = 0;
+      if (!guard_routine(g, element_routine(index, "text"), [&] { result = s->text_routine(s->sources[0].value); }))
+        return;
       const std::size_t limit = static_cast<std::size_t>(s->max_chars);
       const bool ended = std::memchr(rt.text.data(), 0, limit + 1) != nullptr;
       bool guard_kept = true;

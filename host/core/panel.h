@@ -84,8 +84,14 @@ class Panel final : public ServiceHandler {
     int number;  // entry number in its list, from 1
   };
 
+  // Calls into the gauge's code with `current_` set; a fault it leaves ends the outermost call
+  // with ModuleError.
   template <typename Call>
-  void call_into(GaugeInstance& gauge, Call call);
+  void call_into(GaugeInstance& gauge, const char* routine, Call call);
+  // Runs one of the gauge's routines with the processor's faults caught; false when it faulted.
+  // `routine()` names it for the message.
+  template <typename Name, typename Call>
+  bool guard_routine(GaugeInstance& gauge, Name routine, Call call);
   void fault(const std::string& what);
   GaugeInstance* gauge_for_root(gauge::ElementHeader* root, const char* service);
   GaugeInstance* gauge_for_header(gauge::GaugeHeader* header, const char* service);

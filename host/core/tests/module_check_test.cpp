@@ -61,6 +61,11 @@ const Case cases[] = {
     {"missing_bitmap", "element #1 (needle) names bitmap 4242, which the module lacks"},
     {"text_overflow", "element #3 (string): text routine wrote more than max_chars 4 characters"},
     {"bad_variable", "LookupVariable was given a variable record outside the module's writable data"},
+    {"fault_access", "the element #1 value routine faulted: access violation at 0x"},
+    {"fault_illegal", "the update routine faulted: illegal instruction at 0x"},
+    {"fault_privileged", "the install routine faulted: privileged instruction at 0x"},
+    {"fault_stack", "the initialize routine faulted: stack overflow at 0x"},
+    {"fault_divide", "the element #3 text routine faulted: divide by zero at 0x"},
 };
 
 class BrokenModule : public testing::TestWithParam<Case> {};
