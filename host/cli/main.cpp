@@ -5,6 +5,7 @@
 //   panelsim replay SCENARIO -o DIR
 //   panelsim compile SCENARIO -o PLAN
 //   panelsim run PLAN -o TRACE.csv
+//   panelsim live (SCENARIO | MODULE ...) [--port N] [--rate HZ] [--listen ADDRESS]
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -24,6 +25,9 @@
 #if PANELSIM_HAVE_DRAW
 #include "frame_writer.h"
 #include "panel_picture.h"
+#endif
+#if PANELSIM_HAVE_LIVE
+#include "live_command.h"
 #endif
 
 namespace {
@@ -249,6 +253,22 @@ int main(int argc, char** argv) {
                     "the 32-bit panelsim.exe that runs .gau modules under Wine (default: $PANELSIM_RUNNER, then "
                     "panelsim.exe beside this program, then the win32 build tree's)");
   }
+#if PANELSIM_HAVE_LIVE
+  LiveCommand live;
+  std::vector<std::string> live_modules, live_dirs;
+  CLI::App* live_cmd = app.add_subcommand("live", "serve the running panel to a browser on this machine");
+  live_cmd->add_option("INPUT", live.inputs, "a scenario (YAML), or module files or names")->required();
+  live_cmd->add_option("--port", live.port, "port (default: a free one)")->check(CLI::Range(1, 65535));
+  live_cmd->add_option("--rate", live.rate, "updates per second (default 18)")->check(CLI::Range(1.0, 200.0));
+  live_cmd->add_option("--listen", live.address, "address to serve (default 127.0.0.1, this machine only)");
+  live_cmd->add_option("--module", live_modules, "module file for a module name, NAME=PATH");
+  live_cmd->add_option("--module-dir,--gauges", live_dirs, "directory searched for modules");
+  live_cmd->add_option("--trace", live.trace_path, "write the live trace (CSV) to this file");
+  live_cmd->add_option("--runner", runner, "the 32-bit panelsim.exe that runs .gau modules under Wine (as for run)");
+  live_cmd->add_option("--record-dir", live.record_dir, "folder for recorded scenarios (default: here)")
+      ->check(CLI::ExistingDirectory);
+#endif
+
   for (CLI::App* cmd : {replay_cmd, run_cmd}) {
     cmd->get_option("--module")->check([](const std::string& s) {
       return s.find('=') == std::string::npos || s.front() == '=' ? "NAME=PATH expected" : "";
@@ -263,6 +283,15 @@ int main(int argc, char** argv) {
       return replay(scenario, output, search_from(modules, dirs, fs::path(scenario).parent_path().string()), runner);
     }
     if (*compile_cmd) return compile(scenario, output);
+#if PANELSIM_HAVE_LIVE
+    if (*live_cmd) {
+      const bool one_scenario = live.inputs.size() == 1 && fs::path(live.inputs[0]).extension() == ".yaml";
+      live.search = search_from(live_modules, live_dirs,
+                                one_scenario ? fs::path(live.inputs[0]).parent_path().string() : std::string("."));
+      live.runner = runner;
+      return live_command(live);
+    }
+#endif
     if (*run_cmd) {
       try {
         PlanHooks hooks;

@@ -1,5 +1,6 @@
 #include "panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +87,42 @@ GaugeInstance* Panel::find_gauge(const std::string& name) {
     if (g->name() == name) return g.get();
   }
   return nullptr;
+}
+
+void Panel::remove_gauge(const std::string& name) {
+  for (auto it = gauges_.begin(); it != gauges_.end(); ++it) {
+    GaugeInstance& g = **it;
+    if (g.name() != name) continue;
+    if (held_ && held_->gauge == &g) held_.reset();
+    std::unique_ptr<GaugeInstance> gone = std::move(*it);
+    gauges_.erase(it);
+    if (started_ && gone->installed) call_into(*gone, [&] { gone->header().kill(); });
+    return;
+  }
+}
+
+GaugeInstance& Panel::insert_gauge(std::size_t index, const std::string& name, const std::string& path, PixelPoint at) {
+  auto gauge = std::make_unique<GaugeInstance>(name, path, at);
+  for (const auto& other : gauges_) {
+    if (other->module().linkage() == gauge->module().linkage() || other->name() == name) {
+      throw ModuleError(path, "is already on the panel as gauge " + other->name());
+    }
+  }
+  GaugeInstance& g = **gauges_.insert(gauges_.begin() + static_cast<std::ptrdiff_t>(std::min(index, gauges_.size())),
+                                      std::move(gauge));
+  if (!started_) return g;
+  try {
+    g.module().import_table()->entries[0].services = host_services_table();
+    call_into(g, [&] { g.header().install(0); });
+    call_into(g, [&] { g.header().initialize(); });
+  } catch (const ModuleError&) {
+    // A gauge that faults while starting is not killed: it never ran.
+    if (held_ && held_->gauge == &g) held_.reset();
+    gauges_.erase(std::find_if(gauges_.begin(), gauges_.end(), [&](const auto& p) { return p.get() == &g; }));
+    throw;
+  }
+  apply_failures(g);
+  return g;
 }
 
 void Panel::set_failure(std::uint32_t code, bool active) {

@@ -33,6 +33,12 @@ class Panel final : public ServiceHandler {
   // Loads and checks a module (ModuleError on any fault); `at` places it on the panel.
   GaugeInstance& add_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at = {0, 0});
   GaugeInstance* find_gauge(const std::string& name);
+
+  // Reloading a module while the panel runs: a gauge taken off is killed first; a gauge put
+  // at `index` in panel order is installed and initialized when the panel has started.
+  void remove_gauge(const std::string& name);
+  GaugeInstance& insert_gauge(std::size_t index, const std::string& name, const std::string& path,
+                              gauge::PixelPoint at);
   const std::vector<std::unique_ptr<GaugeInstance>>& gauges() const { return gauges_; }
 
   // Out-of-process gauges (see remote_gauges.h): made by `factory` for the first module that

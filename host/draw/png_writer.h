@@ -27,4 +27,8 @@ std::vector<std::uint8_t> encode_png(const RgbaImage& image, PngCompression comp
 // Throws PngError naming the file and the fault.
 void write_png(const std::string& path, const RgbaImage& image, PngCompression compression = PngCompression::Default);
 
+// The image as PNG bytes, compressed for speed (zlib level 1, no row filters) for pictures
+// sent many times a second.
+std::vector<unsigned char> encode_png_fast(const RgbaImage& image);
+
 }  // namespace panelsim

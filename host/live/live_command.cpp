@@ -1,0 +1,125 @@
+#include "live_command.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "exit_codes.h"
+#include "live_server.h"
+#include "live_session.h"
+#include "module_error.h"
+#include "panel.h"
+#include "runner_gauges.h"
+#include "scenario.h"
+
+namespace panelsim {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int GaugeGap = 8;  // pixels between module files placed side by side
+
+bool is_scenario(const std::string& path) {
+  const std::string ext = fs::path(path).extension().string();
+  return ext == ".yaml" || ext == ".yml";
+}
+
+// The scenario's gauges and its inputs before the first update.
+void from_scenario(const std::string& path, const ModuleSearch& search, LiveOptions& options) {
+  const Scenario scenario = load_scenario(path);
+  options.width = scenario.width;
+  options.height = scenario.height;
+  for (const PlanGauge& g : scenario.plan.gauges)
+    options.gauges.push_back({g.name, search.resolve(g.module), g.x, g.y});
+  for (const PlanStep& step : scenario.plan.steps) {
+    if (std::holds_alternative<UpdateStep>(step)) break;
+    options.initial.push_back(step);
+  }
+}
+
+// Module files side by side, named after their files.
+void from_modules(const std::vector<std::string>& modules, const ModuleSearch& search, LiveOptions& options) {
+  Trace trace;
+  Panel measure(trace);
+  measure.set_remote_factory(options.remote);
+  std::vector<std::string> names;
+  for (const std::string& m : modules) {
+    const std::string path = fs::is_regular_file(m) ? m : search.resolve(m);
+    std::string name = fs::path(path).stem().string();
+    for (int n = 2; std::find(names.begin(), names.end(), name) != names.end(); ++n) {
+      name = fs::path(path).stem().string() + "_" + std::to_string(n);
+    }
+    names.push_back(name);
+    measure.place_gauge(name, path);
+    options.gauges.push_back({name, path, 0, 0});
+  }
+  int x = 0;
+  for (const GaugeView& view : measure.views()) {
+    for (LiveGauge& g : options.gauges) {
+      if (g.name == view.name) g.x = x;
+    }
+    x += view.width + GaugeGap;
+  }
+}
+
+}  // namespace
+
+int live_command(const LiveCommand& command) {
+  LiveOptions options;
+  options.rate = command.rate;
+  options.trace_path = command.trace_path;
+  options.record_dir = command.record_dir;
+  options.remote = runner::runner_factory(command.runner);
+  try {
+    if (command.inputs.size() == 1 && is_scenario(command.inputs[0])) {
+      from_scenario(command.inputs[0], command.search, options);
+    } else {
+      from_modules(command.inputs, command.search, options);
+    }
+  } catch (const PlanError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitBadScenario;
+  } catch (const ModuleError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitModuleFault;
+  }
+
+  // Ctrl-C is taken by this thread alone, so the panel and the server stop in order.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);  // a page that goes away mid-write is the server's business
+
+  try {
+    LiveSession session(std::move(options));
+    LiveServer server(session, command.address);
+    if (!server.bind(command.port)) {
+      std::cerr << command.address << ":" << command.port << ": cannot listen there\n";
+      return ExitUsage;
+    }
+    session.run();
+    std::thread serving([&] { server.serve(); });
+    std::cout << "panelsim live: " << server.url() << "  (Ctrl-C ends)" << std::endl;
+    int signal_number = 0;
+    sigwait(&stop_signals, &signal_number);
+    std::cout << "panelsim live: stopping" << std::endl;
+    session.stop();
+    server.stop();
+    serving.join();
+  } catch (const ModuleError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitModuleFault;
+  } catch (const std::runtime_error& e) {
+    std::cerr << e.what() << "\n";
+    return ExitOutput;
+  }
+  return ExitOk;
+}
+
+}  // namespace panelsim

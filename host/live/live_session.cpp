@@ -1,0 +1,567 @@
+#include "live_session.h"
+
+#include <unistd.h>
+
+extern "C" {
+#include <b64/cencode.h>  // a C header without C++ guards
+}
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "host_vocabulary.h"
+#include "module_error.h"
+#include "panel.h"
+#include "panel_facts.h"
+#include "panel_picture.h"
+#include "trace.h"
+#include "variable_controls.h"
+
+namespace panelsim {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+constexpr std::size_t KeptFrames = 8;  // a page further behind gets a whole frame
+constexpr std::size_t KeptLogLines = 400;
+constexpr std::size_t LogLinesPerEvent = 300;
+constexpr auto WatchEvery = std::chrono::milliseconds(200);  // a rebuilt module loads within 2 looks
+constexpr double MinSpeed = 0.25, MaxSpeed = 8;
+
+std::string base64(const std::string& bytes) {
+  std::string out(bytes.size() * 2 + 16, '\0');
+  base64_encodestate state;
+  base64_init_encodestate(&state);
+  int n = base64_encode_block(bytes.data(), static_cast<int>(bytes.size()), out.data(), &state);
+  n += base64_encode_blockend(out.data() + n, &state);
+  out.resize(static_cast<std::size_t>(n));
+  std::erase(out, '\n');  // the encoder wraps lines; one event line wants none
+  return out;
+}
+
+std::string event(const char* name, const std::string& data) {
+  return std::string("event: ") + name + "\ndata: " + data + "\n\n";
+}
+
+json control_json(const VariableControl& c) {
+  return {{"min", c.min}, {"max", c.max}, {"step", c.step}, {"scale", c.scale}, {"unit", c.shown_unit}, {"mhz", c.mhz}};
+}
+
+// Plain JSON numbers: a value that is not finite is shown as null.
+json number_json(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+
+struct InputRecorder {
+  // The inputs a scenario can hold, as the steps a replay carries out.
+  std::optional<PlanStep> operator()(const SetStep& s) const { return s; }
+  std::optional<PlanStep> operator()(const NamedStep& s) const { return s; }
+  std::optional<PlanStep> operator()(const FailStep& s) const { return s; }
+  std::optional<PlanStep> operator()(const BrightnessStep& s) const { return s; }
+  template <typename Other>
+  std::optional<PlanStep> operator()(const Other&) const {
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)) {
+  char pattern[] = "/tmp/panelsim-live-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a folder for the modules' copies");
+  copies_ = pattern;
+  if (!options_.trace_path.empty()) {
+    trace_file_.open(options_.trace_path, std::ios::binary);
+    if (!trace_file_) throw std::runtime_error(options_.trace_path + ": cannot write the trace");
+  }
+  trace_ = std::make_unique<Trace>(options_.trace_path.empty() ? nullptr : &trace_file_);
+  trace_->observer = [this](const TraceRow& row) {
+    if (row.event != "visible") log(row.gauge, to_csv(row));
+  };
+  panel_ = std::make_unique<Panel>(*trace_);
+  panel_->set_remote_factory(options_.remote);
+  painter_ = std::make_unique<PanelPainter>();
+  std::vector<PlanGauge> recorded;
+  for (const LiveGauge& g : options_.gauges) {
+    Slot slot;
+    slot.gauge = g;
+    std::error_code ec;
+    slot.seen_time = fs::last_write_time(g.path, ec);
+    slot.seen_size = fs::file_size(g.path, ec);
+    slot.running = private_copy(slot);
+    slot.remote = options_.remote && runs_out_of_process(g.path);
+    try {
+      panel_->place_gauge(g.name, slot.running, {g.x, g.y});
+    } catch (const ModuleError& e) {
+      throw ModuleError(g.path, readable(e.what()));
+    }
+    slots_.push_back(std::move(slot));
+    recorded.push_back({g.name, fs::absolute(g.path).string(), g.x, g.y});
+  }
+  width_ = options_.width > 0 ? options_.width : panel_extent(*panel_).first;
+  height_ = options_.height > 0 ? options_.height : panel_extent(*panel_).second;
+  recording_ = Recording(std::move(recorded), width_, height_, options_.rate);
+  trace_->header();
+  try {
+    panel_->start();
+  } catch (const ModuleError& e) {
+    throw ModuleError("panel", readable(e.what()));
+  }
+  for (const PlanStep& step : options_.initial) {
+    if (auto input = std::visit(
+            [](const auto& s) -> std::optional<LiveInput> {
+              using S = std::decay_t<decltype(s)>;
+              if constexpr (std::is_constructible_v<LiveInput, S>) {
+                return LiveInput(s);
+              } else {
+                return std::nullopt;
+              }
+            },
+            step)) {
+      apply(*input);
+    }
+  }
+  publish();
+}
+
+LiveSession::~LiveSession() {
+  stop();
+  try {
+    panel_.reset();
+  } catch (...) {
+    // A fault while the gauges are killed at the end is past reporting.
+  }
+  std::error_code ec;
+  fs::remove_all(copies_, ec);
+}
+
+void LiveSession::run() {
+  thread_ = std::thread([this] { loop(); });
+}
+
+void LiveSession::stop() {
+  {
+    std::lock_guard lock(inputs_mutex_);
+    stopping_ = true;
+  }
+  inputs_cv_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  {
+    std::lock_guard lock(news_mutex_);
+    closed_ = true;
+  }
+  news_cv_.notify_all();
+  if (panel_) {
+    try {
+      panel_->stop();
+    } catch (const ModuleError&) {
+      // A gauge that faults as it is killed changes nothing now.
+    }
+  }
+  if (trace_file_.is_open()) trace_file_.flush();
+}
+
+void LiveSession::submit(LiveInput input, long id) {
+  {
+    std::lock_guard lock(inputs_mutex_);
+    inputs_.emplace_back(std::move(input), id);
+  }
+  inputs_cv_.notify_all();
+}
+
+void LiveSession::loop() {
+  auto next = Clock::now();
+  for (;;) {
+    std::vector<std::pair<LiveInput, long>> inputs;
+    {
+      std::unique_lock lock(inputs_mutex_);
+      const auto until = paused_ ? std::min(next_watch_, Clock::now() + WatchEvery) : std::min(next, next_watch_);
+      inputs_cv_.wait_until(lock, until, [&] { return stopping_ || !inputs_.empty(); });
+      if (stopping_) return;
+      inputs.swap(inputs_);
+    }
+    bool now = false;
+    for (const auto& [input, id] : inputs) {
+      now = apply(input) || now;
+      if (id != 0) last_input_ = id;
+    }
+    if (Clock::now() >= next_watch_) {
+      watch_files();
+      next_watch_ = Clock::now() + WatchEvery;
+    }
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / (options_.rate * speed_)));
+    if (!paused_ && Clock::now() >= next) now = true;
+    if (now) {
+      update();
+      // Keep the beat, but never try to catch up on updates missed while slow or paused.
+      next = std::max(next + period, Clock::now());
+      if (next > Clock::now() + period) next = Clock::now() + period;
+    }
+    if (now || !inputs.empty()) publish();
+  }
+}
+
+bool LiveSession::apply(const LiveInput& input) {
+  if (auto step = std::visit(InputRecorder{}, input)) {
+    std::visit(
+        [&](const auto& s) {
+          using S = std::decay_t<decltype(s)>;
+          if constexpr (std::is_same_v<S, SetStep>) panel_->simulator().set_variable(s.token, s.value);
+          if constexpr (std::is_same_v<S, NamedStep>) panel_->simulator().set_named(s.name, s.value);
+          if constexpr (std::is_same_v<S, FailStep>) panel_->set_failure(s.code, s.active);
+          if constexpr (std::is_same_v<S, BrightnessStep>) panel_->brightness = s.value;
+        },
+        *step);
+    std::lock_guard lock(record_mutex_);
+    recording_.add(updates_, *step);
+    return false;
+  }
+  if (const auto* press = std::get_if<PressInput>(&input)) {
+    // A press is seen at once through an update right after it, except on a repeating area:
+    // that update would repeat it, and a short click would count twice.
+    bool repeats = false;
+    for (const MouseSpot& s : mouse_spots(*panel_)) {
+      if (press->x >= s.x && press->y >= s.y && press->x < s.x + s.width && press->y < s.y + s.height) {
+        repeats = s.repeat;
+        break;
+      }
+    }
+    // The gauge drawn last is on top.
+    const std::vector<GaugeView> views = panel_->views();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+      const GaugeView& g = *it;
+      const int x = press->x - g.at.x, y = press->y - g.at.y;
+      if (x < 0 || y < 0 || x >= g.width || y >= g.height) continue;
+      try {
+        panel_->press(g.name, x, y);
+      } catch (const ModuleError& e) {
+        fault(e.what());
+      }
+      pressed_ = true;
+      std::lock_guard lock(record_mutex_);
+      recording_.add(updates_, PressStep{g.name, x, y});
+      return !paused_ && !repeats;
+    }
+    return false;
+  }
+  if (std::holds_alternative<ReleaseInput>(input)) {
+    if (!pressed_) return false;
+    pressed_ = false;
+    panel_->release();
+    std::lock_guard lock(record_mutex_);
+    recording_.add(updates_, ReleaseStep{});
+    return false;
+  }
+  if (const auto* pause = std::get_if<PauseInput>(&input)) {
+    paused_ = pause->paused;
+    if (trace_file_.is_open()) trace_file_.flush();
+    return false;
+  }
+  if (std::holds_alternative<StepInput>(input)) return true;
+  if (const auto* speed = std::get_if<SpeedInput>(&input)) speed_ = std::clamp(speed->speed, MinSpeed, MaxSpeed);
+  return false;
+}
+
+void LiveSession::update() {
+  try {
+    panel_->tick();
+  } catch (const ModuleError& e) {
+    fault(e.what());
+  }
+  std::lock_guard lock(record_mutex_);
+  updates_ = panel_->ticks();
+}
+
+// A gauge at fault leaves the panel; the others run on.
+void LiveSession::fault(const std::string& what) {
+  for (Slot& slot : slots_) {
+    if (slot.running.empty() || what.find(slot.running) == std::string::npos) continue;
+    slot.error = readable(what);
+    slot.running.clear();
+    try {
+      panel_->remove_gauge(slot.gauge.name);
+    } catch (const ModuleError&) {
+      // Its kill faulted too; it is off the panel all the same.
+    }
+    log(slot.gauge.name, "stopped: " + slot.error);
+    message_ = slot.gauge.name + " stopped: " + slot.error;
+    return;
+  }
+  message_ = readable(what);
+  log("", message_);
+}
+
+void LiveSession::watch_files() {
+  for (Slot& slot : slots_) {
+    std::error_code ec;
+    const auto time = fs::last_write_time(slot.gauge.path, ec);
+    if (ec) continue;  // gone for now, perhaps being rewritten
+    const auto size = fs::file_size(slot.gauge.path, ec);
+    if (ec) continue;
+    if (time != slot.seen_time || size != slot.seen_size) {
+      slot.seen_time = time;
+      slot.seen_size = size;
+      slot.changing = true;  // load once the writer is done
+    } else if (slot.changing) {
+      slot.changing = false;
+      if (slot.remote) {
+        message_ = slot.gauge.name + ": " + fs::path(slot.gauge.path).filename().string() +
+                   " changed; a 32-bit module is loaded again only when panelsim live starts again";
+        log(slot.gauge.name, message_);
+      } else {
+        load(slot);
+      }
+    }
+  }
+}
+
+void LiveSession::load(Slot& slot) {
+  try {
+    panel_->remove_gauge(slot.gauge.name);
+  } catch (const ModuleError& e) {
+    log(slot.gauge.name, "killing the old module: " + readable(e.what()));
+  }
+  slot.running.clear();
+  std::size_t index = 0;
+  for (const Slot& s : slots_) {
+    if (&s == &slot) break;
+    if (panel_->find_gauge(s.gauge.name) != nullptr) ++index;
+  }
+  const std::string copy = private_copy(slot);
+  try {
+    panel_->insert_gauge(index, slot.gauge.name, copy, {slot.gauge.x, slot.gauge.y});
+    slot.running = copy;
+    slot.error.clear();
+    message_ = slot.gauge.name + ": reloaded " + fs::path(slot.gauge.path).filename().string();
+  } catch (const ModuleError& e) {
+    slot.error = readable(e.what());
+    message_ = slot.gauge.name + ": " + slot.error;
+  }
+  log(slot.gauge.name, message_);
+}
+
+std::string LiveSession::private_copy(const Slot& slot) {
+  const fs::path folder = copies_ / std::to_string(++copy_count_);
+  fs::create_directories(folder);
+  const fs::path copy = folder / fs::path(slot.gauge.path).filename();
+  std::error_code ec;
+  fs::copy_file(slot.gauge.path, copy, fs::copy_options::overwrite_existing, ec);
+  if (ec) throw ModuleError(slot.gauge.path, "cannot be read: " + ec.message());
+  return copy.string();
+}
+
+std::string LiveSession::readable(std::string what) const {
+  for (const Slot& slot : slots_) {
+    for (std::size_t at; !slot.running.empty() && (at = what.find(slot.running)) != std::string::npos;) {
+      what.replace(at, slot.running.size(), slot.gauge.path);
+    }
+  }
+  const std::string prefix = copies_.string() + "/";
+  for (std::size_t at; (at = what.find(prefix)) != std::string::npos;) {
+    const std::size_t end = what.find('/', at + prefix.size());
+    what.erase(at, end == std::string::npos ? what.size() - at : end + 1 - at);
+  }
+  return what;
+}
+
+void LiveSession::log(const std::string& gauge, const std::string& text) { pending_log_.push_back({0, gauge, text}); }
+
+std::string LiveSession::layout_json() {
+  const ReadVariables read = read_variables(*panel_);
+  tokens_.insert(read.tokens.begin(), read.tokens.end());
+  names_.insert(read.names.begin(), read.names.end());
+  names_.insert(gauge::LightVariable);
+  const std::set<std::uint32_t> codes = failure_codes(*panel_);
+  failures_.insert(codes.begin(), codes.end());
+  json j;
+  j["width"] = width_;
+  j["height"] = height_;
+  j["rate"] = options_.rate;
+  j["gauges"] = json::array();
+  const std::vector<GaugeView> views = panel_->views();
+  for (const Slot& slot : slots_) {
+    const auto view =
+        std::find_if(views.begin(), views.end(), [&](const GaugeView& v) { return v.name == slot.gauge.name; });
+    const bool shown = view != views.end();
+    j["gauges"].push_back({{"name", slot.gauge.name},
+                           {"module", fs::path(slot.gauge.path).filename().string()},
+                           {"x", slot.gauge.x},
+                           {"y", slot.gauge.y},
+                           {"width", shown ? view->width : 0},
+                           {"height", shown ? view->height : 0},
+                           {"error", slot.error}});
+  }
+  j["spots"] = json::array();
+  for (const MouseSpot& s : mouse_spots(*panel_)) {
+    j["spots"].push_back({{"gauge", s.gauge},
+                          {"x", s.x},
+                          {"y", s.y},
+                          {"width", s.width},
+                          {"height", s.height},
+                          {"cursor", s.cursor},
+                          {"repeat", s.repeat}});
+  }
+  j["variables"] = json::array();
+  for (std::uint32_t token : tokens_) {
+    const gauge::HostVariable* v = gauge::find_host_variable(token);
+    j["variables"].push_back({{"token", token},
+                              {"name", v != nullptr ? v->name : ""},
+                              {"meaning", v != nullptr ? v->meaning : "a variable this host has no name for"},
+                              {"unit", v != nullptr ? v->unit : ""},
+                              {"integer", gauge::is_integer_token(token)},
+                              {"control", control_json(control_for_token(token))}});
+  }
+  j["named"] = json::array();
+  for (const std::string& name : names_) {
+    j["named"].push_back({{"name", name}, {"control", control_json(control_for_name(name))}});
+  }
+  j["failures"] = failures_;
+  return j.dump();
+}
+
+std::string LiveSession::state_json() const {
+  json j;
+  j["update"] = panel_->ticks();
+  j["paused"] = paused_;
+  j["speed"] = speed_;
+  j["input"] = last_input_;
+  j["brightness"] = number_json(panel_->brightness);
+  json values = json::object();
+  for (std::uint32_t token : tokens_) {
+    const double v = gauge::is_integer_token(token) ? panel_->simulator().value_of(token).whole
+                                                    : panel_->simulator().variable(token);
+    values[std::to_string(token)] = number_json(v);
+  }
+  j["values"] = values;
+  json named = json::object();
+  for (const std::string& name : names_) {
+    const std::int32_t* storage = panel_->simulator().find_named(name);
+    named[name] = storage != nullptr ? *storage : 0;
+  }
+  j["named"] = named;
+  json active = json::array();
+  for (std::uint32_t code : failures_) {
+    if (panel_->failure_active(code)) active.push_back(code);
+  }
+  j["failures"] = active;
+  j["message"] = message_;
+  return j.dump();
+}
+
+void LiveSession::publish() {
+  RgbaImage picture = painter_->draw(*panel_, width_, height_);
+  std::string layout = layout_json();
+  std::string state = state_json();
+  std::optional<FrameDelta> frame;
+  {
+    std::lock_guard lock(news_mutex_);
+    if (auto rect = changed_rect(picture_, picture)) frame = FrameDelta{0, last_input_, *rect, {}};
+  }
+  if (frame) frame->png = base64(encode_rect(picture, frame->rect));
+  {
+    std::lock_guard lock(news_mutex_);
+    if (frame) {
+      frame->number = ++frame_number_;
+      frames_.push_back(std::move(*frame));
+      if (frames_.size() > KeptFrames) frames_.pop_front();
+      picture_ = std::move(picture);
+    }
+    if (layout != layout_) {
+      layout_ = std::move(layout);
+      ++layout_number_;
+    }
+    if (state != state_) {
+      state_ = std::move(state);
+      ++state_number_;
+    }
+    for (LogLine& line : pending_log_) {
+      line.number = ++log_number_;
+      log_.push_back(std::move(line));
+      if (log_.size() > KeptLogLines) log_.pop_front();
+    }
+  }
+  pending_log_.clear();
+  news_cv_.notify_all();
+}
+
+std::optional<std::string> LiveSession::news(NewsCursor& cursor, std::chrono::milliseconds wait) {
+  std::unique_lock lock(news_mutex_);
+  news_cv_.wait_for(lock, wait, [&] {
+    return closed_ || cursor.frame != frame_number_ || cursor.layout != layout_number_ ||
+           cursor.state != state_number_ || cursor.log != log_number_;
+  });
+  if (closed_) return std::nullopt;
+  std::string out;
+  if (cursor.layout != layout_number_) {
+    out += event("layout", layout_);
+    cursor.layout = layout_number_;
+  }
+  if (cursor.frame != frame_number_) {
+    const bool behind = frames_.empty() || cursor.frame == 0 || cursor.frame < frames_.front().number - 1;
+    if (behind) {
+      // A whole frame; encoded here, on the page's own thread.
+      const RgbaImage picture = picture_;
+      const long number = frame_number_;
+      const long input = frames_.empty() ? 0 : frames_.back().input;
+      lock.unlock();
+      const json j = {{"number", number},
+                      {"input", input},
+                      {"x", 0},
+                      {"y", 0},
+                      {"width", picture.width},
+                      {"height", picture.height},
+                      {"png", base64(encode_rect(picture, {0, 0, picture.width, picture.height}))}};
+      lock.lock();
+      out += event("frame", j.dump());
+      cursor.frame = number;
+    } else {
+      for (const FrameDelta& f : frames_) {
+        if (f.number <= cursor.frame) continue;
+        const json j = {{"number", f.number},    {"input", f.input},        {"x", f.rect.x}, {"y", f.rect.y},
+                        {"width", f.rect.width}, {"height", f.rect.height}, {"png", f.png}};
+        out += event("frame", j.dump());
+        cursor.frame = f.number;
+      }
+    }
+  }
+  if (cursor.state != state_number_) {
+    out += event("state", state_);
+    cursor.state = state_number_;
+  }
+  if (cursor.log != log_number_) {
+    json lines = json::array();
+    for (const LogLine& line : log_) {
+      if (line.number > cursor.log && line.number > log_number_ - static_cast<long>(LogLinesPerEvent)) {
+        lines.push_back({{"gauge", line.gauge}, {"text", line.text}});
+      }
+    }
+    out += event("log", lines.dump());
+    cursor.log = log_number_;
+  }
+  return out;
+}
+
+std::pair<std::string, std::string> LiveSession::record() {
+  std::string text;
+  {
+    std::lock_guard lock(record_mutex_);
+    text = recording_.scenario(updates_);
+  }
+  const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::gmtime(&now));
+  fs::path path;
+  for (int n = 0;; ++n) {
+    path =
+        fs::path(options_.record_dir) / (std::string("live-") + stamp + (n ? "-" + std::to_string(n) : "") + ".yaml");
+    if (!fs::exists(path)) break;
+  }
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error(path.string() + ": cannot write the recording");
+  return {fs::absolute(path).string(), text};
+}
+
+}  // namespace panelsim

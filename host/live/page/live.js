@@ -1,0 +1,278 @@
+// The live panel page: frames from the server drawn on a canvas, the mouse sent back as the
+// host's presses and releases, and the variables, panel controls, failures and log.
+'use strict';
+
+const panel = document.getElementById('panel');
+const overlay = document.getElementById('overlay');
+const picture = panel.getContext('2d');
+const marks = overlay.getContext('2d');
+let layout = null;
+let state = null;
+let nextInput = 1;
+let pressed = false;
+let hovered = null;
+let frames = Promise.resolve();
+const logLines = [];
+const LogKept = 300;
+const CursorIncrease = 1, CursorDecrease = 2;
+
+// What the page measures, for scripts/bench: milliseconds from sending a press to drawing the
+// first frame that follows it.
+window.liveStats = { framesDrawn: 0, latencies: [], pending: new Map() };
+
+function send(input) {
+  input.id = nextInput++;
+  if (input.do === 'press') window.liveStats.pending.set(input.id, performance.now());
+  return fetch('/api/input', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+                               body: JSON.stringify(input) });
+}
+
+// Frequency codes: 0x1170 is 111.70 MHz.
+function codeToMhz(code) { return 100 + parseInt((code >>> 0).toString(16).padStart(4, '0'), 10) / 100; }
+function mhzToCode(mhz) {
+  const hundredths = Math.round((mhz - 100) * 100);
+  return parseInt(String(Math.max(0, Math.min(9999, hundredths))).padStart(4, '0'), 16);
+}
+function shown(control, stored) { return control.mhz ? codeToMhz(stored) : stored * control.scale; }
+function stored(control, value, integer) {
+  const v = control.mhz ? mhzToCode(value) : value / control.scale;
+  return integer ? Math.round(v) : v;
+}
+function digits(control) {
+  const s = String(control.step);
+  return s.includes('.') ? s.length - s.indexOf('.') - 1 : 0;
+}
+
+function pixelAt(event) {
+  const box = panel.getBoundingClientRect();
+  return { x: Math.floor((event.clientX - box.left) * panel.width / box.width),
+           y: Math.floor((event.clientY - box.top) * panel.height / box.height) };
+}
+function spotAt(p) {
+  if (!layout) return null;
+  return layout.spots.find(s => p.x >= s.x && p.y >= s.y && p.x < s.x + s.width && p.y < s.y + s.height) || null;
+}
+
+function drawMarks() {
+  marks.clearRect(0, 0, overlay.width, overlay.height);
+  if (!layout) return;
+  for (const g of layout.gauges) {
+    if (!g.error) continue;
+    const w = g.shownWidth || 200, h = g.shownHeight || 60;
+    marks.fillStyle = 'rgba(80,0,0,0.85)';
+    marks.fillRect(g.x, g.y, w, h);
+    marks.fillStyle = '#fcc';
+    marks.font = '12px sans-serif';
+    wrapText(`${g.name}: ${g.error}`, g.x + 6, g.y + 18, w - 12);
+  }
+  if (hovered) {
+    marks.strokeStyle = hovered.repeat ? '#fc4' : '#4cf';
+    marks.lineWidth = 1;
+    marks.strokeRect(hovered.x + 0.5, hovered.y + 0.5, hovered.width - 1, hovered.height - 1);
+  }
+}
+function wrapText(text, x, y, width) {
+  let line = '';
+  for (const word of text.split(' ')) {
+    if (marks.measureText(line + word).width > width && line) {
+      marks.fillText(line, x, y);
+      line = '';
+      y += 15;
+    }
+    line += word + ' ';
+  }
+  marks.fillText(line, x, y);
+}
+
+panel.parentElement.addEventListener('mousedown', e => {
+  if (e.button !== 0) return;
+  e.preventDefault();
+  pressed = true;
+  send({ do: 'press', ...pixelAt(e) });
+});
+window.addEventListener('mouseup', e => {
+  if (e.button !== 0 || !pressed) return;
+  pressed = false;
+  send({ do: 'release' });
+});
+panel.parentElement.addEventListener('mousemove', e => {
+  const spot = spotAt(pixelAt(e));
+  if (spot === hovered) return;
+  hovered = spot;
+  overlay.style.cursor = !spot ? 'default' : spot.cursor === CursorIncrease ? 'n-resize'
+                       : spot.cursor === CursorDecrease ? 's-resize' : 'pointer';
+  drawMarks();
+});
+panel.parentElement.addEventListener('mouseleave', () => { hovered = null; drawMarks(); });
+
+document.getElementById('pause').addEventListener('click', () => send({ do: 'pause', on: !(state && state.paused) }));
+document.getElementById('step').addEventListener('click', () => send({ do: 'step' }));
+document.getElementById('speed').addEventListener('change', e => send({ do: 'speed', value: Number(e.target.value) }));
+document.getElementById('record').addEventListener('click', async () => {
+  const out = document.getElementById('recorded');
+  const reply = await fetch('/api/record', { method: 'POST' });
+  if (!reply.ok) { out.textContent = 'recording failed: ' + await reply.text(); return; }
+  const r = await reply.json();
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([r.scenario], { type: 'text/yaml' }));
+  link.download = r.path.split('/').pop();
+  link.textContent = 'download';
+  out.replaceChildren(`recorded to ${r.path} `, link);
+  out.dataset.path = r.path;
+});
+for (const id of ['log-gauge', 'log-keys']) document.getElementById(id).addEventListener('change', showLog);
+
+// One row: number field and slider, kept in step, sending the stored value.
+function controlRow(table, label, meaning, control, integer, sendValue) {
+  const row = table.insertRow();
+  row.insertCell().textContent = label;
+  const m = row.insertCell();
+  m.className = 'meaning';
+  m.textContent = meaning;
+  const field = document.createElement('input');
+  field.type = 'number';
+  const slider = document.createElement('input');
+  slider.type = 'range';
+  for (const input of [field, slider]) {
+    input.min = control.min;
+    input.max = control.max;
+    input.step = control.step;
+  }
+  field.step = 'any';
+  row.insertCell().append(field);
+  row.insertCell().append(slider);
+  const apply = v => { if (Number.isFinite(v)) sendValue(stored(control, v, integer)); };
+  field.addEventListener('change', () => { slider.value = field.value; apply(Number(field.value)); });
+  slider.addEventListener('input', () => { field.value = Number(slider.value).toFixed(digits(control)); apply(Number(slider.value)); });
+  return value => {
+    if (value === null || value === undefined) return;
+    const v = shown(control, value);
+    if (document.activeElement !== field) field.value = control.mhz ? v.toFixed(2) : +v.toFixed(6);
+    if (document.activeElement !== slider) slider.value = v;
+  };
+}
+
+let showValues = () => {};
+function buildControls() {
+  const vars = document.querySelector('#variables tbody');
+  vars.replaceChildren();
+  const shows = [];
+  for (const v of layout.variables) {
+    const unit = v.control.unit || v.unit;
+    const meaning = `${v.meaning}${unit ? ' (' + unit + ')' : ''}, ${v.integer ? 'integer' : 'real'}`;
+    const show = controlRow(vars, String(v.token), meaning, v.control, v.integer,
+                            value => send({ do: 'set', token: v.token, value }));
+    shows.push(s => show(s.values[String(v.token)]));
+  }
+  const panelTable = document.querySelector('#panel-controls tbody');
+  panelTable.replaceChildren();
+  for (const n of layout.named) {
+    const show = controlRow(panelTable, `"${n.name}"`, 'panel variable', n.control, true,
+                            value => send({ do: 'named', name: n.name, value }));
+    shows.push(s => show(s.named[n.name]));
+  }
+  const bright = controlRow(panelTable, 'brightness', 'panel night dimming', { min: 0, max: 1, step: 0.05, scale: 1 },
+                            false, value => send({ do: 'brightness', value }));
+  shows.push(s => bright(s.brightness));
+  const fails = document.getElementById('failures');
+  fails.replaceChildren();
+  for (const code of layout.failures) {
+    const label = document.createElement('label');
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.dataset.code = code;
+    box.addEventListener('change', () => send({ do: 'fail', code, on: box.checked }));
+    label.append(box, ` ${code}`);
+    fails.append(label);
+    shows.push(s => { box.checked = s.failures.includes(code); });
+  }
+  if (!layout.failures.length) fails.textContent = 'none listed by the modules';
+  showValues = s => shows.forEach(f => f(s));
+}
+
+const known = new Map();  // gauge name -> last size seen, to mark a gauge that is off the panel
+function onLayout(l) {
+  const first = !layout;
+  const same = layout && JSON.stringify([layout.variables, layout.named, layout.failures]) ===
+                          JSON.stringify([l.variables, l.named, l.failures]);
+  layout = l;
+  for (const g of l.gauges) {
+    if (g.width) known.set(g.name, [g.width, g.height]);
+    [g.shownWidth, g.shownHeight] = known.get(g.name) || [0, 0];
+  }
+  if (first) {
+    for (const c of [panel, overlay]) { c.width = l.width; c.height = l.height; }
+  }
+  const list = document.getElementById('gauges');
+  list.replaceChildren(...l.gauges.map(g => {
+    const item = document.createElement('li');
+    item.textContent = `${g.name}: ${g.module} at ${g.x}, ${g.y}` + (g.error ? ` — ${g.error}` : '');
+    if (g.error) item.className = 'error';
+    return item;
+  }));
+  const filter = document.getElementById('log-gauge');
+  const chosen = filter.value;
+  filter.replaceChildren(new Option('all', ''), ...l.gauges.map(g => new Option(g.name, g.name)));
+  filter.value = chosen;
+  if (!same) buildControls();
+  if (state) showValues(state);
+  drawMarks();
+}
+
+function onState(s) {
+  state = s;
+  document.getElementById('status').textContent =
+    `update ${s.update}${s.paused ? ' — paused' : ''} — ${s.speed}× of ${layout ? layout.rate : '?'} per second`;
+  document.getElementById('pause').textContent = s.paused ? 'Run' : 'Pause';
+  document.getElementById('speed').value = String(s.speed);
+  const message = document.getElementById('message');
+  message.hidden = !s.message;
+  message.textContent = s.message;
+  showValues(s);
+}
+
+function bytesOf(base64) {
+  const text = atob(base64);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+// Rectangles are drawn in the order they came: each covers what changed since the one before.
+function onFrame(f) {
+  const blob = new Blob([bytesOf(f.png)], { type: 'image/png' });
+  frames = frames.then(() => createImageBitmap(blob)).then(bitmap => {
+    picture.drawImage(bitmap, f.x, f.y);
+    bitmap.close();
+    const stats = window.liveStats;
+    stats.framesDrawn++;
+    stats.lastFrame = f.number;
+    for (const [id, sent] of stats.pending) {
+      if (id > f.input) continue;
+      stats.latencies.push(performance.now() - sent);
+      stats.pending.delete(id);
+    }
+  }).catch(() => {});
+}
+
+function onLog(lines) {
+  logLines.push(...lines);
+  if (logLines.length > LogKept) logLines.splice(0, logLines.length - LogKept);
+  showLog();
+}
+function showLog() {
+  const gauge = document.getElementById('log-gauge').value;
+  const keys = document.getElementById('log-keys').checked;
+  const shownLines = logLines.filter(l => (!gauge || l.gauge === gauge) && (!keys || l.text.split(',')[3] === 'key'));
+  const log = document.getElementById('log');
+  const atEnd = log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
+  log.textContent = shownLines.map(l => l.text).join('\n');
+  if (atEnd) log.scrollTop = log.scrollHeight;
+}
+
+const events = new EventSource('/events');
+events.addEventListener('layout', e => onLayout(JSON.parse(e.data)));
+events.addEventListener('state', e => onState(JSON.parse(e.data)));
+events.addEventListener('frame', e => onFrame(JSON.parse(e.data)));
+events.addEventListener('log', e => onLog(JSON.parse(e.data)));
+events.addEventListener('error', () => { document.getElementById('status').textContent = 'connection lost; retrying…'; });

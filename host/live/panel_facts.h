@@ -1,0 +1,31 @@
+// What the page shows about a running panel beyond its picture: the variables the gauges read,
+// the failure codes they list and the mouse areas they have registered.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "panel.h"
+
+namespace panelsim {
+
+struct ReadVariables {
+  std::set<std::uint32_t> tokens;  // host variables, by token
+  std::set<std::string> names;     // panel variables, by name
+};
+
+struct MouseSpot {
+  std::string gauge;
+  int x, y, width, height;  // panel pixels
+  std::int32_t cursor;
+  bool repeat;
+};
+
+ReadVariables read_variables(const Panel& panel);
+std::set<std::uint32_t> failure_codes(const Panel& panel);
+// Registered click areas in panel pixels; the first under a pixel is the one a press reaches.
+std::vector<MouseSpot> mouse_spots(const Panel& panel);
+
+}  // namespace panelsim

@@ -1,0 +1,34 @@
+// A live session written down as a scenario: its gauges and every input in the order the panel
+// got it, each at the update count it came after, so `panelsim replay` of the file runs the
+// same updates with the same inputs and writes the same trace.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plan.h"
+
+namespace panelsim {
+
+class Recording {
+ public:
+  Recording() = default;
+  Recording(std::vector<PlanGauge> gauges, int width, int height, double rate)
+      : gauges_(std::move(gauges)), width_(width), height_(height), rate_(rate) {}
+
+  // Set, named, fail, brightness, press and release steps; others are not inputs.
+  void add(long update, const PlanStep& step) { events_.emplace_back(update, step); }
+
+  // The scenario after `updates` updates. A press is written as a click held until its
+  // release (or the next press, or the end).
+  std::string scenario(long updates) const;
+
+ private:
+  std::vector<PlanGauge> gauges_;
+  int width_ = 0, height_ = 0;
+  double rate_ = 18;
+  std::vector<std::pair<long, PlanStep>> events_;
+};
+
+}  // namespace panelsim

@@ -1,0 +1,62 @@
+"""A `panelsim live` of the tests' own: started on a free port, its address read from what it
+prints, stopped with Ctrl-C (SIGINT) and required to end cleanly."""
+
+import os
+import re
+import signal
+import subprocess
+import time
+
+
+class LiveProcess:
+    def __init__(self, panelsim, args, cwd):
+        self.process = subprocess.Popen([panelsim, "live", *args], cwd=cwd, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+        if not found:
+            self.process.kill()
+            raise RuntimeError(f"panelsim live printed {line!r}, stderr {self.process.stderr.read()!r}")
+        self.port = int(found.group(1))
+        self.url = f"http://127.0.0.1:{self.port}/"
+
+    def running(self):
+        return self.process.poll() is None
+
+    def stop(self, timeout=10):
+        """Ctrl-C; the exit status, or None when it had to be killed."""
+        if self.process.poll() is not None:
+            return self.process.returncode
+        self.process.send_signal(signal.SIGINT)
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return None
+
+
+def wait_until(condition, timeout, what):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+
+
+def write_scenario(path, modules):
+    """modules: [(name, file, x, y)]"""
+    lines = ["rate: 18", "gauges:"]
+    lines += [f"  - {{name: {n}, module: \"{f}\", at: [{x}, {y}]}}" for n, f, x, y in modules]
+    lines += ["set: {24: 0x0910, 61: 120, 63: 44800, Light: 0}"]
+    with open(path, "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+def copy_file(source, target):
+    """Writes target anew (a new file, then renamed over), as a build writes a module."""
+    with open(source, "rb") as inp, open(target + ".new", "wb") as out:
+        out.write(inp.read())
+    os.replace(target + ".new", target)
