@@ -1,6 +1,9 @@
-# Runs a generator into a fresh folder and compares every listed file with the committed one.
+# Runs a generator into a fresh folder (holding only the SEED inputs) and compares every listed file with the committed one.
 file(REMOVE_RECURSE ${FRESH})
 file(MAKE_DIRECTORY ${FRESH})
+foreach(f IN LISTS SEED)
+  file(COPY ${COMMITTED}/${f} DESTINATION ${FRESH})
+endforeach()
 execute_process(COMMAND ${GENERATOR} ${FRESH} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "generator failed: ${rc}")

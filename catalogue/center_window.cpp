@@ -70,11 +70,13 @@ void create_controls(HWND window, HINSTANCE instance) {
   for (std::size_t i = 0; i < center_controls.size(); ++i) {
     const ControlDesign& c = center_controls[i];
     const KindStyle& k = style_of(c.kind);
-    void* param = c.kind == ControlKind::PictureBox ? reinterpret_cast<void*>(IDR_FLIGHT_DECK) : nullptr;
-    HWND control = CreateWindowExW(k.ex_style, k.window_class, c.text, WS_CHILD | WS_VISIBLE | k.style,
-                                   twips_to_pixels(c.rect.left, dpi.x), twips_to_pixels(c.rect.top, dpi.y),
-                                   twips_to_pixels(c.rect.width, dpi.x), twips_to_pixels(c.rect.height, dpi.y), window,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, param);
+    const void* param = nullptr;
+    if (c.kind == ControlKind::PictureBox) param = reinterpret_cast<void*>(IDR_FLIGHT_DECK);
+    if (c.kind == ControlKind::SoundBox) param = center.sounds.picture(c.sound);
+    HWND control = CreateWindowExW(
+        k.ex_style, k.window_class, c.text, WS_CHILD | WS_VISIBLE | k.style, twips_to_pixels(c.rect.left, dpi.x),
+        twips_to_pixels(c.rect.top, dpi.y), twips_to_pixels(c.rect.width, dpi.x), twips_to_pixels(c.rect.height, dpi.y),
+        window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, const_cast<void*>(param));
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (c.kind == ControlKind::TextBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     center.controls[i] = control;

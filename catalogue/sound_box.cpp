@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include "box_picture.h"
+
 namespace catalogue {
 namespace {
 
@@ -34,6 +36,12 @@ void paint(HWND box) {
   RECT r;
   GetClientRect(box, &r);
   FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  if (const auto* picture = reinterpret_cast<const BoxPicture*>(GetWindowLongPtrW(box, GWLP_USERDATA))) {
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    picture->draw(dc, {0, 0});
+    RestoreDC(dc, saved);
+  }
   if (GetFocus() == box) {
     InflateRect(&r, -2, -2);
     DrawFocusRect(dc, &r);
@@ -43,6 +51,10 @@ void paint(HWND box) {
 
 LRESULT CALLBACK sound_box_proc(HWND box, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_NCCREATE:
+      SetWindowLongPtrW(box, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams));
+      break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       SetFocus(box);

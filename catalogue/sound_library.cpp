@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "resource.h"
+#include "stored_object.h"
 
 namespace catalogue {
 namespace {
@@ -41,25 +42,42 @@ bool open_with_desktop(const std::wstring& path, HWND owner) {
   return ShellExecuteExW(&info) != FALSE;
 }
 
+// All or nothing: the package and the picture of a readable object, else an empty box.
+bool read_stored_sound(std::span<const std::uint8_t> resource, std::vector<std::uint8_t>& native, SoundPackage& package,
+                       BoxPicture& picture) {
+  StoredObjectReadResult object = read_stored_object(resource);
+  if (!object.ok) return false;
+  const PresentationReadResult presentation = read_presentation(object.object.presentation);
+  if (!presentation.ok) return false;
+  BoxPicture drawn(presentation.presentation);
+  if (!drawn.valid()) return false;
+  native = std::move(object.object.native);
+  PackageReadResult read = read_sound_package(native);
+  if (!read.ok) return false;
+  package = std::move(read.package);
+  picture = std::move(drawn);
+  return true;
+}
+
 }  // namespace
 
 void SoundLibrary::load(HINSTANCE instance) {
   for (int i = 0; i < SoundCount; ++i) {
-    PackageReadResult r = read_sound_package(resource_bytes(instance, PackageResources[i]));
-    loaded_[i] = r.ok;
-    if (r.ok) sounds_[i] = std::move(r.package);
+    StoredSound& s = sounds_[i];
+    loaded_[i] = read_stored_sound(resource_bytes(instance, PackageResources[i]), s.native, s.package, s.picture);
   }
 }
 
-std::wstring SoundLibrary::label(int index) const { return has(index) ? widen(sounds_[index].label) : L""; }
+std::wstring SoundLibrary::label(int index) const { return has(index) ? widen(sounds_[index].package.label) : L""; }
 
 void SoundLibrary::play(int index, HWND owner) {
   if (!has(index)) return;
   std::wstring& copy = copies_[index];
-  if (copy.empty() || !exists(copy)) copy = temp_.write_new_file(label(index), sounds_[index].data);
+  if (copy.empty() || !exists(copy)) copy = temp_.write_new_file(label(index), sounds_[index].package.data);
   if (!copy.empty() && open_with_desktop(copy, owner)) return;
   // No handler (or no temporary copy): the system plays the stored file without blocking.
-  PlaySoundW(reinterpret_cast<LPCWSTR>(sounds_[index].data.data()), nullptr, SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
+  PlaySoundW(reinterpret_cast<LPCWSTR>(sounds_[index].package.data.data()), nullptr,
+             SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
 }
 
 void SoundLibrary::remove_temp_copies() {
@@ -82,7 +100,7 @@ void SoundLibrary::save_as(int index, HWND owner) {
   dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   if (!GetSaveFileNameW(&dialog)) return;
 
-  const auto& data = sounds_[index].data;
+  const auto& data = sounds_[index].package.data;
   HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
   const bool ok = file != INVALID_HANDLE_VALUE &&
