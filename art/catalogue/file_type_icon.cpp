@@ -31,9 +31,9 @@ void draw_speaker(art::Canvas& c) {
   for (int i = 0; i < 5; ++i) c.fill_rect(13 + i, 13 - i, 1, 8 + 2 * i, Speaker);  // the cone
   // Two sound waves: quarter arcs around the cone's mouth.
   for (int y = 0; y < FileIconSize; ++y) {
-    for (int x = 18; x < PageRight; ++x) {
+    for (int x = 19; x < PageRight; ++x) {
       const double d = std::hypot(x - 15.0, y - 16.5);
-      if ((std::abs(d - 5.0) < 0.6 || std::abs(d - 8.0) < 0.6) && std::abs(y - 16.5) < 0.75 * (x - 15.0)) {
+      if ((std::abs(d - 5.0) < 0.6 || std::abs(d - 8.0) < 0.6) && std::abs(y - 16.5) < 1.2 * (x - 15.0)) {
         c.set(x, y, Wave);
       }
     }
