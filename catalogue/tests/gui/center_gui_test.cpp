@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -16,6 +18,8 @@
 
 #include "catalogue_text.h"
 #include "control_ids.h"
+#include "resource.h"
+#include "stored_object_fixtures.h"
 
 namespace {
 
@@ -138,12 +142,11 @@ void clear_received() {
 // A running kestrava.exe, started and ended by the test.
 class Kestrava {
  public:
-  Kestrava() {
+  explicit Kestrava(const std::wstring& exe = config.kestrava) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    std::wstring command = L"\"" + config.kestrava + L"\"";
-    if (!CreateProcessW(config.kestrava.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &process_)) {
+    std::wstring command = L"\"" + exe + L"\"";
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &process_)) {
       ADD_FAILURE() << "cannot start kestrava.exe: error " << GetLastError();
       return;
     }
@@ -602,6 +605,157 @@ TEST_F(SoundBoxes, WithoutAHandlerTheWindowStaysResponsive) {
   EXPECT_TRUE(k.responsive());
   EXPECT_EQ(k.search(false, false, true), L"This option is not not available at this moment.\r\n");
   EXPECT_FALSE(exists(received(0, L".path")));
+}
+
+// The client area of a window as the screen shows it.
+class ScreenCapture {
+ public:
+  explicit ScreenCapture(HWND window) {
+    RECT r;
+    GetClientRect(window, &r);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    width_ = r.right, height_ = r.bottom;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, -height_, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width_, height_, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    pixels_.assign(p, p + width_ * height_);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+  }
+  int width() const { return width_; }
+  bool white(int x, int y) const { return (pixels_[y * width_ + x] & 0xFFFFFF) == 0xFFFFFF; }
+  // Pixels that are not white in the columns [left, right).
+  int ink(int left, int right) const {
+    int n = 0;
+    for (int y = 0; y < height_; ++y) {
+      for (int x = std::max(left, 0); x < std::min(right, width_); ++x) n += !white(x, y);
+    }
+    return n;
+  }
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint32_t> pixels_;
+};
+
+struct BoxPictureCase {
+  int id;
+  int picture_width;  // pixels, at 96 dots per inch
+};
+
+const BoxPictureCase BoxPictures[] = {{IdOle1, 150}, {IdOle2, 115}, {IdOle3, 92}};
+
+// Moves a box onto the window's empty background, beside the designed controls, at the size of
+// its picture (its frame around it), and waits until it has painted.
+void show_whole_picture(Kestrava& k, HWND box, int picture_width) {
+  RECT frame;
+  GetWindowRect(k.window(), &frame);
+  SetWindowPos(k.window(), nullptr, 0, 0, frame.right - frame.left + 200, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(box, HWND_TOP, 620, 20, picture_width + 2, 51 + 2, 0);
+  RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  std::this_thread::sleep_for(700ms);
+}
+
+// At its designed size a box shows the top-left corner of its picture: plain white. Made as
+// large as its picture it shows the file-type icon, centred, and the label below it.
+TEST(SoundBoxPictures, EachBoxDrawsItsStoredPictureCutAtItsEdges) {
+  Kestrava k;
+  ASSERT_TRUE(k.window());
+  for (const BoxPictureCase& c : BoxPictures) {
+    SCOPED_TRACE(testing::Message() << "box " << c.id);
+    HWND box = k.control(c.id);
+    const ScreenCapture designed(box);
+    EXPECT_EQ(designed.width(), 31) << "33 pixels in a one-pixel frame";
+    EXPECT_EQ(designed.ink(0, designed.width()), 0) << "a plain white square";
+
+    show_whole_picture(k, box, c.picture_width);
+    const ScreenCapture whole(box);
+    ASSERT_EQ(whole.width(), c.picture_width);
+    const int middle = c.picture_width / 2;
+    EXPECT_GT(whole.ink(middle - 16, middle + 16), 150) << "the icon and the middle of the label";
+    EXPECT_GT(whole.ink(0, middle - 16), 0) << "the label, wider than the icon";
+  }
+}
+
+BOOL CALLBACK first_language(HMODULE, LPCWSTR, LPCWSTR, WORD found, LONG_PTR out) {
+  *reinterpret_cast<WORD*>(out) = found;
+  return FALSE;
+}
+
+// A copy of the program with one sound box's object replaced by other bytes.
+std::wstring program_with_object(int resource, const catalogue_test::Bytes& object, const wchar_t* name) {
+  const std::wstring copy = config.received + L"\\" + name + L".exe";
+  if (!CopyFileW(config.kestrava.c_str(), copy.c_str(), FALSE)) return {};
+  WORD language = 0;
+  if (HMODULE exe = LoadLibraryExW(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+    EnumResourceLanguagesW(exe, MAKEINTRESOURCEW(10) /* RT_RCDATA */, MAKEINTRESOURCEW(resource), first_language,
+                           reinterpret_cast<LONG_PTR>(&language));
+    FreeLibrary(exe);
+  }
+  HANDLE update = BeginUpdateResourceW(copy.c_str(), FALSE);
+  if (!update) return {};
+  auto* data = const_cast<std::uint8_t*>(object.data());
+  const bool ok = UpdateResourceW(update, MAKEINTRESOURCEW(10) /* RT_RCDATA */, MAKEINTRESOURCEW(resource), language,
+                                  data, static_cast<DWORD>(object.size()));
+  return EndUpdateResourceW(update, !ok) && ok ? copy : std::wstring{};
+}
+
+// An object that cannot be read leaves its box empty and silent; the other boxes play, the
+// search works.
+TEST_F(SoundBoxes, AnUnreadableObjectLeavesItsBoxEmptyAndSilent) {
+  using catalogue_test::Fault;
+  const struct {
+    Fault fault;
+    const wchar_t* name;
+  } cases[] = {
+      {Fault::NotCompound, L"kestrava-not-compound"},
+      {Fault::NoNative, L"kestrava-no-package"},
+      {Fault::OtherClass, L"kestrava-other-class"},
+  };
+  const catalogue_test::Bytes good = catalogue_test::read_file(config.media + L"\\sink_rate_pull_up.ole");
+  ASSERT_FALSE(good.empty());
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name);
+    const catalogue_test::Bytes broken = catalogue_test::with_fault(good, c.fault);
+    ASSERT_FALSE(broken.empty());
+    const std::wstring exe = program_with_object(IDR_SOUND_SINK_RATE, broken, c.name);
+    ASSERT_FALSE(exe.empty()) << "cannot make the program copy";
+    {
+      Kestrava k(exe);
+      ASSERT_TRUE(k.window());
+      HWND box = k.control(IdOle2);
+      mouse_at(centre_on_screen(box));
+      mouse_buttons(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 2);
+      PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+      std::this_thread::sleep_for(1500ms);
+      EXPECT_FALSE(exists(received(n, L".path"))) << "the empty box played something";
+      EXPECT_TRUE(k.responsive());
+
+      activate(k, {IdOle1, L"minimums.wav", L"MUOR_md-Minimums.wav", Activation::DoubleClick});
+      ASSERT_TRUE(wait_until([&] { return exists(received(n, L".path")); }, 30000ms)) << "the next box is silent";
+      EXPECT_EQ(read_file(received(n, L".wav")), read_file(config.media + L"\\minimums.wav"));
+      ++n;
+      k.bring_to_front();
+      EXPECT_EQ(k.search(false, false, true), L"This option is not not available at this moment.\r\n");
+
+      show_whole_picture(k, box, 115);
+      EXPECT_EQ(ScreenCapture(box).ink(0, 115), 0) << "the empty box draws no picture";
+      ASSERT_TRUE(k.close());
+    }
+    DeleteFileW(exe.c_str());
+  }
 }
 
 // Starts the program and leaves it showing a full search, for the screenshot.
