@@ -1,6 +1,6 @@
 // flight_page: writes a self-contained HTML page that plays a replayed flight: the panel
-// frames (embedded as data URIs), play/pause, a time slider, and a plot of airspeed,
-// altitude, vertical speed and Mach with the current time marked.
+// frames (lossless, embedded), play/pause, speed, a time slider, a plot per value on one
+// time axis, the flight's moments to jump to, and a readout of every value and gauge text.
 #include <CLI/CLI.hpp>
 
 extern "C" {
@@ -18,6 +18,8 @@ extern "C" {
 #include <string_view>
 #include <vector>
 
+#include "frame_film.h"
+#include "gauge_texts.h"
 #include "page_template.h"
 
 namespace fs = std::filesystem;
@@ -43,33 +45,50 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
-std::string data_uri(const fs::path& image) {
-  const std::string ext = image.extension().string();
-  const std::string type = (ext == ".jpg" || ext == ".jpeg") ? "image/jpeg" : "image/png";
-  return "data:" + type + ";base64," + base64(read_file(image));
+// The update number in a frame's name ("update_1008", "update_001008").
+long update_of(const fs::path& frame) {
+  const std::string stem = frame.stem().string();
+  const size_t end = stem.find_last_of("0123456789");
+  if (end == std::string::npos) throw std::runtime_error(frame.string() + ": no update number in the name");
+  const size_t before = stem.find_last_not_of("0123456789", end);
+  const size_t start = before == std::string::npos ? 0 : before + 1;
+  return std::stol(stem.substr(start, end - start + 1));
 }
 
+// The PNG frames of a folder, in the order of their update numbers.
 std::vector<fs::path> frame_files(const fs::path& dir) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".png" || ext == ".jpg" || ext == ".jpeg")) files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == ".png") files.push_back(entry.path());
   }
-  // Frames are named by their update number ("update_1008"): order by that number.
-  auto number = [](const fs::path& p) {
-    const std::string stem = p.stem().string();
-    const size_t end = stem.find_last_of("0123456789");
-    if (end == std::string::npos) return -1L;
-    const size_t before = stem.find_last_not_of("0123456789", end);
-    const size_t start = before == std::string::npos ? 0 : before + 1;
-    return std::stol(stem.substr(start, end - start + 1));
-  };
-  std::sort(files.begin(), files.end(), [&](const fs::path& a, const fs::path& b) {
-    const long na = number(a), nb = number(b);
-    return na != nb ? na < nb : a < b;
-  });
-  if (files.empty()) throw std::runtime_error("no frames (.png or .jpg) in " + dir.string());
+  std::vector<std::pair<long, fs::path>> numbered;
+  for (const fs::path& f : files) numbered.emplace_back(update_of(f), f);
+  std::sort(numbered.begin(), numbered.end());
+  files.clear();
+  for (auto& [update, f] : numbered) files.push_back(std::move(f));
+  if (files.empty()) throw std::runtime_error("no frames (.png) in " + dir.string());
   return files;
+}
+
+// time,kind,what rows; `what` is the rest of the line.
+nlohmann::json read_moments(const fs::path& csv) {
+  std::istringstream in(read_file(csv));
+  std::string line;
+  std::getline(in, line);
+  nlohmann::json moments = nlohmann::json::array();
+  for (int row = 2; std::getline(in, line); ++row) {
+    if (line.empty()) continue;
+    const size_t a = line.find(','), b = a == std::string::npos ? a : line.find(',', a + 1);
+    double time = 0;
+    try {
+      if (b == std::string::npos) throw std::invalid_argument("cells");
+      time = std::stod(line.substr(0, a));
+    } catch (const std::exception&) {
+      throw std::runtime_error(csv.string() + ":" + std::to_string(row) + ": not a row of time,kind,what");
+    }
+    moments.push_back({{"t", time}, {"kind", line.substr(a + 1, b - a - 1)}, {"what", line.substr(b + 1)}});
+  }
+  return moments;
 }
 
 // Reads a CSV whose header names the columns; every other cell must be a number.
@@ -97,7 +116,7 @@ nlohmann::json read_series(const fs::path& csv) {
       }
     }
   }
-  for (const char* needed : {"time", "airspeed", "altitude", "vertical_speed", "mach"}) {
+  for (const char* needed : {"time", "airspeed", "altitude", "vertical_speed", "mach"}) {  // the plots
     if (!series.contains(needed)) throw std::runtime_error(csv.string() + ": no column " + needed);
   }
   return series;
@@ -117,26 +136,50 @@ std::string page(const nlohmann::json& data) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Writes a self-contained page that plays a replayed flight."};
-  fs::path frames, series, output;
-  double frame_seconds = 1.0;
+  fs::path frames, series, moments, trace, output;
+  double rate = 18;
   double playback_fps = 10.0;
-  app.add_option("--frames", frames, "folder of panel frames (.png or .jpg), in time order by name")->required();
-  app.add_option("--series", series, "CSV with columns time, airspeed, altitude, vertical_speed, mach")->required();
-  app.add_option("--frame-seconds", frame_seconds, "simulated seconds between frames")->check(CLI::PositiveNumber);
-  app.add_option("--playback-fps", playback_fps, "frames per second when playing")->check(CLI::PositiveNumber);
+  app.add_option("--frames", frames, "folder of panel frames (.png) named by their update numbers")->required();
+  app.add_option("--series", series,
+                 "CSV of the flight's values: time (s), airspeed, altitude, vertical_speed, mach, ...")
+      ->required();
+  app.add_option("--events", moments, "CSV of the moments to mark: time,kind,what");
+  app.add_option("--trace", trace, "the replay's trace, for the gauges' texts at each frame");
+  app.add_option("--rate", rate, "updates per simulated second (default 18)")->check(CLI::PositiveNumber);
+  app.add_option("--playback-fps", playback_fps, "frames per second when playing at 1x")->check(CLI::PositiveNumber);
   app.add_option("-o,--output", output, "the page to write")->required();
   CLI11_PARSE(app, argc, argv);
   try {
+    const std::vector<fs::path> files = frame_files(frames);
+    std::vector<long> updates;
+    for (const fs::path& f : files) updates.push_back(update_of(f));
+    const flight::Film film = flight::make_film(files);
     nlohmann::json data;
-    data["frame_seconds"] = frame_seconds;
+    data["rate"] = rate;
     data["playback_fps"] = playback_fps;
+    data["width"] = film.width;
+    data["height"] = film.height;
     data["series"] = read_series(series);
+    data["events"] = moments.empty() ? nlohmann::json::array() : read_moments(moments);
     data["frames"] = nlohmann::json::array();
-    for (const fs::path& f : frame_files(frames)) data["frames"].push_back(data_uri(f));
+    const std::vector<flight::GaugeTexts> texts =
+        trace.empty() ? std::vector<flight::GaugeTexts>(files.size()) : flight::texts_at(trace, updates);
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const flight::FilmFrame& f = film.frames[i];
+      bytes += f.webp.size();
+      data["frames"].push_back({{"t", static_cast<double>(updates[i]) / rate},
+                                {"key", f.key},
+                                {"x", f.x},
+                                {"y", f.y},
+                                {"src", f.webp.empty() ? "" : "data:image/webp;base64," + base64(f.webp)},
+                                {"texts", texts[i]}});
+    }
     std::ofstream out(output, std::ios::binary);
     out << page(data);
     if (!out) throw std::runtime_error("cannot write " + output.string());
-    std::cout << "flight_page: " << data["frames"].size() << " frames -> " << output.string() << "\n";
+    std::cout << "flight_page: " << files.size() << " frames (" << bytes / 1024 << " KiB of pictures) -> "
+              << output.string() << "\n";
   } catch (const std::exception& e) {
     std::cerr << "flight_page: " << e.what() << "\n";
     return 1;

@@ -1,5 +1,5 @@
-// make_flight: writes the built-in flight as a panelsim scenario (YAML) and as a CSV of
-// airspeed, altitude, vertical speed and Mach for the flight page's plot.
+// make_flight: writes the built-in flight as a panelsim scenario (YAML), a CSV of its values
+// (airspeed, altitude, vertical speed, Mach, ...) and a CSV of its moments for the flight page.
 #include <yaml-cpp/yaml.h>
 
 #include <CLI/CLI.hpp>
@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "flight_events.h"
 #include "host_vocabulary.h"
 #include "profile.h"
 
@@ -113,13 +114,24 @@ std::string scenario(double frame_seconds, int seconds) {
 }
 
 std::string series(int seconds) {
-  std::string csv = "time,airspeed,altitude,vertical_speed,mach\n";
-  char row[128];
+  std::string csv = "time,airspeed,altitude,vertical_speed,mach,max_speed,speed_select,yaw_damper,marker,light\n";
+  char row[192];
   for (int second = 0; second <= seconds; ++second) {
     const flight::State s = flight::state_at(second);
-    std::snprintf(row, sizeof row, "%d,%.1f,%.0f,%.0f,%.3f\n", second, s.airspeed, s.altitude, s.vertical_speed,
-                  s.mach);
+    std::snprintf(row, sizeof row, "%d,%.1f,%.0f,%.0f,%.3f,%.1f,%.0f,%d,%d,%d\n", second, s.airspeed, s.altitude,
+                  s.vertical_speed, s.mach, s.max_speed, s.speed_select, s.yaw_damper, s.marker, s.light);
     csv += row;
+  }
+  return csv;
+}
+
+// time,kind,what: the moments the flight page marks; `what` is the rest of the line.
+std::string moments(int seconds) {
+  std::string csv = "time,kind,what\n";
+  char time[32];
+  for (const flight::Moment& m : flight::moments(seconds)) {
+    std::snprintf(time, sizeof time, "%.2f", m.time);
+    csv += std::string(time) + "," + m.kind + "," + m.what + "\n";
   }
   return csv;
 }
@@ -134,10 +146,11 @@ void write(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Writes the built-in flight as a panelsim scenario and a CSV for the flight page."};
-  std::string scenario_path, series_path;
+  std::string scenario_path, series_path, events_path;
   double frame_seconds = 2.0;
   app.add_option("--scenario", scenario_path, "the scenario to write (YAML)")->required();
-  app.add_option("--series", series_path, "the CSV of airspeed, altitude, vertical speed and Mach")->required();
+  app.add_option("--series", series_path, "the CSV of the flight's values, one row a second")->required();
+  app.add_option("--events", events_path, "the CSV of the moments worth marking (take-off, clicks, ...)");
   app.add_option("--frame-seconds", frame_seconds, "simulated seconds between frames")->check(CLI::PositiveNumber);
   int seconds = static_cast<int>(flight::flight_seconds());
   app.add_option("--until", seconds, "end the flight after this many seconds (default: the whole flight)")
@@ -146,6 +159,7 @@ int main(int argc, char** argv) {
   try {
     write(scenario_path, scenario(frame_seconds, seconds));
     write(series_path, series(seconds));
+    if (!events_path.empty()) write(events_path, moments(seconds));
     std::cout << "make_flight: " << seconds << " s flight -> " << scenario_path << ", " << series_path << "\n";
   } catch (const std::exception& e) {
     std::cerr << "make_flight: " << e.what() << "\n";

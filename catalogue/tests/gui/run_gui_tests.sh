@@ -3,9 +3,12 @@
 # of their own (the tests register a .wav handler in it), then stages a search and writes a
 # screenshot of the window. Stops only the X server and the Wine processes it started.
 #   run_gui_tests.sh KESTRAVA_EXE DRIVER_EXE RECORDER_EXE MEDIA_DIR OUT_DIR WINE_RUN [gtest flags]
+#   run_gui_tests.sh ... WINE_RUN --screenshot-only       (the screenshot, no tests)
 set -euo pipefail
 kestrava=$1 driver=$2 recorder=$3 media=$4 out=$(realpath "$5") wine_run=$6
 shift 6
+run_tests=true
+[[ ${1:-} == --screenshot-only ]] && { run_tests=false; shift; }
 
 winpath() { local p; p=$(realpath "$1"); echo "Z:${p//\//\\}"; }
 
@@ -35,7 +38,7 @@ done
 
 args=("$(winpath "$kestrava")" "$(winpath "$recorder")" "$(winpath "$out/received")" "$(winpath "$media")")
 status=0
-"$wine_run" "$driver" "$@" "${args[@]}" || status=$?
+if $run_tests; then "$wine_run" "$driver" "$@" "${args[@]}" || status=$?; fi
 
 # The window after a full search, for a person to look at.
 rm -f "$out/screenshot.png"
