@@ -96,7 +96,7 @@ void Panel::remove_gauge(const std::string& name) {
     if (held_ && held_->gauge == &g) held_.reset();
     std::unique_ptr<GaugeInstance> gone = std::move(*it);
     gauges_.erase(it);
-    if (started_ && gone->installed) call_into(*gone, [&] { gone->header().kill(); });
+    if (started_ && gone->installed) call_into(*gone, "kill", [&] { gone->header().kill(); });
     return;
   }
 }
@@ -113,8 +113,8 @@ GaugeInstance& Panel::insert_gauge(std::size_t index, const std::string& name, c
   if (!started_) return g;
   try {
     g.module().import_table()->entries[0].services = host_services_table();
-    call_into(g, [&] { g.header().install(0); });
-    call_into(g, [&] { g.header().initialize(); });
+    call_into(g, "install", [&] { g.header().install(0); });
+    call_into(g, "initialize", [&] { g.header().initialize(); });
   } catch (const ModuleError&) {
     // A gauge that faults while starting is not killed: it never ran.
     if (held_ && held_->gauge == &g) held_.reset();
