@@ -70,7 +70,7 @@ function(_gauge_native_resources target rc rc_dir)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   file(CONFIGURE OUTPUT ${out} CONTENT "// Generated from ${rc}; do not edit.
 // The layout is gauge::NativeResource: id, pad, data pointer, size, pad.
-asm(\".section .rodata\\n\"
+asm(\".section .gauge_resources,\\\"a\\\"\\n\"
 ${blobs}    \".section .data.rel.ro\\n\"
     \".balign 8\\n\"
     \".globl GaugeResources\\n\"

@@ -121,7 +121,7 @@ std::string describe_gauge(const GaugeInstance& g) {
   out << "mouse areas:\n";
   if (g.mouse_lists.empty()) out << "  none\n";
   for (const MouseList& list : g.mouse_lists) {
-    for (int i = 0; list.entries[i].entry_kind != MouseListEnd; ++i) {
+    for (int i = 0; i < list.count; ++i) {
       const MouseRect& r = list.entries[i];
       if (r.entry_kind != MouseArea) continue;
       out << "  area " << i + 1 << ": " << r.area.x << "," << r.area.y << " " << r.area.width << "x" << r.area.height

@@ -45,6 +45,7 @@ struct BoundVariable {
 struct MouseList {
   gauge::MouseRect* entries = nullptr;
   bool registered = false;
+  int count = 0;  // entries before the end entry, when last checked
 };
 
 class GaugeInstance {

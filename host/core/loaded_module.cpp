@@ -105,7 +105,7 @@ std::span<const std::uint8_t> LoadedModule::bitmap(std::int32_t id) const {
   const auto* table = static_cast<const gauge::NativeResource*>(find_export(handle_, GAUGE_NATIVE_RESOURCES_SYMBOL));
   if (table == nullptr) return {};
   for (; image_.holds(table, sizeof *table, Access::Read) && table->data != nullptr; ++table) {
-    if (table->id == id && image_.holds(table->data, table->size, Access::Read)) return {table->data, table->size};
+    if (table->id == id && image_.holds(table->data, table->size, Access::Resource)) return {table->data, table->size};
   }
   return {};
 #endif

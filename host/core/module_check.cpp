@@ -13,6 +13,25 @@ namespace {
 
 using namespace gauge;
 
+std::string format_address(const void* address) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llX",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(address)));
+  return text;
+}
+
+// A copy of a record in the module, read byte by byte: the host's view of the module's
+// memory is the sections, not the objects the module's compiler laid out in them, so a walk
+// past a list's end reads the module's bytes without the sanitizers' object bounds.
+template <typename T>
+__attribute__((no_sanitize("address"))) T peek(const T* at) {
+  T copy;
+  auto* to = reinterpret_cast<unsigned char*>(&copy);
+  const auto* from = reinterpret_cast<const volatile unsigned char*>(at);
+  for (std::size_t i = 0; i < sizeof(T); ++i) to[i] = from[i];
+  return copy;
+}
+
 // Walks the element tree depth first, in drawing order, checking each record once.
 class TreeCheck {
  public:
@@ -20,7 +39,10 @@ class TreeCheck {
       : module_(module), image_(module.image()), layout_(layout) {}
 
   void visit(ElementHeader* element, int parent, int depth, const std::string& where) {
-    if (!image_.holds(element, sizeof(ElementHeader), Access::Write)) fail(where + " is not a record in the module");
+    if (!image_.holds(element, sizeof(ElementHeader), Access::Write)) {
+      fail(where + " is not a record in the module's data");
+    }
+    aligned(element, alignof(ElementHeader), where);
     if (on_path_.count(element) != 0) {
       fail("children cycle: " + where + " leads back to element #" + std::to_string(layout_.index_of(element)));
     }
@@ -42,8 +64,9 @@ class TreeCheck {
     for (int i = 0;; ++i) {
       if (i >= MaxChildren) fail(name + ": children list has no null end within " + std::to_string(MaxChildren));
       if (!image_.holds(children + i, sizeof(ElementHeader*), Access::Read)) {
-        fail(name + ": children list " + (i == 0 ? "is not in the module" : "runs out of the module unended"));
+        fail(name + ": children list " + (i == 0 ? "is not in the module's data" : "runs out of its section unended"));
       }
+      if (i == 0) aligned(children, alignof(ElementHeader*), name + ": children list");
       if (children[i] == nullptr) break;
       visit(children[i], index, depth + 1, name + " child " + std::to_string(i));
     }
@@ -52,6 +75,12 @@ class TreeCheck {
 
  private:
   [[noreturn]] void fail(const std::string& fault) const { throw ModuleError(module_.path(), fault); }
+
+  void aligned(const void* address, std::size_t alignment, const std::string& what) const {
+    if (reinterpret_cast<std::uintptr_t>(address) % alignment != 0) {
+      fail(what + " at " + format_address(address) + " is not aligned to " + std::to_string(alignment) + " bytes");
+    }
+  }
 
   void routine(const void* address, const std::string& what) const {
     if (address != nullptr && !image_.holds(address, 1, Access::Execute)) fail(what + " is not code in the module");
@@ -76,7 +105,7 @@ class TreeCheck {
     if (is_root && e.kind != KindStaticImage)
       fail("the root element is a " + std::string(kind_name(e.kind)) + ", not a static image");
     if (e.gauge != nullptr && e.gauge != layout_.header) fail(what + ": gauge field is not the module's gauge header");
-    check_failures(e.failures, what);
+    layout_.elements.back().failure_count = check_failures(e.failures, what);
     switch (e.kind) {
       case KindStaticImage:
         bitmap(e.bitmap_id, what);
@@ -114,8 +143,9 @@ class TreeCheck {
     count(n.scale_count, 1, MaxScalePoints, what + ": scale_count");
     count(n.turn_limit, 1, 360, what + ": turn_limit");
     if (!image_.holds(n.scale, sizeof(ScalePoint) * static_cast<std::size_t>(n.scale_count), Access::Read)) {
-      fail(what + ": scale table of " + std::to_string(n.scale_count) + " points is not in the module");
+      fail(what + ": scale table of " + std::to_string(n.scale_count) + " points is not in the module's data");
     }
+    aligned(n.scale, alignof(ScalePoint), what + ": scale table");
     for (int i = 0; i < n.scale_count; ++i) {
       if (!std::isfinite(n.scale[i].value) || (i > 0 && !(n.scale[i].value > n.scale[i - 1].value))) {
         fail(what + ": scale values do not increase at point " + std::to_string(i));
@@ -133,13 +163,23 @@ class TreeCheck {
     if (!ended) fail(what + ": font_name is not zero-terminated");
   }
 
-  void check_failures(const FailureRecord* list, const std::string& what) const {
-    if (list == nullptr) return;
+  // The number of entries before the all-zero end record.
+  int check_failures(const FailureRecord* list, const std::string& what) const {
+    if (list == nullptr) return 0;
+    aligned(list, alignof(FailureRecord), what + ": failure list");
     for (int i = 0;; ++i) {
       if (i >= MaxFailures) fail(what + ": failure list has no zero end within " + std::to_string(MaxFailures));
-      if (!image_.holds(list + i, sizeof(FailureRecord), Access::Read))
-        fail(what + ": failure list is not in the module");
-      if (list[i].failure == 0 && list[i].reaction == 0 && list[i].zero == 0) return;
+      if (!image_.holds(list + i, sizeof(FailureRecord), Access::Read)) {
+        fail(what + ": failure list " + (i == 0 ? "is not in the module's data" : "runs out of its section unended"));
+      }
+      const FailureRecord entry = peek(list + i);
+      if (entry.failure == 0 && entry.reaction == 0 && entry.zero == 0) return i;
+      // The third word of every entry is 0: anything else is not a failure record, most often
+      // the bytes after a list whose end record is missing.
+      if (entry.zero != 0) {
+        fail(what + ": failure list entry " + std::to_string(i) + " is not a failure record (third word " +
+             format_hex(entry.zero) + ", not 0): the list's end record is missing");
+      }
     }
   }
 
@@ -196,10 +236,12 @@ GaugeLayout check_module(const LoadedModule& module) {
   auto fail = [&](const std::string& fault) { throw ModuleError(module.path(), fault); };
 
   Linkage* linkage = module.linkage();
-  if (!image.holds(linkage, sizeof(Linkage), Access::Read)) fail("Linkage is not a record in the module");
+  if (!image.holds(linkage, sizeof(Linkage), Access::Read, alignof(Linkage)))
+    fail("Linkage is not an aligned record in the module's data");
   if (linkage->linkage_id != LinkageId) fail("Linkage id is " + format_hex(linkage->linkage_id) + ", expected 0x13");
   ImportTable* imports = module.import_table();
-  if (!image.holds(imports, sizeof(ImportTable), Access::Write)) fail("ImportTable is not writable data in the module");
+  if (!image.holds(imports, sizeof(ImportTable), Access::Write, alignof(ImportTable)))
+    fail("ImportTable is not an aligned record in the module's writable data");
   if (imports->entries[0].import_id != ImportId) {
     fail("ImportTable id is " + format_hex(imports->entries[0].import_id) + ", expected 0xF");
   }
@@ -211,6 +253,9 @@ GaugeLayout check_module(const LoadedModule& module) {
   if (header == nullptr) fail("Linkage lists no gauge");
   if (linkage->gauges[1] != nullptr) fail("Linkage gauge list is not ended by a null pointer after one gauge");
   if (!image.holds(header, sizeof(GaugeHeader), Access::Write)) fail("gauge header is not a record in the module");
+  if (reinterpret_cast<std::uintptr_t>(header) % alignof(GaugeHeader) != 0)
+    fail("gauge header at " + format_address(header) + " is not aligned to " + std::to_string(alignof(GaugeHeader)) +
+         " bytes");
   if (header->version != GaugeVersion)
     fail("gauge header version is " + format_hex(header->version) + ", expected 0x262");
   if (!image.holds_string(header->name, MaxNameLength)) fail("gauge name is not a string in the module");
@@ -224,8 +269,8 @@ GaugeLayout check_module(const LoadedModule& module) {
     if (!image.holds(routines[i], 1, Access::Execute))
       fail(std::string("gauge routine ") + names[i] + " is not code in the module");
   }
-  if (!image.holds(header->root, sizeof(ElementHeader*), Access::Read))
-    fail("gauge header's root is not in the module");
+  if (!image.holds(header->root, sizeof(ElementHeader*), Access::Read, alignof(ElementHeader*)))
+    fail("gauge header's root is not an aligned pointer in the module's data");
   if (*header->root == nullptr) fail("the gauge has no root element");
 
   GaugeLayout layout;
@@ -234,16 +279,24 @@ GaugeLayout check_module(const LoadedModule& module) {
   return layout;
 }
 
-std::optional<std::string> check_mouse_list(const ModuleImage& image, const MouseRect* list) {
+std::optional<std::string> check_mouse_list(const ModuleImage& image, const MouseRect* list, int* entries) {
+  if (reinterpret_cast<std::uintptr_t>(list) % alignof(MouseRect) != 0) {
+    return "mouse list at " + format_address(list) + " is not aligned to " + std::to_string(alignof(MouseRect)) +
+           " bytes";
+  }
   for (int i = 0; i < MaxMouseEntries; ++i) {
     if (!image.holds(list + i, sizeof(MouseRect), Access::Read)) {
-      return i == 0 ? "mouse list is not in the module" : "mouse list runs out of the module unended";
+      return i == 0 ? "mouse list is not in the module's data" : "mouse list runs out of its section unended";
     }
-    const MouseRect& entry = list[i];
+    const MouseRect entry = peek(list + i);
     if (entry.entry_kind > MouseGroupEnd) {
-      return "mouse list entry " + std::to_string(i) + " has unknown kind " + std::to_string(entry.entry_kind);
+      return "mouse list entry " + std::to_string(i) + " has unknown kind " + std::to_string(entry.entry_kind) +
+             (i > 0 ? ": the list's end entry is missing" : "");
     }
-    if (entry.entry_kind == MouseListEnd) return std::nullopt;
+    if (entry.entry_kind == MouseListEnd) {
+      if (entries != nullptr) *entries = i;
+      return std::nullopt;
+    }
     const void* routine = reinterpret_cast<const void*>(entry.click_routine);
     if (routine != nullptr && !image.holds(routine, 1, Access::Execute)) {
       return "mouse list entry " + std::to_string(i) + ": click routine is not code in the module";
@@ -253,8 +306,8 @@ std::optional<std::string> check_mouse_list(const ModuleImage& image, const Mous
 }
 
 std::optional<std::string> check_variable(const ModuleImage& image, const ModuleVariable* variable) {
-  if (!image.holds(variable, sizeof(ModuleVariable), Access::Write))
-    return "a variable record outside the module's writable data";
+  if (!image.holds(variable, sizeof(ModuleVariable), Access::Write, alignof(ModuleVariable)))
+    return "a variable record outside the module's writable data or not aligned";
   return std::nullopt;
 }
 

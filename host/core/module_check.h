@@ -26,6 +26,7 @@ struct ElementInfo {
   gauge::ElementHeader* element = nullptr;
   int parent = -1;  // index of the parent, -1 for the root
   int depth = 0;
+  int failure_count = 0;  // entries of its failure list before the end record
 };
 
 // What the checks found: the header and every element in drawing (tree) order, root first.
@@ -39,7 +40,10 @@ struct GaugeLayout {
 GaugeLayout check_module(const LoadedModule& module);
 
 // Checks done while the gauge runs, on records it hands to the host; the fault, or nothing.
-std::optional<std::string> check_mouse_list(const ModuleImage& image, const gauge::MouseRect* list);
+// A mouse list lies in the module's data, aligned, each entry of a known kind, ended within
+// MaxMouseEntries; `entries` gets the count before the end entry.
+std::optional<std::string> check_mouse_list(const ModuleImage& image, const gauge::MouseRect* list,
+                                            int* entries = nullptr);
 std::optional<std::string> check_variable(const ModuleImage& image, const gauge::ModuleVariable* variable);
 
 const char* kind_name(std::uint32_t kind);

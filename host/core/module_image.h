@@ -1,5 +1,6 @@
-// The memory a loaded module occupies, by segment and access, so the host can check that a
-// pointer found in the module's records lies inside the module before following it.
+// The memory a loaded module occupies, section by section with its access and what it holds, so
+// the host can check that a pointer found in the module's records lies inside the module, in
+// the right kind of section and aligned, before following it.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,15 @@
 
 namespace panelsim {
 
-enum class Access { Read, Write, Execute };
+// Read and Write: records and lists, only in the module's ordinary data (read-only or
+// writable). Execute: routines, in code. Resource: bitmap data.
+enum class Access { Read, Write, Execute, Resource };
+
+enum class Content {
+  Data,       // the ordinary data sections: initialised, zeroed and read-only data
+  Resources,  // the bitmaps and their directory
+  Other,      // imports, exports, TLS, start-up tables, relocations, dynamic linking, code
+};
 
 struct Segment {
   std::uintptr_t begin = 0;
@@ -18,6 +27,7 @@ struct Segment {
   bool readable = false;
   bool writable = false;
   bool executable = false;
+  Content content = Content::Data;
 };
 
 class ModuleImage {
@@ -29,8 +39,11 @@ class ModuleImage {
   // Segments of the module loaded under `handle` (dlopen handle or HMODULE).
   static ModuleImage of_loaded(void* handle);
 
-  // True when all `size` bytes at `address` lie in one segment that allows `access`.
-  bool holds(const void* address, std::size_t size, Access access) const;
+  // True when all `size` bytes at `address` lie in one segment that allows `access`, and the
+  // address is a multiple of `alignment`.
+  bool holds(const void* address, std::size_t size, Access access, std::size_t alignment = 1) const;
+  // The segment holding `address`, or null.
+  const Segment* segment_of(const void* address) const;
   // True when a zero-terminated string of at most `max_length` characters starts at `address`.
   bool holds_string(const char* address, std::size_t max_length) const;
 

@@ -216,11 +216,13 @@ void Panel::apply_failures(GaugeInstance& gauge) {
   for (std::size_t i = 0; i < gauge.element_count(); ++i) {
     ElementRuntime& rt = gauge.runtime(static_cast<int>(i));
     rt.frozen = rt.blanked = false;
-    const FailureRecord* f = gauge.layout().elements[i].element->failures;
-    for (; f != nullptr && (f->failure != 0 || f->reaction != 0 || f->zero != 0); ++f) {
-      if (!failure_active(f->failure)) continue;
-      if (f->reaction == ReactionFreeze) rt.frozen = true;
-      if (f->reaction == ReactionBlank) rt.blanked = true;
+    // Only as far as the checks found the list: the module may have changed it since.
+    const ElementInfo& info = gauge.layout().elements[i];
+    for (int k = 0; k < info.failure_count; ++k) {
+      const FailureRecord& f = info.element->failures[k];
+      if (!failure_active(f.failure)) continue;
+      if (f.reaction == ReactionFreeze) rt.frozen = true;
+      if (f.reaction == ReactionBlank) rt.blanked = true;
     }
   }
 }
@@ -236,7 +238,11 @@ void Panel::press(const std::string& name, int x, int y) {
   if (gauge == nullptr) throw std::invalid_argument("no gauge named " + name);
   for (MouseList& list : gauge->mouse_lists) {
     if (!list.registered) continue;
-    for (int i = 0; list.entries[i].entry_kind != MouseListEnd; ++i) {
+    // The list is the module's writable data: checked again, as it is now.
+    if (auto why = check_mouse_list(gauge->module().image(), list.entries, &list.count)) {
+      throw ModuleError(gauge->module().path(), "a registered mouse list changed: " + *why);
+    }
+    for (int i = 0; i < list.count; ++i) {
       MouseRect& e = list.entries[i];
       if (e.entry_kind != MouseArea || (e.event_mask & MouseClick) == 0 || !inside(e.area, x, y)) continue;
       held_ = Held{gauge, &e, i + 1};
@@ -449,11 +455,16 @@ void Panel::kill_elements(ElementHeader* root) {
 void Panel::install_mouse_rects(MouseRect* list, GaugeHeader* header, void*) {
   GaugeInstance* g = gauge_for_header(header, "InstallMouseRects");
   if (g == nullptr) return;
-  if (auto why = check_mouse_list(g->module().image(), list)) {
+  int count = 0;
+  if (auto why = check_mouse_list(g->module().image(), list, &count)) {
     fault("InstallMouseRects: " + *why);
     return;
   }
-  if (g->find_list(list) == nullptr) g->mouse_lists.push_back({list, false});
+  if (MouseList* known = g->find_list(list)) {
+    known->count = count;
+  } else {
+    g->mouse_lists.push_back({list, false, count});
+  }
 }
 
 void Panel::register_mouse_rects(MouseRect* list, GaugeHeader* header) {

@@ -66,6 +66,12 @@ const Case cases[] = {
     {"fault_privileged", "the install routine faulted: privileged instruction at 0x"},
     {"fault_stack", "the initialize routine faulted: stack overflow at 0x"},
     {"fault_divide", "the element #3 text routine faulted: divide by zero at 0x"},
+    {"unended_failures",
+     "element #2 (icon): failure list entry 2 is not a failure record (third word 0xFFFFFFFF, not 0): the list's end "
+     "record is missing"},
+    {"unended_mouse_list", "InstallMouseRects: mouse list entry 3 has unknown kind 7: the list's end entry is missing"},
+    {"misaligned_scale", "element #1 (needle): scale table at 0x"},
+    {"child_in_resources", "element #0 child 1 is not a record in the module's data"},
 };
 
 class BrokenModule : public testing::TestWithParam<Case> {};
