@@ -1,0 +1,81 @@
+"""Figures of `panelsim live` on the four gauges, with the page in headless Chromium:
+updates and frames per second held while the airspeed sweeps (every frame changes), the
+server's CPU use meanwhile, and the time from a press to the changed picture drawn on the page.
+
+live_bench.py PANELSIM SCENARIO SECONDS [--gauges DIR ...]"""
+
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from devtools import Browser  # noqa: E402
+from live_process import LiveProcess  # noqa: E402
+
+panelsim, scenario, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
+NAV1 = (383, 12)  # where the built-in flight's panel has NAV 1
+TRANSFER = (128, 74)
+WHOLE_UP, WHOLE_DOWN = (110, 113), (83, 113)
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
+
+
+live = LiveProcess(panelsim, [os.path.abspath(scenario), *sys.argv[4:]], cwd=os.getcwd())
+browser = Browser()
+try:
+    browser.open(live.url)
+    browser.wait_for("window.liveStats && window.liveStats.framesDrawn > 0 && layout", what="the page")
+
+    # The airspeed swept from 60 to 400 kt and back every 4 s, ten inputs a second.
+    browser.evaluate("""window.sweep = setInterval(() => {
+        const t = (performance.now() / 4000) % 1, kt = 60 + 340 * (1 - Math.abs(2 * t - 1));
+        send({ do: 'set', token: 61, value: kt }); }, 100); true""")
+    time.sleep(1)
+    start = (time.monotonic(), cpu_seconds(live.process.pid), browser.evaluate("state.update"),
+             browser.evaluate("window.liveStats.framesDrawn"))
+    time.sleep(seconds)
+    end = (time.monotonic(), cpu_seconds(live.process.pid), browser.evaluate("state.update"),
+           browser.evaluate("window.liveStats.framesDrawn"))
+    browser.evaluate("clearInterval(window.sweep); true")
+    wall = end[0] - start[0]
+    print(f"over {wall:.0f} s at 18 updates per second, four gauges, airspeed sweeping:")
+    print(f"  updates per second held:            {(end[2] - start[2]) / wall:6.1f} (goal: 18)")
+    print(f"  frames per second drawn on the page: {(end[3] - start[3]) / wall:6.1f}")
+    print(f"  server CPU:                         {100 * (end[1] - start[1]) / wall:6.1f} % of one core (goal: under 10 %)")
+
+    time.sleep(1)
+    idle = (time.monotonic(), cpu_seconds(live.process.pid))
+    time.sleep(5)
+    print(f"  server CPU with nothing changing:   {100 * (cpu_seconds(live.process.pid) - idle[1]) / (time.monotonic() - idle[0]):6.1f} % of one core")
+
+    def presses(points, count):
+        before = browser.evaluate("window.liveStats.latencies.length")
+        canvas = browser.evaluate("(() => { const r = document.getElementById('panel').getBoundingClientRect();"
+                                  " return [r.left, r.top]; })()")
+        for i in range(count):
+            x, y = points[i % len(points)]
+            browser.click(canvas[0] + NAV1[0] + x, canvas[1] + NAV1[1] + y)
+            time.sleep(0.25)
+        browser.wait_for(f"window.liveStats.latencies.length >= {before + count}", what="the frames after presses")
+        return browser.evaluate(f"window.liveStats.latencies.slice({before})")
+
+    print("press sent by the page to the changed picture drawn on it (includes the request's trip):")
+    for label, points in [("NAV 1 transfer button (seen at once)", [TRANSFER]),
+                          ("NAV 1 knob, a repeating area (next update)", [WHOLE_UP, WHOLE_DOWN])]:
+        ms = presses(points, 40)
+        print(f"  {label:44s} median {statistics.median(ms):5.1f} ms, 95th percentile {percentile(ms, 95):5.1f} ms"
+              f" (goal: median under 50 ms)")
+finally:
+    browser.close()
+    live.stop()

@@ -1,0 +1,106 @@
+// The recording compiled back into a plan holds the live inputs in order at their updates, and
+// the changed rectangle of a frame holds exactly the pixels that changed.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "frame_delta.h"
+#include "recording.h"
+#include "scenario.h"
+
+namespace panelsim {
+namespace {
+
+// A plan as text lines, the form plans are written in.
+std::vector<std::string> lines_of(const Plan& plan) {
+  std::vector<std::string> lines;
+  std::istringstream in(write_plan(plan));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#' || line.rfind("panelsim-plan", 0) == 0 || line.rfind("gauge ", 0) == 0) continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+struct RecordingCase {
+  const char* what;
+  std::vector<std::pair<long, PlanStep>> inputs;
+  long updates;
+  std::vector<std::string> plan;  // the steps after the gauge line
+};
+
+TEST(Recording, ReplaysTheInputsAtTheirUpdates) {
+  const RecordingCase cases[] = {
+      {"values, names, failures and brightness in order",
+       {{0, SetStep{61, 120.5}}, {0, NamedStep{"Light", 1}}, {3, FailStep{6, true}}, {3, BrightnessStep{0.25}}},
+       5,
+       {"set 61 120.5", "named Light 1", "update 3", "fail 6 on", "brightness 0.25", "update 2"}},
+      {"a press held over two updates",
+       {{2, PressStep{"nav1", 110, 113}}, {4, ReleaseStep{}}},
+       6,
+       {"update 2", "press nav1 110 113", "update 2", "release", "update 2"}},
+      {"a click within one update, then a value",
+       {{1, PressStep{"nav1", 128, 74}}, {1, ReleaseStep{}}, {1, SetStep{24, 2320}}},
+       2,
+       {"update 1", "press nav1 128 74", "release", "set 24 2320", "update 1"}},
+      {"a press never released is held to the end",
+       {{1, PressStep{"nav1", 83, 113}}},
+       4,
+       {"update 1", "press nav1 83 113", "update 3", "release"}},
+      {"a second press ends the first",
+       {{1, PressStep{"nav1", 83, 113}}, {2, PressStep{"nav1", 110, 113}}, {2, ReleaseStep{}}},
+       3,
+       {"update 1", "press nav1 83 113", "update 1", "release", "press nav1 110 113", "release", "update 1"}},
+      {"a real in its shortest exact form",
+       {{0, SetStep{64, 0.1 + 0.2}}},
+       1,
+       {"set 64 0.30000000000000004", "update 1"}},
+  };
+  for (const RecordingCase& c : cases) {
+    Recording recording({{"nav1", "/modules/radio_one.so", 8, 16}}, 200, 100, 18);
+    for (const auto& [at, step] : c.inputs) recording.add(at, step);
+    const std::string text = recording.scenario(c.updates);
+    const Scenario back = parse_scenario(text, "recording.yaml");
+    EXPECT_EQ(back.width, 200) << c.what;
+    ASSERT_EQ(back.plan.gauges.size(), 1u) << c.what;
+    EXPECT_EQ(back.plan.gauges[0].module, "/modules/radio_one.so") << c.what;
+    EXPECT_EQ(back.plan.gauges[0].x, 8) << c.what;
+    EXPECT_EQ(lines_of(back.plan), std::vector<std::string>(c.plan.begin(), c.plan.end())) << c.what << "\n" << text;
+  }
+}
+
+RgbaImage picture_with(std::vector<std::pair<int, int>> changed) {
+  RgbaImage image(20, 10, rgba(10, 20, 30));
+  for (const auto& [x, y] : changed) image.at(x, y) = rgba(200, 0, 0);
+  return image;
+}
+
+TEST(ChangedRect, HoldsExactlyWhatChanged) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> changed;
+    std::optional<PixelRect> rect;
+  };
+  const Case cases[] = {
+      {"nothing", {}, std::nullopt},
+      {"one pixel", {{5, 7}}, PixelRect{5, 7, 1, 1}},
+      {"two corners", {{0, 0}, {19, 9}}, PixelRect{0, 0, 20, 10}},
+      {"a diagonal pair", {{12, 2}, {3, 6}}, PixelRect{3, 2, 10, 5}},
+  };
+  const RgbaImage before = picture_with({});
+  for (const Case& c : cases) {
+    const auto rect = changed_rect(before, picture_with(c.changed));
+    ASSERT_EQ(rect.has_value(), c.rect.has_value()) << c.what;
+    if (!rect) continue;
+    EXPECT_EQ(rect->x, c.rect->x) << c.what;
+    EXPECT_EQ(rect->y, c.rect->y) << c.what;
+    EXPECT_EQ(rect->width, c.rect->width) << c.what;
+    EXPECT_EQ(rect->height, c.rect->height) << c.what;
+  }
+  const auto whole = changed_rect(RgbaImage(4, 4), before);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(whole->width * whole->height, 200) << "a picture of another size is changed everywhere";
+}
+
+}  // namespace
+}  // namespace panelsim
