@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "host_vocabulary.h"
@@ -548,13 +549,16 @@ std::pair<std::string, std::string> LiveSession::record() {
     std::lock_guard lock(record_mutex_);
     text = recording_.scenario(updates_);
   }
-  const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
   char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::gmtime(&now));
+  std::strftime(stamp, sizeof stamp, "live-%Y%m%d-%H%M%S", &utc);
   fs::path path;
   for (int n = 0;; ++n) {
-    path =
-        fs::path(options_.record_dir) / (std::string("live-") + stamp + (n ? "-" + std::to_string(n) : "") + ".yaml");
+    std::string name = stamp;
+    if (n > 0) name.append("-").append(std::to_string(n));
+    path = fs::path(options_.record_dir) / name.append(".yaml");
     if (!fs::exists(path)) break;
   }
   std::ofstream out(path, std::ios::binary);
