@@ -22,9 +22,9 @@ int info_command(const std::string& module_path) {
   try {
     Trace trace;
     Panel panel(trace);
-    GaugeInstance& gauge = panel.add_gauge("gauge", module_path);
+    PanelGauge& gauge = panel.add_gauge("gauge", module_path);
     panel.start();
-    std::cout << describe_gauge(gauge);
+    std::cout << describe_gauge(gauge.module());
     panel.stop();
     return ExitOk;
   } catch (const ModuleError& e) {

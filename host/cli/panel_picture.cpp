@@ -27,7 +27,7 @@ RgbaImage PanelPainter::draw(Panel& panel, int width, int height) {
   std::vector<PanelPlacement> places;
   places.reserve(gauges.size());
   for (std::size_t i = 0; i < gauges.size(); ++i) {
-    renderers_[i]->draw(gauges[i].input, pictures_[i]);
+    renderers_[i]->draw(gauges[i].frame, pictures_[i]);
     places.push_back({&pictures_[i], gauges[i].at.x, gauges[i].at.y, pictures_[i].width, pictures_[i].height});
   }
   return compose_panel(width, height, places);

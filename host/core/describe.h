@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "gauge_instance.h"
+#include "module_interface.h"
 
 namespace panelsim {
 
-std::string describe_gauge(const GaugeInstance& gauge);
+std::string describe_gauge(const GaugeModule& module);
 
 }  // namespace panelsim

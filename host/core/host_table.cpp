@@ -102,7 +102,8 @@ HostServices table = make_table();
 }  // namespace
 
 HostServices* host_services_table() { return &table; }
-void set_service_handler(ServiceHandler* h) { handler = h; }
+ServiceCall::ServiceCall(ServiceHandler& h) : outer_(handler) { handler = &h; }
+ServiceCall::~ServiceCall() { handler = outer_; }
 ServiceHandler* current_service_handler() { return handler; }
 
 }  // namespace panelsim

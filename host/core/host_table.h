@@ -1,7 +1,8 @@
 // The HostServices table handed to every module. Its routines take no context, so they forward
-// to the one active ServiceHandler (the panel). Slots the host does not provide hold traps
-// that report the offset a module called and end the process: such a call cannot be returned
-// from safely, as the host does not know what the module pushed.
+// to the handler of the module whose code is running (see ServiceCall); outside any call they
+// do nothing. Slots the host does not provide hold traps that report the offset a module
+// called and end the process: such a call cannot be returned from safely, as the host does not
+// know what the module pushed.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +32,21 @@ class ServiceHandler {
   virtual const char* calling_module() const = 0;
 };
 
-// The table; routes to `handler` while it is set (one handler at a time).
 gauge::HostServices* host_services_table();
-void set_service_handler(ServiceHandler* handler);
+
+// While it lives, the table's calls go to `handler`; the handler before comes back after.
+class ServiceCall {
+ public:
+  explicit ServiceCall(ServiceHandler& handler);
+  ~ServiceCall();
+  ServiceCall(const ServiceCall&) = delete;
+  ServiceCall& operator=(const ServiceCall&) = delete;
+
+ private:
+  ServiceHandler* outer_;
+};
+
+// The handler of the module whose code is running; null outside any call.
 ServiceHandler* current_service_handler();
 
 // Exit status after a module called a slot the host does not provide.

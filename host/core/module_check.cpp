@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "element_kinds.h"
 #include "host_vocabulary.h"
 #include "module_error.h"
 #include "trace.h"
@@ -106,35 +107,27 @@ class TreeCheck {
       fail("the root element is a " + std::string(kind_name(e.kind)) + ", not a static image");
     if (e.gauge != nullptr && e.gauge != layout_.header) fail(what + ": gauge field is not the module's gauge header");
     layout_.elements.back().failure_count = check_failures(e.failures, what);
-    switch (e.kind) {
-      case KindStaticImage:
-        bitmap(e.bitmap_id, what);
-        break;
-      case KindNeedle:
-        check_needle(reinterpret_cast<NeedleElement&>(e), what);
-        break;
-      case KindString:
-        check_string(reinterpret_cast<StringElement&>(e), what);
-        break;
-      case KindIcon: {
-        const auto& icon = reinterpret_cast<IconElement&>(e);
-        count(icon.image_count, 1, MaxIconImages, what + ": image_count");
-        for (int i = 0; i < icon.image_count; ++i)
-          bitmap(e.bitmap_id + ImageStep * i, what + " image " + std::to_string(i));
-        break;
-      }
-      case KindMovingImage: {
-        const auto& moving = reinterpret_cast<MovingImageElement&>(e);
-        routine(reinterpret_cast<const void*>(moving.x_value_routine), what + ": x_value_routine");
-        routine(reinterpret_cast<const void*>(moving.y_value_routine), what + ": y_value_routine");
-        if (!std::isfinite(moving.y_min) || !std::isfinite(moving.y_max) || moving.y_min == moving.y_max) {
-          fail(what + ": y_min and y_max give no travel");
-        }
-        bitmap(e.bitmap_id, what + " strip");
-        bitmap(e.bitmap_id + ImageStep, what + " mask");
-        break;
-      }
-    }
+    std::visit(
+        Overloaded{
+            [&](StaticImageElement*) { bitmap(e.bitmap_id, what); },
+            [&](NeedleElement* n) { check_needle(*n, what); },
+            [&](StringElement* s) { check_string(*s, what); },
+            [&](IconElement* icon) {
+              count(icon->image_count, 1, MaxIconImages, what + ": image_count");
+              for (int i = 0; i < icon->image_count; ++i)
+                bitmap(e.bitmap_id + ImageStep * i, what + " image " + std::to_string(i));
+            },
+            [&](MovingImageElement* moving) {
+              routine(reinterpret_cast<const void*>(moving->x_value_routine), what + ": x_value_routine");
+              routine(reinterpret_cast<const void*>(moving->y_value_routine), what + ": y_value_routine");
+              if (!std::isfinite(moving->y_min) || !std::isfinite(moving->y_max) || moving->y_min == moving->y_max) {
+                fail(what + ": y_min and y_max give no travel");
+              }
+              bitmap(e.bitmap_id, what + " strip");
+              bitmap(e.bitmap_id + ImageStep, what + " mask");
+            },
+        },
+        *element_record(e));
   }
 
   void check_needle(NeedleElement& n, const std::string& what) const {
@@ -197,38 +190,6 @@ int GaugeLayout::index_of(const gauge::ElementHeader* element) const {
     if (elements[i].element == element) return static_cast<int>(i);
   }
   return -1;
-}
-
-const char* kind_name(std::uint32_t kind) {
-  switch (kind) {
-    case KindStaticImage:
-      return "static image";
-    case KindNeedle:
-      return "needle";
-    case KindString:
-      return "string";
-    case KindIcon:
-      return "icon";
-    case KindMovingImage:
-      return "moving image";
-  }
-  return "unknown";
-}
-
-std::size_t record_size(std::uint32_t kind) {
-  switch (kind) {
-    case KindStaticImage:
-      return sizeof(StaticImageElement);
-    case KindNeedle:
-      return sizeof(NeedleElement);
-    case KindString:
-      return sizeof(StringElement);
-    case KindIcon:
-      return sizeof(IconElement);
-    case KindMovingImage:
-      return sizeof(MovingImageElement);
-  }
-  return 0;
 }
 
 GaugeLayout check_module(const LoadedModule& module) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "element_kinds.h"
 #include "loaded_module.h"
 #include "records.h"
 
@@ -45,9 +46,5 @@ GaugeLayout check_module(const LoadedModule& module);
 std::optional<std::string> check_mouse_list(const ModuleImage& image, const gauge::MouseRect* list,
                                             int* entries = nullptr);
 std::optional<std::string> check_variable(const ModuleImage& image, const gauge::ModuleVariable* variable);
-
-const char* kind_name(std::uint32_t kind);
-// Size of the record of an element kind, 0 for an unknown kind.
-std::size_t record_size(std::uint32_t kind);
 
 }  // namespace panelsim

@@ -9,10 +9,10 @@
 namespace panelsim {
 namespace {
 
-struct StepRunner {
+// Every step but an update.
+struct EventRunner {
   Panel& panel;
   const PlanHooks& hooks;
-  long total;
 
   void operator()(const SetStep& s) { panel.simulator().set_variable(s.token, s.value); }
   void operator()(const NamedStep& s) { panel.simulator().set_named(s.name, s.value); }
@@ -20,12 +20,7 @@ struct StepRunner {
   void operator()(const BrightnessStep& s) { panel.brightness = s.value; }
   void operator()(const PressStep& s) { panel.press(s.gauge, s.x, s.y); }
   void operator()(const ReleaseStep&) { panel.release(); }
-  void operator()(const UpdateStep& s) {
-    for (long i = 0; i < s.count; ++i) {
-      panel.tick();
-      if (hooks.progress) hooks.progress(panel.ticks(), total);
-    }
-  }
+  void operator()(const UpdateStep&) {}
   void operator()(const FrameStep& s) {
     if (hooks.frame) hooks.frame(panel, s.label);
   }
@@ -74,18 +69,53 @@ std::string find_module(const std::string& module, const std::vector<std::string
   return "";
 }
 
-void run_plan(const Plan& plan, Trace& trace, const PlanHooks& hooks) {
-  Panel panel(trace);
-  panel.set_remote_factory(hooks.remote);
-  for (const PlanGauge& g : plan.gauges) {
-    const std::string path = hooks.resolve_module(g.module);
-    panel.place_gauge(g.name, path, {g.x, g.y});
-  }
+PlanRun::PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks)
+    : plan_(plan), hooks_(hooks), panel_(trace), total_(plan.total_updates()) {
+  panel_.set_remote_factory(hooks.remote);
+  for (const PlanGauge& g : plan.gauges) panel_.place_gauge(g.name, hooks.resolve_module(g.module), {g.x, g.y});
   trace.header();
-  panel.start();
-  StepRunner runner{panel, hooks, plan.total_updates()};
-  for (const PlanStep& step : plan.steps) std::visit(runner, step);
-  panel.stop();
+  panel_.start();
+}
+
+PlanRun::~PlanRun() = default;
+
+void PlanRun::run_events() {
+  EventRunner events{panel_, hooks_};
+  for (; next_ < plan_.steps.size(); ++next_, left_in_step_ = -1) {
+    const PlanStep& step = plan_.steps[next_];
+    if (const auto* update = std::get_if<UpdateStep>(&step)) {
+      if (left_in_step_ < 0) left_in_step_ = update->count;
+      if (left_in_step_ > 0) return;
+      continue;
+    }
+    std::visit(events, step);
+  }
+}
+
+bool PlanRun::step() {
+  if (done_) return false;
+  if (!started_) {
+    started_ = true;
+    run_events();
+  }
+  const bool updating = next_ < plan_.steps.size();
+  if (updating) {
+    panel_.tick();
+    --left_in_step_;
+    if (hooks_.progress) hooks_.progress(panel_.ticks(), total_);
+    run_events();
+  }
+  if (next_ >= plan_.steps.size()) {
+    done_ = true;
+    panel_.stop();
+  }
+  return updating;
+}
+
+void run_plan(const Plan& plan, Trace& trace, const PlanHooks& hooks) {
+  PlanRun run(plan, trace, hooks);
+  while (run.step()) {
+  }
 }
 
 }  // namespace panelsim

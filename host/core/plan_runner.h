@@ -20,7 +20,39 @@ struct PlanHooks {
   RemoteGaugesFactory remote;
 };
 
+// A plan being carried out on its own panel, one update at a time: the gauges are placed and
+// started at construction; each step() runs one update and the plan's events up to the next.
 // Throws ModuleError when a gauge is at fault.
+class PlanRun {
+ public:
+  PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks);
+  ~PlanRun();
+  PlanRun(const PlanRun&) = delete;
+  PlanRun& operator=(const PlanRun&) = delete;
+
+  // The events before the first update (on the first call), one update, then the events up to
+  // the next update; once the last update is done, the events after it and the gauges' stop.
+  // False when there was no update left to run.
+  bool step();
+  bool done() const { return done_; }
+  long updates_done() const { return panel_.ticks(); }
+  long total_updates() const { return total_; }
+  Panel& panel() { return panel_; }
+
+ private:
+  void run_events();  // up to the next update with updates left, or to the end
+
+  const Plan& plan_;
+  const PlanHooks& hooks_;
+  Panel panel_;
+  long total_;
+  std::size_t next_ = 0;    // the step to carry out next
+  long left_in_step_ = -1;  // updates left in the update step at next_; -1: not entered yet
+  bool started_ = false;
+  bool done_ = false;
+};
+
+// Runs the whole plan. Throws ModuleError when a gauge is at fault.
 void run_plan(const Plan& plan, Trace& trace, const PlanHooks& hooks);
 
 // Looks for MODULE as given, then MODULE with the gauge module extensions of this build

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "draw_state.h"
+#include "element_view.h"
 #include "records.h"
 #include "simulator.h"
 #include "trace.h"
@@ -23,7 +23,7 @@ struct GaugeView {
   std::string name;
   gauge::PixelPoint at{0, 0};
   int width = 0, height = 0;
-  GaugeDrawInput input;
+  GaugeFrame frame;
 };
 
 class RemoteGauges {

@@ -47,6 +47,8 @@ class Trace {
 
   void header();
   void add(TraceRow row);
+  // Whether rows go anywhere; when not, the host need not form them.
+  bool active() const { return out_ != nullptr || static_cast<bool>(observer); }
 
  private:
   std::ostream* out_;

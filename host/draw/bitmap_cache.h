@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "dib.h"
+#include "element_view.h"
 #include "texture.h"
 
 namespace panelsim {
@@ -16,8 +17,6 @@ namespace panelsim {
 struct DrawError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-using BitmapSource = std::function<std::span<const std::uint8_t>(std::int32_t id)>;
 
 class BitmapCache {
  public:

@@ -17,7 +17,7 @@ double along(double value, double lo, double hi) {
 }  // namespace
 
 StripPlacement place_strip(int strip_width, int strip_height, int window_width, int window_height,
-                           const gauge::MovingImageElement& drum, double x_value, double y_value) {
+                           const MovingImageDescription& drum, double x_value, double y_value) {
   StripPlacement p;
   const int travel = strip_height - window_height;
   if (travel > 0 && drum.y_max != drum.y_min) {

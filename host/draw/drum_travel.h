@@ -10,7 +10,7 @@
 // drum (y_max = y_min + 10) turns from 9 on to 0.
 #pragma once
 
-#include "records.h"
+#include "element_view.h"
 
 namespace panelsim {
 
@@ -23,6 +23,6 @@ struct StripPlacement {
 inline constexpr int DrumCells = 10;
 
 StripPlacement place_strip(int strip_width, int strip_height, int window_width, int window_height,
-                           const gauge::MovingImageElement& drum, double x_value, double y_value);
+                           const MovingImageDescription& drum, double x_value, double y_value);
 
 }  // namespace panelsim

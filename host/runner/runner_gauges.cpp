@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "element_kinds.h"
 #include "module_error.h"
 
 namespace panelsim::runner {
@@ -26,101 +27,81 @@ Sync doing(Action action) {
 }  // namespace
 
 MirroredGauge::MirroredGauge(std::string name, PixelPoint at, Loaded loaded) : name_(std::move(name)), at_(at) {
-  const std::size_t n = loaded.elements.size();
-  records_.resize(n);
-  std::memset(static_cast<void*>(records_.data()), 0, n * sizeof(Record));
-  children_.resize(n);
-  failures_.resize(n);
-  texts_.resize(n);
-  draw_.resize(n);
-  blanked_.assign(n, false);
   for (BitmapResource& b : loaded.bitmaps) bitmaps_[b.id] = std::move(b.data);
-
-  for (std::size_t i = 0; i < n; ++i) {
-    const ElementDescription& d = loaded.elements[i];
-    Record& r = records_[i];
-    ElementHeader& h = r.header;
-    h.kind = d.kind;
-    h.bitmap_id = d.bitmap_id;
-    h.position = d.position;
-    h.pivot = d.pivot;
-    h.draw_flags = d.draw_flags;
-    for (const FailureEntry& f : d.failures) failures_[i].push_back({f.failure, f.reaction, 0});
-    if (!d.failures.empty()) failures_[i].push_back({0, 0, 0});
-    h.failures = failures_[i].empty() ? nullptr : failures_[i].data();
-    if (d.kind == KindString) {
-      StringElement& s = r.string;
-      s.box_size = d.box_size;
-      s.text_colour = d.text_colour;
-      s.back_colour = d.back_colour;
-      s.highlight_colour = d.highlight_colour;
-      std::memcpy(s.font_name, d.font_name.data(), std::min(d.font_name.size(), sizeof s.font_name - 1));
-      s.font_weight = d.font_weight;
-      s.font_charset = d.font_charset;
-      s.text_format = d.text_format;
-      s.max_chars = d.max_chars;
-      texts_[i].assign(static_cast<std::size_t>(std::max(d.max_chars, 0)) + 1, '\0');
-      s.text = texts_[i].data();
-    } else if (d.kind == KindIcon) {
-      r.icon.image_count = d.image_count;
-    } else if (d.kind == KindMovingImage) {
-      r.moving.x_min = d.x_min, r.moving.x_max = d.x_max, r.moving.y_min = d.y_min, r.moving.y_max = d.y_max;
-    }
-    index_[&h] = static_cast<int>(i);
-    if (d.parent >= 0 && static_cast<std::size_t>(d.parent) < i)
-      children_[static_cast<std::size_t>(d.parent)].push_back(&h);
+  for (const ElementDescription& d : loaded.elements) {
+    panelsim::ElementDescription& e = elements_.emplace_back();
+    e.parent = d.parent;
+    e.depth = d.parent >= 0 && static_cast<std::size_t>(d.parent) < elements_.size() - 1
+                  ? elements_[static_cast<std::size_t>(d.parent)].depth + 1
+                  : 0;
+    e.bitmap_id = d.bitmap_id;
+    e.position = d.position;
+    e.pivot = d.pivot;
+    e.draw_flags = d.draw_flags;
+    for (const FailureEntry& f : d.failures) e.failures.push_back({f.failure, f.reaction});
+    ElementHeader probe{};
+    probe.kind = d.kind;
+    const auto record = element_record(probe);
+    if (!record) throw ModuleError(name_, "the runner describes an element of unknown kind " + std::to_string(d.kind));
+    e.kind =
+        std::visit(Overloaded{
+                       [](const StaticImageElement*) -> ElementKindDescription { return StaticImageDescription{}; },
+                       [](const NeedleElement*) -> ElementKindDescription { return NeedleDescription{}; },
+                       [&](const StringElement*) -> ElementKindDescription {
+                         StringDescription s;
+                         s.box_size = d.box_size;
+                         s.font_name = d.font_name;
+                         s.font_weight = d.font_weight;
+                         s.font_charset = d.font_charset;
+                         s.text_colour = d.text_colour;
+                         s.back_colour = d.back_colour;
+                         s.highlight_colour = d.highlight_colour;
+                         s.text_format = d.text_format;
+                         s.max_chars = d.max_chars;
+                         return s;
+                       },
+                       [&](const IconElement*) -> ElementKindDescription {
+                         return IconDescription{0, d.image_count};
+                       },
+                       [&](const MovingImageElement*) -> ElementKindDescription {
+                         return MovingImageDescription{0, false, d.x_min, d.x_max, 0, false, d.y_min, d.y_max};
+                       },
+                   },
+                   *record);
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (children_[i].empty()) continue;
-    children_[i].push_back(nullptr);
-    records_[i].header.children = children_[i].data();
-  }
-  if (n > 0) {
-    const auto root = bitmaps_.find(records_[0].header.bitmap_id);
+  states_.resize(elements_.size());
+  for (std::size_t i = 0; i < elements_.size(); ++i) states_[i].draw_flags = elements_[i].draw_flags;
+  if (!elements_.empty()) {
+    const auto root = bitmaps_.find(elements_.front().bitmap_id);
     if (root != bitmaps_.end()) std::tie(width_, height_) = bitmap_size(root->second);
   }
 }
 
 void MirroredGauge::apply(const std::vector<ElementState>& states) {
-  const std::size_t n = std::min(states.size(), records_.size());
+  const std::size_t n = std::min(states.size(), states_.size());
   for (std::size_t i = 0; i < n; ++i) {
     const ElementState& s = states[i];
-    Record& r = records_[i];
-    r.header.draw_flags = s.draw_flags;
-    blanked_[i] = s.blanked;
-    draw_[i] = {s.needle_degrees, s.moving_y, s.moving_x};
-    if (r.header.kind == KindIcon) r.icon.source.value.whole = s.icon_image;
-    if (r.header.kind == KindString) {
-      std::vector<char>& text = texts_[i];
-      const std::size_t length = std::min(s.text.size(), text.size() - 1);
-      std::memcpy(text.data(), s.text.data(), length);
-      text[length] = '\0';
-    }
+    panelsim::ElementState& mine = states_[i];
+    mine.draw_flags = s.draw_flags;
+    mine.blanked = s.blanked;
+    mine.needle_degrees = s.needle_degrees;
+    mine.moving_x = s.moving_x;
+    mine.moving_y = s.moving_y;
+    mine.icon_image = s.icon_image;
+    mine.text = s.text;
   }
 }
 
 GaugeView MirroredGauge::view(double brightness) const {
-  GaugeView v;
-  v.name = name_;
-  v.at = at_;
-  v.width = width_;
-  v.height = height_;
-  v.input.root = records_.empty() ? nullptr : &records_[0].header;
-  v.input.brightness = brightness;
-  v.input.state = [this](const ElementHeader* e) -> const ElementDrawState* {
-    const auto it = index_.find(e);
-    return it != index_.end() ? &draw_[static_cast<std::size_t>(it->second)] : nullptr;
-  };
-  v.input.blanked = [this](const ElementHeader* e) {
-    const auto it = index_.find(e);
-    return it != index_.end() && blanked_[static_cast<std::size_t>(it->second)];
-  };
-  v.input.bitmap = [this](std::int32_t id) -> std::span<const std::uint8_t> {
-    const auto it = bitmaps_.find(id);
-    if (it == bitmaps_.end()) return {};
-    return {it->second.data(), it->second.size()};
-  };
-  return v;
+  const auto* bitmaps = &bitmaps_;
+  return GaugeView{name_, at_, width_, height_,
+                   GaugeFrame{elements_, states_,
+                              [bitmaps](std::int32_t id) -> std::span<const std::uint8_t> {
+                                const auto it = bitmaps->find(id);
+                                if (it == bitmaps->end()) return {};
+                                return {it->second.data(), it->second.size()};
+                              },
+                              brightness}};
 }
 
 bool RunnerGauges::holds(const std::string& name) const {

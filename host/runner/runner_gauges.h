@@ -1,8 +1,8 @@
 // The out-of-process gauges of a panel, run by one runner (see protocol.h): each step of the
 // panel is one Sync carrying what changed here since the last, and its reply brings back the
 // trace rows, the key events, the panel variables the gauges changed and, when a picture is
-// wanted, the element states. Each gauge is mirrored here as native element records built from
-// its description, with its bitmaps, so the drawing code draws it like any other.
+// wanted, the element states. Each gauge is mirrored here as the element descriptions and
+// states the drawing code takes (element_view.h), with its bitmaps, so it is drawn like any other.
 #pragma once
 
 #include <map>
@@ -27,27 +27,12 @@ class MirroredGauge {
   GaugeView view(double brightness) const;
 
  private:
-  // Storage for one element record of any kind.
-  union Record {
-    gauge::ElementHeader header;
-    gauge::StaticImageElement image;
-    gauge::NeedleElement needle;
-    gauge::StringElement string;
-    gauge::IconElement icon;
-    gauge::MovingImageElement moving;
-  };
-
   std::string name_;
   gauge::PixelPoint at_;
   int width_ = 0, height_ = 0;
-  std::vector<Record> records_;
-  std::vector<std::vector<gauge::ElementHeader*>> children_;
-  std::vector<std::vector<gauge::FailureRecord>> failures_;
-  std::vector<std::vector<char>> texts_;
-  std::vector<ElementDrawState> draw_;
-  std::vector<bool> blanked_;
+  std::vector<panelsim::ElementDescription> elements_;
+  std::vector<panelsim::ElementState> states_;
   std::map<std::int32_t, std::vector<std::uint8_t>> bitmaps_;
-  std::map<const gauge::ElementHeader*, int> index_;
 };
 
 class RunnerGauges final : public RemoteGauges {

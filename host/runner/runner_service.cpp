@@ -7,6 +7,8 @@
 #include <string>
 
 #include "describe.h"
+#include "element_description.h"
+#include "element_kinds.h"
 #include "frame_io.h"
 #include "module_error.h"
 #include "panel.h"
@@ -24,64 +26,59 @@ namespace {
 using namespace gauge;
 
 // Every bitmap the drawing code may ask for: each element's own, an icon's further images and
-// a drum's mask, three identifiers apart.
-std::set<std::int32_t> bitmap_ids(const GaugeLayout& layout) {
+// a drum's mask, ImageStep identifiers apart.
+std::set<std::int32_t> bitmap_ids(const GaugeDescription& gauge) {
   std::set<std::int32_t> ids;
-  for (const ElementInfo& info : layout.elements) {
-    const ElementHeader& e = *info.element;
+  for (const panelsim::ElementDescription& e : gauge.elements) {
     ids.insert(e.bitmap_id);
-    if (e.kind == KindIcon) {
-      const auto& icon = reinterpret_cast<const IconElement&>(e);
-      for (int i = 1; i < icon.image_count; ++i) ids.insert(e.bitmap_id + 3 * i);
-    }
-    if (e.kind == KindMovingImage) ids.insert(e.bitmap_id + 3);
+    std::visit(Overloaded{
+                   [](const StaticImageDescription&) {},
+                   [](const NeedleDescription&) {},
+                   [](const StringDescription&) {},
+                   [&](const IconDescription& icon) {
+                     for (int i = 1; i < icon.image_count; ++i) ids.insert(e.bitmap_id + ImageStep * i);
+                   },
+                   [&](const MovingImageDescription&) { ids.insert(e.bitmap_id + ImageStep); },
+               },
+               e.kind);
   }
   return ids;
 }
 
-ElementDescription describe(const ElementInfo& info) {
-  const ElementHeader& e = *info.element;
+ElementDescription describe(const panelsim::ElementDescription& e) {
   ElementDescription d;
-  d.kind = e.kind;
+  d.kind = kind_of(e.kind);
   d.bitmap_id = e.bitmap_id;
   d.position = e.position;
   d.pivot = e.pivot;
   d.draw_flags = e.draw_flags;
-  d.parent = info.parent;
-  for (const FailureRecord* f = e.failures; f != nullptr && (f->failure != 0 || f->reaction != 0 || f->zero != 0); ++f)
-    d.failures.push_back({f->failure, f->reaction});
-  if (e.kind == KindString) {
-    const auto& s = reinterpret_cast<const StringElement&>(e);
-    d.box_size = s.box_size;
-    d.text_colour = s.text_colour;
-    d.back_colour = s.back_colour;
-    d.highlight_colour = s.highlight_colour;
-    d.font_name.assign(s.font_name, strnlen(s.font_name, sizeof s.font_name));
-    d.font_weight = s.font_weight;
-    d.font_charset = s.font_charset;
-    d.text_format = s.text_format;
-    d.max_chars = s.max_chars;
-  } else if (e.kind == KindIcon) {
-    d.image_count = reinterpret_cast<const IconElement&>(e).image_count;
-  } else if (e.kind == KindMovingImage) {
-    const auto& m = reinterpret_cast<const MovingImageElement&>(e);
-    d.x_min = m.x_min, d.x_max = m.x_max, d.y_min = m.y_min, d.y_max = m.y_max;
-  }
+  d.parent = e.parent;
+  for (const FailureReaction& f : e.failures) d.failures.push_back({f.failure, f.reaction});
+  std::visit(Overloaded{
+                 [](const StaticImageDescription&) {},
+                 [](const NeedleDescription&) {},
+                 [&](const StringDescription& s) {
+                   d.box_size = s.box_size;
+                   d.text_colour = s.text_colour;
+                   d.back_colour = s.back_colour;
+                   d.highlight_colour = s.highlight_colour;
+                   d.font_name = s.font_name;
+                   d.font_weight = s.font_weight;
+                   d.font_charset = s.font_charset;
+                   d.text_format = s.text_format;
+                   d.max_chars = s.max_chars;
+                 },
+                 [&](const IconDescription& icon) { d.image_count = icon.image_count; },
+                 [&](const MovingImageDescription& m) {
+                   d.x_min = m.x_min, d.x_max = m.x_max, d.y_min = m.y_min, d.y_max = m.y_max;
+                 },
+             },
+             e.kind);
   return d;
 }
 
-ElementState state_of(const GaugeInstance& g, int index) {
-  const ElementHeader& e = *g.layout().elements[static_cast<std::size_t>(index)].element;
-  const ElementRuntime& rt = g.runtime(index);
-  ElementState s;
-  s.draw_flags = e.draw_flags;
-  s.blanked = rt.blanked;
-  s.needle_degrees = rt.draw.needle_degrees;
-  s.moving_x = rt.draw.moving_x;
-  s.moving_y = rt.draw.moving_y;
-  if (e.kind == KindIcon) s.icon_image = reinterpret_cast<const IconElement&>(e).source.value.whole;
-  if (e.kind == KindString && !rt.text.empty()) s.text = rt.text.data();
-  return s;
+ElementState state_of(const panelsim::ElementState& s) {
+  return {s.draw_flags, s.blanked, s.needle_degrees, s.moving_x, s.moving_y, s.icon_image, s.text};
 }
 
 class Service {
@@ -133,12 +130,12 @@ class Service {
 
   Loaded loaded(const Load& load) {
     if (!panel_) panel_ = std::make_unique<Panel>(trace_);
-    GaugeInstance& g = panel_->add_gauge(load.name, load.path);
+    PanelGauge& g = panel_->add_gauge(load.name, load.path);
     index_[load.name] = static_cast<std::uint16_t>(panel_->gauges().size() - 1);
     Loaded reply;
-    reply.gauge_name = g.header().name != nullptr ? g.header().name : "";
-    for (const ElementInfo& info : g.layout().elements) reply.elements.push_back(describe(info));
-    for (std::int32_t id : bitmap_ids(g.layout())) {
+    reply.gauge_name = g.description().name;
+    for (const panelsim::ElementDescription& e : g.description().elements) reply.elements.push_back(describe(e));
+    for (std::int32_t id : bitmap_ids(g.description())) {
       const std::span<const std::uint8_t> data = g.module().bitmap(id);
       reply.bitmaps.push_back({id, {data.begin(), data.end()}});
     }
@@ -186,7 +183,7 @@ class Service {
     if (sync.want_states) {
       for (const auto& g : panel_->gauges()) {
         std::vector<ElementState>& states = reply.states.emplace_back();
-        for (std::size_t i = 0; i < g->element_count(); ++i) states.push_back(state_of(*g, static_cast<int>(i)));
+        for (const panelsim::ElementState& state : g->module().states()) states.push_back(state_of(state));
       }
     }
     return reply;
@@ -197,9 +194,9 @@ class Service {
     if (panel_) throw std::runtime_error("Info after a Load");
     Trace trace;
     Panel panel(trace);
-    GaugeInstance& gauge = panel.add_gauge("gauge", info.path);
+    PanelGauge& gauge = panel.add_gauge("gauge", info.path);
     panel.start();
-    InfoText reply{describe_gauge(gauge)};
+    InfoText reply{describe_gauge(gauge.module())};
     panel.stop();
     return reply;
   }

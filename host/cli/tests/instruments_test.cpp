@@ -23,7 +23,7 @@ struct HostRun {
   std::vector<TraceRow> rows;
   Trace trace;
   Panel panel{trace};
-  GaugeInstance& gauge;
+  PanelGauge& gauge;
 
   HostRun() : gauge(panel.add_gauge("inst", TEST_INSTRUMENTS_MODULE)) {
     trace.observer = [this](const TraceRow& r) { rows.push_back(r); };
@@ -129,7 +129,7 @@ TEST(Instruments, PictureAtCheckedPixels) {
   run.panel.simulator().set_variable(62, 2);   // drum on digit 2: green
   run.panel.simulator().set_variable(354, 1);  // lamp on: green
   run.panel.tick();
-  const RgbaImage image = draw_gauge(run.gauge.draw_input(1.0));
+  const RgbaImage image = draw_gauge(run.gauge.frame(1.0));
   ASSERT_EQ(image.width, 160);
   ASSERT_EQ(image.height, 120);
   auto rgb = [&](int x, int y) { return image.at(x, y) & 0xFFFFFF; };

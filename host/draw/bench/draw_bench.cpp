@@ -39,7 +39,7 @@ double airspeed_at(std::int64_t frame) { return 255 + 195 * std::sin(frame * 0.0
 
 void DrawGauge(benchmark::State& state) {
   AirspeedFixture fixture;
-  const GaugeDrawInput input = fixture.g.input(fixture.dial->header);
+  const auto input = fixture.g.input(fixture.dial->header);
   GaugeRenderer renderer;
   RgbaImage frame;
   fixture.update(airspeed_at(0));
@@ -59,7 +59,7 @@ BENCHMARK(DrawGauge);
 // A gauge drawn by a fresh renderer each time, as draw_gauge does: every bitmap decoded anew.
 void DrawGaugeUncached(benchmark::State& state) {
   AirspeedFixture fixture;
-  const GaugeDrawInput input = fixture.g.input(fixture.dial->header);
+  const auto input = fixture.g.input(fixture.dial->header);
   std::int64_t n = 0;
   for (auto _ : state) {
     fixture.update(airspeed_at(n++));
@@ -88,7 +88,7 @@ void DrawTexts(benchmark::State& state) {
     texts.push_back(&t.header);
   }
   g.attach(face.header, texts);
-  const GaugeDrawInput input = g.input(face.header);
+  const auto input = g.input(face.header);
   GaugeRenderer renderer;
   RgbaImage frame;
   std::int64_t n = 0;
@@ -126,18 +126,18 @@ struct PixmanFrame {
   std::vector<std::vector<std::uint8_t>> mask_bytes;
 
   explicit PixmanFrame(AirspeedFixture& f) : fixture(f), target(272, 270) {
-    const GaugeDrawInput in = f.g.input(f.dial->header);
+    const BitmapSource bitmaps = [&f](std::int32_t id) { return f.g.bitmap(id); };
     dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, 272, 270, target.pixels.data(), 272 * 4);
-    dial = wrap(cache.texture(in.bitmap, f.dial->header.bitmap_id, true, 256));
+    dial = wrap(cache.texture(bitmaps, f.dial->header.bitmap_id, true, 256));
     for (int i = 0; i < 3; ++i) {
-      needles[i] = wrap(cache.texture(in.bitmap, f.needles[i]->header.bitmap_id, true, 256));
+      needles[i] = wrap(cache.texture(bitmaps, f.needles[i]->header.bitmap_id, true, 256));
       pixman_image_set_filter(needles[i], PIXMAN_FILTER_BILINEAR, nullptr, 0);
     }
     mask_bytes.resize(5);
     for (int i = 0; i < 5; ++i) {
-      strips[i] = wrap(cache.texture(in.bitmap, f.drums[i]->header.bitmap_id, false, 256));
+      strips[i] = wrap(cache.texture(bitmaps, f.drums[i]->header.bitmap_id, false, 256));
       pixman_image_set_filter(strips[i], PIXMAN_FILTER_BILINEAR, nullptr, 0);
-      const PaletteImage& m = cache.image(in.bitmap, f.drums[i]->header.bitmap_id + 3);
+      const PaletteImage& m = cache.image(bitmaps, f.drums[i]->header.bitmap_id + 3);
       const int stride = (m.width + 3) & ~3;
       mask_bytes[i].assign(static_cast<size_t>(stride) * m.height, 0);
       for (int y = 0; y < m.height; ++y) {
@@ -161,7 +161,8 @@ struct PixmanFrame {
       const auto& drum = *fixture.drums[i];
       const int strip_h = pixman_image_get_height(strips[i]), mask_w = pixman_image_get_width(masks[i]),
                 mask_h = pixman_image_get_height(masks[i]);
-      const StripPlacement p = place_strip(pixman_image_get_width(strips[i]), strip_h, mask_w, mask_h, drum, 0,
+      const MovingImageDescription travel{0, false, drum.x_min, drum.x_max, 0, false, drum.y_min, drum.y_max};
+      const StripPlacement p = place_strip(pixman_image_get_width(strips[i]), strip_h, mask_w, mask_h, travel, 0,
                                            fixture.g.states[&drum.header].moving_y);
       pixman_transform_t move;
       pixman_transform_init_translate(&move, 0, pixman_double_to_fixed(p.offset_y));

@@ -5,8 +5,8 @@
 namespace panelsim {
 namespace {
 
-gauge::MovingImageElement drum(double y_max) {
-  gauge::MovingImageElement d{};
+MovingImageDescription drum(double y_max) {
+  MovingImageDescription d{};
   d.y_max = y_max;
   return d;
 }
@@ -35,7 +35,7 @@ TEST(PlaceStrip, AirspeedDrumsCentreEachDigit) {
 }
 
 TEST(PlaceStrip, ReversedRangeRunsTheOtherWay) {
-  gauge::MovingImageElement d = drum(0);
+  MovingImageDescription d = drum(0);
   d.y_min = 9;
   EXPECT_NEAR(place_strip(25, 320, 25, 28, d, 0, 9).offset_y, 2, 1e-9);
   EXPECT_NEAR(place_strip(25, 320, 25, 28, d, 0, 0).offset_y, 290, 1e-9);

@@ -3,9 +3,12 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <span>
 #include <vector>
 
-#include "draw_state.h"
+#include "element_description.h"
+#include "element_view.h"
 #include "fixture_bitmaps.h"
 #include "rgba_image.h"
 
@@ -34,22 +37,56 @@ class FixtureGauge {
     parent.children = lists_.back()->data();
   }
 
-  std::map<const gauge::ElementHeader*, ElementDrawState> states;
+  // What the host would keep per element; at rest (all zero) for elements not named.
+  struct HostState {
+    double needle_degrees = 0;
+    double moving_y = 0;
+    double moving_x = 0;
+  };
+  std::map<const gauge::ElementHeader*, HostState> states;
+  std::set<const gauge::ElementHeader*> blanked;  // by an active failure
   double brightness = 1.0;
 
-  GaugeDrawInput input(const gauge::ElementHeader& root) const {
-    GaugeDrawInput in;
-    in.root = &root;
-    in.state = [this](const gauge::ElementHeader* e) -> const ElementDrawState* {
-      auto found = states.find(e);
-      return found == states.end() ? nullptr : &found->second;
-    };
-    in.bitmap = [this](std::int32_t id) -> std::span<const std::uint8_t> {
-      auto found = bitmaps_.find(id);
-      return found == bitmaps_.end() ? std::span<const std::uint8_t>{} : std::span<const std::uint8_t>(found->second);
-    };
-    in.brightness = brightness;
-    return in;
+  // The gauge as the core would hand it over, read afresh from the records and the states
+  // above each time it is drawn.
+  class Input {
+   public:
+    Input(const FixtureGauge& gauge, const gauge::ElementHeader& root) : gauge_(gauge) { walk(root, -1, 0); }
+    operator GaugeFrame() const {
+      for (std::size_t i = 0; i < records_.size(); ++i) {
+        ElementState& s = states_[i];
+        read_record_state(*records_[i], s);
+        const auto found = gauge_.states.find(records_[i]);
+        const HostState host = found == gauge_.states.end() ? HostState{} : found->second;
+        s.needle_degrees = host.needle_degrees;
+        s.moving_y = host.moving_y;
+        s.moving_x = host.moving_x;
+        s.blanked = gauge_.blanked.count(records_[i]) != 0;
+      }
+      const FixtureGauge* g = &gauge_;
+      return GaugeFrame{elements_, states_, [g](std::int32_t id) { return g->bitmap(id); }, gauge_.brightness};
+    }
+
+   private:
+    void walk(const gauge::ElementHeader& e, int parent, int depth) {
+      const int index = static_cast<int>(records_.size());
+      records_.push_back(&e);
+      elements_.push_back(describe_element(e, parent, depth));
+      states_.emplace_back();
+      if (e.children == nullptr) return;
+      for (gauge::ElementHeader* const* child = e.children; *child; ++child) walk(**child, index, depth + 1);
+    }
+    const FixtureGauge& gauge_;
+    std::vector<const gauge::ElementHeader*> records_;
+    std::vector<ElementDescription> elements_;
+    mutable std::vector<ElementState> states_;
+  };
+
+  Input input(const gauge::ElementHeader& root) const { return Input(*this, root); }
+
+  std::span<const std::uint8_t> bitmap(std::int32_t id) const {
+    auto found = bitmaps_.find(id);
+    return found == bitmaps_.end() ? std::span<const std::uint8_t>{} : std::span<const std::uint8_t>(found->second);
   }
 
  private:

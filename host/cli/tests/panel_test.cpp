@@ -1,0 +1,101 @@
+// Panels as plain objects: two live side by side, each with its own simulator and trace, and a
+// plan stepped one update at a time gives the same trace as one run to the end.
+#include "panel.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host_vocabulary.h"
+#include "plan_runner.h"
+
+namespace {
+
+using namespace panelsim;
+
+TEST(Panels, TwoPanelsInOneProcessKeepTheirOwnVariablesAndTraces) {
+  std::vector<TraceRow> rows_a, rows_b;
+  Trace trace_a, trace_b;
+  trace_a.observer = [&](const TraceRow& r) { rows_a.push_back(r); };
+  trace_b.observer = [&](const TraceRow& r) { rows_b.push_back(r); };
+  Panel a(trace_a);
+  Panel b(trace_b);
+  a.add_gauge("inst", TEST_INSTRUMENTS_MODULE);
+  b.add_gauge("back", TEST_BACKGROUND_MODULE);
+  a.simulator().set_variable(gauge::TokenAirspeed, 62.5);
+  b.simulator().set_named(gauge::LightVariable, 7);
+  a.start();
+  b.start();
+  a.tick();
+  b.tick();
+  a.tick();
+  b.simulator().set_named(gauge::LightVariable, 3);
+  b.tick();
+
+  for (const TraceRow& r : rows_a) EXPECT_EQ(r.gauge, "inst");
+  for (const TraceRow& r : rows_b) EXPECT_EQ(r.gauge, "back");
+  EXPECT_EQ(a.ticks(), 2);
+  EXPECT_EQ(b.ticks(), 2);
+  // The background gauge sends its panel's Light at every update; panel a's stays 0.
+  std::vector<std::string> keys;
+  for (const TraceRow& r : rows_b) {
+    if (r.event == "key") keys.push_back(std::to_string(r.update) + ":" + r.value);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"1:7", "2:3"}));
+  EXPECT_EQ(a.simulator().key_log().size(), 0u);
+  ASSERT_EQ(b.simulator().key_log().size(), 2u);
+  // The needle read panel a's airspeed through the same service table.
+  bool read = false;
+  for (const TraceRow& r : rows_a) read = read || (r.element == 1 && r.event == "value" && r.value == "62.5");
+  EXPECT_TRUE(read);
+}
+
+std::string same_path(const std::string& module) { return module; }
+
+Plan instruments_plan() {
+  std::istringstream text(std::string("panelsim-plan 1\n") + "gauge inst " + TEST_INSTRUMENTS_MODULE +
+                          " 0 0\n"
+                          "set 61 100\n"
+                          "update 3\n"
+                          "press inst 115 55\n"
+                          "frame held\n"
+                          "update 2\n"
+                          "release\n"
+                          "update 1\n"
+                          "frame end\n");
+  return read_plan(text, "steps.plan");
+}
+
+TEST(PlanRun, SteppedOneUpdateAtATimeItWritesTheTraceOfAWholeRun) {
+  const Plan plan = instruments_plan();
+  std::ostringstream whole;
+  {
+    Trace trace(&whole);
+    PlanHooks hooks;
+    hooks.resolve_module = same_path;
+    run_plan(plan, trace, hooks);
+  }
+
+  std::ostringstream stepped;
+  std::vector<std::string> frames;
+  Trace trace(&stepped);
+  PlanHooks hooks;
+  hooks.resolve_module = same_path;
+  hooks.frame = [&](Panel& panel, const std::string& label) {
+    frames.push_back(label + "@" + std::to_string(panel.ticks()));
+  };
+  PlanRun run(plan, trace, hooks);
+  EXPECT_EQ(run.total_updates(), 6);
+  std::vector<long> done;
+  while (run.step()) done.push_back(run.updates_done());
+  EXPECT_EQ(done, (std::vector<long>{1, 2, 3, 4, 5, 6}));
+  EXPECT_TRUE(run.done());
+  EXPECT_FALSE(run.step());
+  // Each frame is taken once the updates before it are done and before the next one runs.
+  EXPECT_EQ(frames, (std::vector<std::string>{"held@3", "end@6"}));
+  EXPECT_EQ(stepped.str(), whole.str());
+}
+
+}  // namespace

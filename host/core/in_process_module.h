@@ -1,0 +1,129 @@
+// The in-process twin: a gauge module loaded by the system loader into this process, checked,
+// and driven through the service table. It is that table's handler while any of its routines
+// runs, so any number of modules, on any number of panels, live side by side.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host_table.h"
+#include "loaded_module.h"
+#include "module_check.h"
+#include "module_interface.h"
+#include "needle_motion.h"
+
+namespace panelsim {
+
+// What a static image's host_image points to. A gauge passes the address 4 bytes in to
+// InstallMouseRects, so the first word stands alone.
+struct HostImage {
+  std::int32_t bitmap_id = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::uint32_t reserved[5] = {};
+};
+
+class InProcessModule final : public GaugeModule, private ServiceHandler {
+ public:
+  // Loads and checks the module; throws ModuleError.
+  explicit InProcessModule(const std::string& path);
+  ~InProcessModule() override;
+
+  const GaugeDescription& description() const override { return description_; }
+  std::span<const std::uint8_t> bitmap(std::int32_t id) const override { return module_->bitmap(id); }
+  void start(ModuleHost& host) override;
+  void update(ModuleHost& host) override;
+  void stop(ModuleHost& host) override;
+  bool press(ModuleHost& host, int x, int y) override;
+  void repeat(ModuleHost& host) override;
+  void release() override { held_.reset(); }
+  void set_failures(const std::set<std::uint32_t>& active) override;
+  std::span<const ElementState> states() const override { return states_; }
+  std::vector<BoundVariableInfo> bound_variables() const override;
+  std::vector<MouseAreaInfo> mouse_areas() const override;
+
+ private:
+  struct Runtime {
+    NeedleScale scale;         // needles
+    bool has_reading = false;  // needles: turned to a reading at least once
+    std::vector<char> text;    // strings: max_chars + 1 bytes, then a guard
+    HostImage image;           // static images
+    bool frozen = false;       // an active failure stops its updates (ReactionFreeze)
+  };
+  struct BoundVariable {
+    const gauge::ModuleVariable* record = nullptr;
+    BoundVariableInfo info;
+  };
+  struct MouseList {
+    gauge::MouseRect* entries = nullptr;
+    bool registered = false;
+    int count = 0;  // entries before the end entry, when last checked
+  };
+  struct Held {
+    gauge::MouseRect* entry;
+    int number;  // entry number in its list, from 1
+  };
+
+  gauge::GaugeHeader& header() const { return *layout_.header; }
+  gauge::ElementHeader* root() const { return layout_.elements.front().element; }
+  gauge::ElementHeader& element(int index) const { return *layout_.elements[static_cast<std::size_t>(index)].element; }
+  int element_count() const { return static_cast<int>(layout_.elements.size()); }
+
+  // Runs the gauge's routine `routine` with this module as the table's handler; a fault it
+  // caused throws ModuleError once it returns. Nothing once a routine has faulted.
+  template <typename Call>
+  void call_into(const char* routine, Call call);
+  // Runs one of the gauge's routines with the processor's faults caught; false when it faulted.
+  // `routine()` names it for the message.
+  template <typename Name, typename Call>
+  bool guard_routine(Name routine, Call call);
+  void fault(const std::string& what);
+  bool is_root(gauge::ElementHeader* root, const char* service);
+  bool is_header(gauge::GaugeHeader* header, const char* service);
+  bool writable_variable(gauge::ModuleVariable* variable, const char* service);
+  MouseList* find_list(const gauge::MouseRect* entries);
+
+  void observe(int element, const char* event, std::string value, std::string detail = {});
+  void refresh(gauge::ModuleVariable& variable);
+  void update_element(int index);
+  void click(bool repeat);
+  void read_states();
+
+  // ServiceHandler.
+  std::uint32_t query_gauge(gauge::ElementHeader* root) override;
+  void install_elements(gauge::ElementHeader* root, std::uint32_t value) override;
+  void initialize_elements(gauge::ElementHeader* root) override;
+  void update_elements(gauge::ElementHeader* root) override;
+  void generate_elements(gauge::ElementHeader* root, std::uint32_t value) override;
+  void plot_elements(gauge::ElementHeader* root) override;
+  void kill_elements(gauge::ElementHeader* root) override;
+  void install_mouse_rects(gauge::MouseRect* list, gauge::GaugeHeader* header, void* image) override;
+  void register_mouse_rects(gauge::MouseRect* list, gauge::GaugeHeader* header) override;
+  void unregister_mouse_rects(gauge::MouseRect* list, gauge::GaugeHeader* header) override;
+  void send_key_event(std::uint32_t id, std::uint32_t parameter) override;
+  void initialize_variable(gauge::ModuleVariable* variable) override;
+  void bind_named_variable(gauge::ModuleVariable* variable, const char* name) override;
+  void lookup_variable(gauge::ModuleVariable* variable) override;
+  const char* calling_module() const override { return module_->path().c_str(); }
+
+  std::unique_ptr<LoadedModule> module_;
+  GaugeLayout layout_;
+  GaugeDescription description_;
+  std::vector<Runtime> runtime_;
+  std::vector<ElementState> states_;
+  bool installed_ = false;
+  std::vector<MouseList> mouse_lists_;
+  std::vector<BoundVariable> bound_variables_;
+  std::optional<Held> held_;
+  bool faulted_ = false;        // a routine raised a processor fault: the host calls none again
+  ModuleHost* host_ = nullptr;  // while the gauge's code runs
+  std::optional<std::string> fault_;
+};
+
+// Width and height of a bitmap resource, 0 x 0 when unreadable.
+std::pair<int, int> bitmap_size(std::span<const std::uint8_t> resource);
+
+}  // namespace panelsim
