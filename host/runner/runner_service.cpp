@@ -10,6 +10,7 @@
 #include "element_description.h"
 #include "element_kinds.h"
 #include "frame_io.h"
+#include "host_table.h"
 #include "module_error.h"
 #include "panel.h"
 #include "protocol.h"
