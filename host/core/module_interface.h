@@ -38,7 +38,7 @@ class ModuleHost {
   virtual ~ModuleHost() = default;
   // The simulator's variables: read by token (value_of) and by name (find_named) when the gauge
   // binds or refreshes a variable. An out-of-process module sends the values its gauge reads
-  // (Simulator::variables and named) with each call.
+  // (Simulator::variables and named_variables) with each call.
   virtual Simulator& simulator() = 0;
   // False while nobody reads the trace: a module may then skip forming observations.
   virtual bool tracing() const = 0;

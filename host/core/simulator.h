@@ -38,6 +38,10 @@ class Simulator {
   // The record's value as a gauge reads it: a double, or the integer in the low 32 bits.
   gauge::VariableValue value_of(std::uint32_t token) const;
 
+  // Every variable set so far, by token and by name (for a module in another process).
+  const std::map<std::uint32_t, double>& variables() const { return variables_; }
+  const std::map<std::string, std::int32_t>& named_variables() const { return named_; }
+
   // Logs the event and carries it out.
   void key_event(std::uint32_t id, std::uint32_t parameter);
   const std::vector<KeyEvent>& key_log() const { return key_log_; }
