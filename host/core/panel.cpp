@@ -1,5 +1,6 @@
 #include "panel.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "host_vocabulary.h"
@@ -75,6 +76,40 @@ std::vector<GaugeView> Panel::views() {
     for (GaugeView& v : remote_->views(simulator_, trace_, ticks_, brightness)) list.push_back(std::move(v));
   }
   return list;
+}
+
+void Panel::remove_gauge(const std::string& name) {
+  for (auto it = gauges_.begin(); it != gauges_.end(); ++it) {
+    if ((*it)->name() != name) continue;
+    if (held_ == it->get()) drop_hold();
+    std::unique_ptr<PanelGauge> gone = std::move(*it);
+    gauges_.erase(it);
+    if (started_) gone->module().stop(*gone);
+    return;
+  }
+}
+
+PanelGauge& Panel::insert_gauge(std::size_t index, const std::string& name, const std::string& path,
+                                gauge::PixelPoint at) {
+  std::unique_ptr<GaugeModule> module = open_gauge_module(path);
+  for (const auto& other : gauges_) {
+    if (other->description().module_key == module->description().module_key || other->name() == name) {
+      throw ModuleError(path, "is already on the panel as gauge " + other->name());
+    }
+  }
+  const auto place = gauges_.begin() + static_cast<std::ptrdiff_t>(std::min(index, gauges_.size()));
+  PanelGauge& g = **gauges_.insert(place, std::make_unique<PanelGauge>(*this, name, std::move(module), at));
+  g.module().set_failures(failures_);
+  if (!started_) return g;
+  try {
+    g.module().start(g);
+  } catch (const ModuleError&) {
+    // A gauge that faults while starting is not stopped: it never ran.
+    if (held_ == &g) drop_hold();
+    gauges_.erase(std::find_if(gauges_.begin(), gauges_.end(), [&](const auto& p) { return p.get() == &g; }));
+    throw;
+  }
+  return g;
 }
 
 PanelGauge* Panel::find_gauge(const std::string& name) {

@@ -64,6 +64,11 @@ class Panel {
   PanelGauge& add_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at = {0, 0});
   PanelGauge& add_gauge(const std::string& name, std::unique_ptr<GaugeModule> module, gauge::PixelPoint at = {0, 0});
   PanelGauge* find_gauge(const std::string& name);
+
+  // Reloading a module while the panel runs: a gauge taken off is stopped first; a gauge put
+  // at `index` in panel order is started when the panel has started.
+  void remove_gauge(const std::string& name);
+  PanelGauge& insert_gauge(std::size_t index, const std::string& name, const std::string& path, gauge::PixelPoint at);
   const std::vector<std::unique_ptr<PanelGauge>>& gauges() const { return gauges_; }
 
   // Out-of-process gauges (see remote_gauges.h): made by `factory` for the first module that
