@@ -122,6 +122,7 @@ void LiveServer::routes() {
   s.set_payload_max_length(MaxBody);
   s.set_read_timeout(std::chrono::seconds(5));
   s.set_keep_alive_timeout(1);  // idle connections do not hold up Ctrl-C
+  s.set_tcp_nodelay(true);      // a frame leaves at once, not with the next one
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (allowed(req.get_header_value("Host"), req.get_header_value("Origin")))
       return httplib::Server::HandlerResponse::Unhandled;

@@ -4,9 +4,12 @@ server's CPU use meanwhile, and the time from a press to the changed picture dra
 
 live_bench.py PANELSIM SCENARIO SECONDS [--gauges DIR ...]"""
 
+import http.client
+import json
 import os
 import statistics
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
@@ -76,6 +79,48 @@ try:
         ms = presses(points, 40)
         print(f"  {label:44s} median {statistics.median(ms):5.1f} ms, 95th percentile {percentile(ms, 95):5.1f} ms"
               f" (goal: median under 50 ms)")
+
+    # The same presses from a plain client: from the press leaving it to the frame's event
+    # arriving, without the browser's own dispatching and decoding.
+    host = {"Host": f"127.0.0.1:{live.port}"}
+    stream = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
+    stream.request("GET", "/events", headers=host)
+    events = stream.getresponse()
+    seen = []  # (arrival, input) of every frame event
+
+    def read_frames():
+        kind = None
+        for raw in events.fp:
+            line = raw.decode()
+            if line.startswith("event: "):
+                kind = line[7:].strip()
+            elif line.startswith("data: ") and kind == "frame":
+                seen.append((time.monotonic(), json.loads(line[6:])["input"]))
+
+    threading.Thread(target=read_frames, daemon=True).start()
+    time.sleep(0.5)
+    poster = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
+    print("press reaching the server to the frame's event reaching a plain HTTP client:")
+    for label, points in [("NAV 1 transfer button (seen at once)", [TRANSFER]),
+                          ("NAV 1 knob, a repeating area (next update)", [WHOLE_UP, WHOLE_DOWN])]:
+        ms = []
+        for i in range(40):
+            x, y = points[i % len(points)]
+            press_id = 1_000_000 + 2 * len(ms) + (0 if label.startswith("NAV 1 t") else 10_000)
+            sent = time.monotonic()
+            poster.request("POST", "/api/input", headers=host,
+                           body=json.dumps({"do": "press", "x": NAV1[0] + x, "y": NAV1[1] + y, "id": press_id}))
+            poster.getresponse().read()
+            poster.request("POST", "/api/input", headers=host, body=json.dumps({"do": "release"}))
+            poster.getresponse().read()
+            end = time.monotonic() + 2
+            while time.monotonic() < end and not any(n >= press_id for _, n in seen):
+                time.sleep(0.0005)
+            arrived = [t for t, n in seen if n >= press_id]
+            if arrived:
+                ms.append(1000 * (arrived[0] - sent))
+            time.sleep(0.2)
+        print(f"  {label:44s} median {statistics.median(ms):5.1f} ms, 95th percentile {percentile(ms, 95):5.1f} ms")
 finally:
     browser.close()
     live.stop()
