@@ -6,9 +6,11 @@ if(WIN32)
   add_compile_options(-msse2 -mfpmath=sse)
   add_link_options(-static -static-libgcc -static-libstdc++)
 elseif(NOT PACK_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  # GCC 12 reports false positives inside libstdc++ (vector inserts, variants) in optimised
-  # builds without sanitizers. The native test build checks the same code with these on.
-  add_compile_options(-Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overflow)
+  # GCC 12 reports false positives inside libstdc++ (vector inserts, string concatenation,
+  # variants) in optimised builds without sanitizers. The native test build checks the same
+  # code with these on.
+  add_compile_options(-Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
+                      -Wno-restrict)
 elseif(PACK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
