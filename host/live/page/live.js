@@ -231,19 +231,13 @@ function onState(s) {
   showValues(s);
 }
 
-function bytesOf(base64) {
-  const text = atob(base64);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-  return bytes;
-}
-
 // Rectangles are drawn in the order they came: each covers what changed since the one before.
 function onFrame(f) {
-  const blob = new Blob([bytesOf(f.png)], { type: 'image/png' });
-  frames = frames.then(() => createImageBitmap(blob)).then(bitmap => {
-    picture.drawImage(bitmap, f.x, f.y);
-    bitmap.close();
+  const image = new Image();
+  image.src = 'data:image/png;base64,' + f.png;
+  const decoded = image.decode();
+  frames = frames.then(() => decoded).then(() => {
+    picture.drawImage(image, f.x, f.y);
     const stats = window.liveStats;
     stats.framesDrawn++;
     stats.lastFrame = f.number;
