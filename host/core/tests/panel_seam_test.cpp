@@ -1,0 +1,117 @@
+// The panel drives any GaugeModule the same way: a scripted module records the calls it gets
+// and reports observations and key events, as a module in another process would.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host_vocabulary.h"
+#include "module_error.h"
+#include "panel.h"
+
+namespace {
+
+using namespace panelsim;
+
+class ScriptedModule final : public GaugeModule {
+ public:
+  ScriptedModule(std::string key, std::vector<std::string>& calls) : calls_(calls) {
+    description_.path = key + ".gau";
+    description_.module_key = key;
+    description_.name = key;
+    description_.width = 10;
+    description_.height = 10;
+    ElementDescription root;
+    root.bitmap_id = 1;
+    root.failures = {{6, gauge::ReactionBlank}};
+    description_.elements.push_back(root);
+    states_.resize(1);
+  }
+
+  const GaugeDescription& description() const override { return description_; }
+  std::span<const std::uint8_t> bitmap(std::int32_t) const override { return {}; }
+  void start(ModuleHost&) override { log("start"); }
+  void update(ModuleHost& host) override {
+    log("update");
+    host.observe({0, "visible", states_[0].visible() ? "1" : "0", {}});
+    if (host.simulator().variable(gauge::TokenAirspeed) > 200) host.key_event(gauge::KeyYawDamperFast, 0);
+  }
+  void stop(ModuleHost&) override { log("stop"); }
+  bool press(ModuleHost& host, int x, int y) override {
+    log("press " + std::to_string(x) + "," + std::to_string(y));
+    if (x >= 5) return false;
+    host.observe({-1, "click", "0", "area 1"});
+    return true;
+  }
+  void repeat(ModuleHost&) override { log("repeat"); }
+  void release() override { log("release"); }
+  void set_failures(const std::set<std::uint32_t>& active) override { states_[0].blanked = active.count(6) != 0; }
+  std::span<const ElementState> states() const override { return states_; }
+  std::vector<BoundVariableInfo> bound_variables() const override { return {}; }
+  std::vector<MouseAreaInfo> mouse_areas() const override { return {}; }
+
+ private:
+  void log(const std::string& call) { calls_.push_back(description_.name + " " + call); }
+  std::vector<std::string>& calls_;
+  GaugeDescription description_;
+  std::vector<ElementState> states_;
+};
+
+struct ScriptedPanel {
+  std::vector<std::string> calls;
+  std::vector<std::string> rows;
+  Trace trace;
+  Panel panel{trace};
+
+  ScriptedPanel() {
+    trace.observer = [this](const TraceRow& r) {
+      rows.push_back(std::to_string(r.update) + "," + r.gauge + "," + std::to_string(r.element) + "," + r.event + "," +
+                     r.value + "," + r.detail);
+    };
+    panel.add_gauge("a", std::make_unique<ScriptedModule>("one", calls));
+    panel.add_gauge("b", std::make_unique<ScriptedModule>("two", calls));
+  }
+};
+
+TEST(PanelSeam, CallsEveryGaugeInPanelOrderWithTheHeldOneRepeatedFirst) {
+  ScriptedPanel p;
+  p.panel.tick();
+  p.panel.press("b", 1, 1);
+  p.panel.tick();
+  p.panel.press("a", 7, 7);  // a miss: the hold on b ends
+  p.panel.tick();
+  p.panel.stop();
+  const std::vector<std::string> expected = {"one start",  "two start",  "one update", "two update",  "two press 1,1",
+                                             "two repeat", "one update", "two update", "two release", "one press 7,7",
+                                             "one update", "two update", "one stop",   "two stop"};
+  EXPECT_EQ(p.calls, expected);
+  ASSERT_EQ(p.rows.size(), 8u);
+  EXPECT_EQ(p.rows[2], "1,b,-1,click,0,area 1");
+  EXPECT_EQ(p.rows[5], "2,a,-1,miss,,7,7");
+}
+
+TEST(PanelSeam, ReportsBecomeTraceRowsAndKeyEventsReachTheSimulator) {
+  ScriptedPanel p;
+  p.panel.simulator().set_variable(gauge::TokenAirspeed, 250);
+  p.panel.set_failure(6, true);
+  p.panel.tick();
+  const std::vector<std::string> expected = {"1,a,0,visible,0,", "1,a,-1,key,0,0x10215", "1,b,0,visible,0,",
+                                             "1,b,-1,key,0,0x10215"};
+  EXPECT_EQ(p.rows, expected);
+  EXPECT_EQ(p.panel.simulator().key_log().size(), 2u);
+  p.panel.set_failure(6, false);
+  EXPECT_TRUE(p.panel.gauges()[0]->frame(1.0).states[0].visible());
+}
+
+TEST(PanelSeam, OneGaugePerLoadedModule) {
+  ScriptedPanel p;
+  try {
+    p.panel.add_gauge("c", std::make_unique<ScriptedModule>("one", p.calls));
+    FAIL() << "a second gauge of one loaded module was accepted";
+  } catch (const ModuleError& e) {
+    EXPECT_STREQ(e.what(), "one.gau: is already on the panel as gauge a (one gauge per loaded module)");
+  }
+}
+
+}  // namespace
