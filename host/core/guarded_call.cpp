@@ -238,11 +238,16 @@ void prepare() {
   prepare_thread();
 }
 
+thread_local bool prepared = false;
+
 }  // namespace
 
 std::optional<RoutineFault> guarded_call(void (*body)(void* context), void* context) {
-  prepare();
-  Guard guard{};
+  if (!prepared) {  // once per thread: a guard is taken for every value routine
+    prepare();
+    prepared = true;
+  }
+  Guard guard;  // the jump buffer is filled by sigsetjmp, the fault by the handler
   guard.outer = innermost;
   // No signal mask saved: cheap enough to guard every value routine.
   if (sigsetjmp(guard.landing, 0) != 0) {

@@ -53,6 +53,7 @@ std::pair<int, int> bitmap_size(std::span<const std::uint8_t> resource) {
 InProcessModule::InProcessModule(const std::string& path) : module_(std::make_unique<LoadedModule>(path)) {
   layout_ = check_module(*module_);
   runtime_.resize(layout_.elements.size());
+  for (std::size_t i = 0; i < runtime_.size(); ++i) runtime_[i].record = *element_record(*layout_.elements[i].element);
   states_.resize(layout_.elements.size());
   description_.path = module_->path();
   description_.module_key = std::to_string(reinterpret_cast<std::uintptr_t>(module_->linkage()));
@@ -287,6 +288,7 @@ void InProcessModule::update_elements(ElementHeader* given) {
     fault("UpdateElements before InstallElements");
     return;
   }
+  tracing_ = host_->tracing();
   for (int i = 0; i < element_count() && !fault_; ++i) update_element(i);
 }
 
@@ -294,7 +296,7 @@ void InProcessModule::update_element(int index) {
   Runtime& rt = runtime_[static_cast<std::size_t>(index)];
   if (rt.frozen) return;
   ElementState& state = states_[static_cast<std::size_t>(index)];
-  const bool tracing = host_->tracing();
+  const bool tracing = tracing_;
   std::visit(
       Overloaded{
           [](StaticImageElement*) {},
@@ -359,7 +361,7 @@ void InProcessModule::update_element(int index) {
             if (tracing) observe(index, "image", std::to_string(icon->source.value.whole));
           },
       },
-      *element_record(element(index)));
+      rt.record);
 }
 
 void InProcessModule::generate_elements(ElementHeader* given, std::uint32_t) { is_root(given, "GenerateElements"); }
@@ -403,10 +405,15 @@ void InProcessModule::unregister_mouse_rects(MouseRect* list, GaugeHeader* given
 void InProcessModule::send_key_event(std::uint32_t id, std::uint32_t parameter) { host_->key_event(id, parameter); }
 
 bool InProcessModule::writable_variable(ModuleVariable* variable, const char* service) {
+  constexpr std::size_t MostRemembered = 64;  // more than any gauge binds; a list stays quick to scan
+  for (const ModuleVariable* known : checked_variables_) {
+    if (known == variable) return true;
+  }
   if (auto why = check_variable(module_->image(), variable)) {
     fault(std::string(service) + " was given " + *why);
     return false;
   }
+  if (checked_variables_.size() < MostRemembered) checked_variables_.push_back(variable);
   return true;
 }
 

@@ -47,11 +47,12 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
 
  private:
   struct Runtime {
-    NeedleScale scale;         // needles
-    bool has_reading = false;  // needles: turned to a reading at least once
-    std::vector<char> text;    // strings: max_chars + 1 bytes, then a guard
-    HostImage image;           // static images
-    bool frozen = false;       // an active failure stops its updates (ReactionFreeze)
+    ElementRecord<gauge::ElementHeader> record;  // the element's record as its kind, found once
+    NeedleScale scale;                           // needles
+    bool has_reading = false;                    // needles: turned to a reading at least once
+    std::vector<char> text;                      // strings: max_chars + 1 bytes, then a guard
+    HostImage image;                             // static images
+    bool frozen = false;                         // an active failure stops its updates (ReactionFreeze)
   };
   struct BoundVariable {
     const gauge::ModuleVariable* record = nullptr;
@@ -117,9 +118,13 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
   bool installed_ = false;
   std::vector<MouseList> mouse_lists_;
   std::vector<BoundVariable> bound_variables_;
+  // Variable records already found in the module's writable data: a gauge passes the same few
+  // at every update, and the module's sections do not move.
+  std::vector<const gauge::ModuleVariable*> checked_variables_;
   std::optional<Held> held_;
   bool faulted_ = false;        // a routine raised a processor fault: the host calls none again
   ModuleHost* host_ = nullptr;  // while the gauge's code runs
+  bool tracing_ = false;        // during UpdateElements: whether the host wants trace rows
   std::optional<std::string> fault_;
 };
 
