@@ -260,7 +260,8 @@ int main(int argc, char** argv) {
   live_cmd->add_option("INPUT", live.inputs, "a scenario (YAML), or module files or names")->required();
   live_cmd->add_option("--port", live.port, "port (default: a free one)")->check(CLI::Range(1, 65535));
   live_cmd->add_option("--rate", live.rate, "updates per second (default 18)")->check(CLI::Range(1.0, 200.0));
-  live_cmd->add_option("--listen", live.address, "address to serve (default 127.0.0.1, this machine only)");
+  live_cmd->add_option("--listen", live.address,
+                       "address to serve, as the browser will write it (default 127.0.0.1, this machine only)");
   live_cmd->add_option("--module", live_modules, "module file for a module name, NAME=PATH");
   live_cmd->add_option("--module-dir,--gauges", live_dirs, "directory searched for modules");
   live_cmd->add_option("--trace", live.trace_path, "write the live trace (CSV) to this file");

@@ -451,7 +451,16 @@ std::string LiveSession::state_json() const {
 }
 
 void LiveSession::publish() {
-  RgbaImage picture = painter_->draw(*panel_, width_, height_);
+  RgbaImage picture;
+  try {
+    picture = painter_->draw(*panel_, width_, height_);
+  } catch (const std::exception& e) {
+    // A picture that cannot be drawn (a bitmap the module lacks) leaves the last one shown.
+    if (message_.empty()) log("", e.what());
+    message_ = std::string("drawing: ") + readable(e.what());
+    std::lock_guard lock(news_mutex_);
+    picture = picture_;
+  }
   std::string layout = layout_json();
   std::string state = state_json();
   std::optional<FrameDelta> frame;
