@@ -51,8 +51,9 @@ void emit_variables(YAML::Emitter& out, const flight::State& s, bool with_radios
   char airspeed[32];
   std::snprintf(airspeed, sizeof airspeed, "%.2f", s.airspeed);
   out << YAML::Key << gauge::TokenAirspeed << YAML::Value << airspeed;
-  out << YAML::Key << gauge::TokenMaxAirspeed << YAML::Value << std::round(s.max_speed * 128);  // 1/128 knot
-  out << YAML::Key << gauge::TokenMach << YAML::Value << std::round(s.mach * 20480);            // Mach x 20480
+  out << YAML::Key << gauge::TokenMaxAirspeed << YAML::Value
+      << std::round(s.max_speed * gauge::MaxAirspeedUnitsPerKnot);
+  out << YAML::Key << gauge::TokenMach << YAML::Value << std::round(s.mach * gauge::MachUnitsPerMach);
   out << YAML::Key << gauge::TokenVerticalSpeed << YAML::Value << std::round(s.vertical_speed);
   out << YAML::Key << gauge::TokenAltitude << YAML::Value << std::round(s.altitude);
   out << YAML::Key << gauge::TokenSpeedSelect << YAML::Value << s.speed_select;

@@ -23,6 +23,10 @@ inline constexpr std::uint32_t TokenYawDamper = 114;     // yaw damper state, 0 
 inline constexpr std::uint32_t TokenSpeedSelect = 330;   // only its sign is used
 inline constexpr std::uint32_t TokenMarkerBeacon = 354;  // 0 none, 1 outer, 2 middle, 3 inner
 
+// Scaled variables: the host's value for one unit of what they measure.
+inline constexpr double MaxAirspeedUnitsPerKnot = 128.0;  // token 63
+inline constexpr double MachUnitsPerMach = 20480.0;       // token 64
+
 // How a variable record carries the value: a double, or an integer in the low 32 bits.
 enum class ValueKind : std::uint8_t { Real, Whole };
 
@@ -33,20 +37,22 @@ struct HostVariable {
   const char* unit;     // "" when it has none
   ValueKind kind;
   bool frequency_code;  // a BCD frequency code (0x1170 is 111.70 MHz)
+  double per_unit;      // the host's value for one `unit`
 };
 
 inline constexpr HostVariable HostVariables[] = {
-    {TokenNav1Active, "nav1_active", "NAV 1 active frequency", "BCD code", ValueKind::Whole, true},
-    {TokenNav2Active, "nav2_active", "NAV 2 active frequency", "BCD code", ValueKind::Whole, true},
-    {TokenAirspeed, "airspeed", "indicated airspeed", "kt", ValueKind::Real, false},
-    {TokenMaxAirspeed, "max_airspeed", "maximum allowed airspeed", "1/128 kt", ValueKind::Real, false},
-    {TokenMach, "mach", "Mach number x 20480", "", ValueKind::Real, false},
-    {TokenVerticalSpeed, "vertical_speed", "vertical speed", "ft/min", ValueKind::Real, false},
-    {TokenAltitude, "altitude", "altitude", "ft", ValueKind::Real, false},
-    {TokenYawDamper, "yaw_damper", "yaw damper state (0 = off)", "", ValueKind::Real, false},
-    {TokenSpeedSelect, "speed_select", "speed select (sign only)", "", ValueKind::Real, false},
+    {TokenNav1Active, "nav1_active", "NAV 1 active frequency", "BCD code", ValueKind::Whole, true, 1},
+    {TokenNav2Active, "nav2_active", "NAV 2 active frequency", "BCD code", ValueKind::Whole, true, 1},
+    {TokenAirspeed, "airspeed", "indicated airspeed", "kt", ValueKind::Real, false, 1},
+    {TokenMaxAirspeed, "max_airspeed", "maximum allowed airspeed", "kt", ValueKind::Real, false,
+     MaxAirspeedUnitsPerKnot},
+    {TokenMach, "mach", "Mach number", "Mach", ValueKind::Real, false, MachUnitsPerMach},
+    {TokenVerticalSpeed, "vertical_speed", "vertical speed", "ft/min", ValueKind::Real, false, 1},
+    {TokenAltitude, "altitude", "altitude", "ft", ValueKind::Real, false, 1},
+    {TokenYawDamper, "yaw_damper", "yaw damper state (0 = off)", "", ValueKind::Real, false, 1},
+    {TokenSpeedSelect, "speed_select", "speed select (sign only)", "", ValueKind::Real, false, 1},
     {TokenMarkerBeacon, "marker", "marker beacon received (0 none, 1 outer, 2 middle, 3 inner)", "", ValueKind::Whole,
-     false},
+     false, 1},
 };
 
 // Null for a token the host has no name for (the host still keeps its value, as a double).

@@ -18,12 +18,13 @@ TEST(HostVocabulary, TokensMeanWhatTheInterfaceSays) {
     const char* name;
     ValueKind kind;
     bool frequency_code;
+    double per_unit;
   } expected[] = {
-      {24, "nav1_active", ValueKind::Whole, true},   {27, "nav2_active", ValueKind::Whole, true},
-      {61, "airspeed", ValueKind::Real, false},      {63, "max_airspeed", ValueKind::Real, false},
-      {64, "mach", ValueKind::Real, false},          {65, "vertical_speed", ValueKind::Real, false},
-      {74, "altitude", ValueKind::Real, false},      {114, "yaw_damper", ValueKind::Real, false},
-      {330, "speed_select", ValueKind::Real, false}, {354, "marker", ValueKind::Whole, false},
+      {24, "nav1_active", ValueKind::Whole, true, 1},   {27, "nav2_active", ValueKind::Whole, true, 1},
+      {61, "airspeed", ValueKind::Real, false, 1},      {63, "max_airspeed", ValueKind::Real, false, 128},
+      {64, "mach", ValueKind::Real, false, 20480},      {65, "vertical_speed", ValueKind::Real, false, 1},
+      {74, "altitude", ValueKind::Real, false, 1},      {114, "yaw_damper", ValueKind::Real, false, 1},
+      {330, "speed_select", ValueKind::Real, false, 1}, {354, "marker", ValueKind::Whole, false, 1},
   };
   EXPECT_EQ(std::size(HostVariables), std::size(expected));
   for (const auto& e : expected) {
@@ -33,6 +34,7 @@ TEST(HostVocabulary, TokensMeanWhatTheInterfaceSays) {
     EXPECT_STREQ(v->name, e.name);
     EXPECT_EQ(v->kind, e.kind);
     EXPECT_EQ(v->frequency_code, e.frequency_code);
+    EXPECT_EQ(v->per_unit, e.per_unit);
     EXPECT_EQ(is_integer_token(e.token), e.kind == ValueKind::Whole);
     EXPECT_EQ(find_host_variable(std::string_view(e.name)), v);
   }

@@ -7,7 +7,7 @@ namespace {
 
 constexpr double DialLowest = 60.0;
 constexpr double DialHighest = 450.0;
-constexpr double MaxSpeedUnitsPerKnot = 128.0;  // host variable 63 counts 1/128 knot
+constexpr double MaxSpeedUnitsPerKnot = gauge::MaxAirspeedUnitsPerKnot;
 
 double on_dial(double knots) {
   if (knots > DialHighest) return DialHighest;

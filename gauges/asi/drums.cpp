@@ -14,9 +14,9 @@ using gauge::truncate_to_u32;
 
 constexpr double HighestStep = 9.0;
 constexpr double HighestRoll = 9.9;
-constexpr double TruncationLimit = 4294967296.0;  // 2^32: where truncation to 32 bits saturates
-constexpr double MachScale = 2048.0;              // host variable 64 / 2048 = ten times the Mach number
-constexpr unsigned MachWholeShift = 11;           // the same division, on the truncated whole number
+constexpr double TruncationLimit = 4294967296.0;            // 2^32: where truncation to 32 bits saturates
+constexpr double MachScale = gauge::MachUnitsPerMach / 10;  // host variable 64 / 2048 = ten times Mach
+constexpr unsigned MachWholeShift = 11;                     // the same division, on the truncated whole number
 
 // At 45 knots or less the knots window stands still at 04 with the units drum half-way 5 to 6.
 constexpr double KnotsWindowFloor = 45.0;

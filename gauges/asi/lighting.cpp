@@ -7,7 +7,7 @@
 namespace asi {
 namespace {
 
-constexpr double MachUnits = 20480.0;  // host variable 64 per Mach
+constexpr double MachUnits = gauge::MachUnitsPerMach;
 constexpr double LowestMachShown = 0.4;
 
 bool panel_lit() {

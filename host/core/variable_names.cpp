@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <vector>
 
 namespace panelsim {
@@ -62,7 +63,13 @@ std::string describe_token(std::uint32_t token) {
   const gauge::HostVariable* v = gauge::find_host_variable(token);
   if (v == nullptr) return std::to_string(token);
   std::string text = std::to_string(token) + " (" + v->name + ": " + v->meaning;
-  if (*v->unit != '\0') text += std::string(", ") + v->unit;
+  if (v->per_unit != 1) {
+    char per[32];
+    std::snprintf(per, sizeof per, ", %g per %s", v->per_unit, v->unit);
+    text += per;
+  } else if (*v->unit != '\0') {
+    text += std::string(", ") + v->unit;
+  }
   return text + ")";
 }
 

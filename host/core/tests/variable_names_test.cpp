@@ -32,7 +32,8 @@ TEST(VariableNames, NearestNameForASlip) {
 
 TEST(VariableNames, DescribesATokenForPeople) {
   EXPECT_EQ(describe_token(61), "61 (airspeed: indicated airspeed, kt)");
-  EXPECT_EQ(describe_token(64), "64 (mach: Mach number x 20480)");
+  EXPECT_EQ(describe_token(64), "64 (mach: Mach number, 20480 per Mach)");
+  EXPECT_EQ(describe_token(63), "63 (max_airspeed: maximum allowed airspeed, 128 per kt)");
   EXPECT_EQ(describe_token(62), "62");
 }
 
