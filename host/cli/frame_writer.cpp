@@ -29,7 +29,8 @@ int FrameWriter::sheet_cell(long index, long frames) {
 void FrameWriter::operator()(Panel& panel, const std::string& label) {
   int w = width_, h = height_;
   if (w <= 0 || h <= 0) std::tie(w, h) = panel_extent(panel);
-  auto picture = std::make_shared<const RgbaImage>(painter_.draw(panel, w, h));
+  auto picture = std::make_shared<const RgbaImage>(draw_ ? draw_(panel) : painter_.draw(panel, w, h));
+  if (draw_) std::tie(w, h) = std::pair(picture->width, picture->height);
   if (!sheet_) {
     sheet_ =
         std::make_shared<ContactSheet>(static_cast<int>(std::min(frames_, MaxSheetCells)), static_cast<double>(h) / w);

@@ -2,6 +2,7 @@
 // shrunk onto the contact sheet at once, so that memory stays flat however long the flight.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,9 @@ class FrameWriter {
  public:
   // `frames`: how many frame steps the plan has; width or height 0: the panel's own extent.
   FrameWriter(std::string dir, int width, int height, long frames);
+
+  // Frames drawn by `draw` instead of laying the gauges out at their panel places (a panel.cfg window).
+  void draw_with(std::function<RgbaImage(Panel&)> draw) { draw_ = std::move(draw); }
 
   // Draws the panel now and queues DIR/LABEL.png.
   void operator()(Panel& panel, const std::string& label);
@@ -34,6 +38,7 @@ class FrameWriter {
   int width_, height_;
   long frames_, seen_ = 0;
   PanelPainter painter_;  // one renderer per gauge for the whole replay
+  std::function<RgbaImage(Panel&)> draw_;
   std::shared_ptr<ContactSheet> sheet_;
   WorkQueue queue_;
 };

@@ -6,6 +6,7 @@
 //   panelsim compile SCENARIO -o PLAN
 //   panelsim run PLAN -o TRACE.csv
 //   panelsim live (SCENARIO | MODULE ...) [--port N] [--rate HZ] [--listen ADDRESS]
+//   panelsim panel PANEL_CFG -o FILE.png [--window N] [--gauges DIR ...] [--set VAR=VALUE ...] [--updates N]
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -18,13 +19,17 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "module_error.h"
+#include "panel_window.h"
 #include "runner_client.h"
 #include "runner_gauges.h"
 #include "scenario.h"
 
 #if PANELSIM_HAVE_DRAW
+#include "bmp_file.h"
 #include "frame_writer.h"
+#include "panel_command.h"
 #include "panel_picture.h"
+#include "window_painter.h"
 #endif
 #if PANELSIM_HAVE_LIVE
 #include "live_command.h"
@@ -116,7 +121,8 @@ int render(const std::string& module, const std::vector<std::string>& settings, 
   hooks.remote = runner::runner_factory(runner);
   hooks.frame = [&](Panel& panel, const std::string&) {
     const auto [w, h] = panel_extent(panel);
-    save_png(output, PanelPainter().draw(panel, w, h));
+    // Alone, a DrawTransparent gauge's black stays clear in the PNG, as it is on a panel.
+    save_png(output, PanelPainter().draw(panel, w, h, rgba(0, 0, 0, 0)));
   };
   try {
     Trace trace;
@@ -146,6 +152,19 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
     std::cerr << e.what() << "\n";
     return ExitBadScenario;
   }
+  // A panel.cfg window: its modules from the panel's folder first, then the search folders.
+  PanelWindowLayout layout;
+  if (!scenario.panel.empty()) {
+    try {
+      layout = lay_out_window(load_panel_config(scenario.panel), scenario.window, search.directories, "--module-dir");
+    } catch (const PanelConfigError& e) {
+      std::cerr << e.what() << "\n";
+      return ExitBadScenario;
+    }
+    for (std::size_t i = 0; i < scenario.plan.gauges.size(); ++i) {
+      scenario.plan.gauges[i].module = fs::absolute(layout.module_paths.at(i)).string();
+    }
+  }
   std::error_code ec;
   fs::create_directories(fs::path(dir) / "frames", ec);
   {
@@ -165,6 +184,20 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
                                          [](const PlanStep& s) { return std::holds_alternative<FrameStep>(s); });
   FrameWriter frames(dir + "/frames", scenario.width, scenario.height, frame_count);
   hooks.frame = [&](Panel& panel, const std::string& label) { frames(panel, label); };
+  if (!scenario.panel.empty()) {
+    try {
+      auto window = std::make_shared<WindowPainter>(layout);
+      frames.draw_with([window](Panel& panel) { return window->draw(panel); });
+      hooks.frame = [&, window](Panel& panel, const std::string& label) {
+        if (label == PanelCheckLabel) return window->check(panel);
+        frames(panel, label);
+      };
+    } catch (const BitmapError& e) {
+      std::cerr << scenario.panel << ":" << layout.window.file_line << ": file: " << e.what() << "\n";
+      return ExitBadScenario;
+    }
+    scenario.plan.steps.insert(scenario.plan.steps.begin(), FrameStep{PanelCheckLabel});
+  }
 #endif
   int status = ExitOk;
   try {
@@ -172,6 +205,9 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
 #if PANELSIM_HAVE_DRAW
     if (status == ExitOk) frames.finish(dir + "/contact_sheet.png");
 #endif
+  } catch (const PanelConfigError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitBadScenario;
   } catch (const std::exception& e) {
     std::cerr << dir << ": " << e.what() << "\n";
     return ExitOutput;
@@ -248,7 +284,29 @@ int main(int argc, char** argv) {
   run_cmd->add_option("--module", modules, "module file for a module name, NAME=PATH");
   run_cmd->add_option("--module-dir", dirs, "directory searched for modules (then the plan's own)");
 
-  for (CLI::App* cmd : {info, render_cmd, replay_cmd, run_cmd}) {
+#if PANELSIM_HAVE_DRAW
+  CLI::App* panel_cmd = app.add_subcommand("panel", "draw one window of an aircraft's panel.cfg to a PNG");
+  PanelRequest panel_request;
+  std::vector<std::string> panel_settings;
+  panel_cmd->add_option("PANEL_CFG", panel_request.config, "the aircraft's panel.cfg")
+      ->required()
+      ->check(CLI::ExistingFile);
+  panel_cmd->add_option("-o,--output", panel_request.output, "PNG file")->required();
+  panel_cmd->add_option("--window", panel_request.window, "the [WindowNN] section to draw (default 0)")
+      ->check(CLI::Range(0, 99));
+  panel_cmd->add_option("--gauges", panel_request.gauge_dirs,
+                        "the simulator's Gauges folder, searched after the panel.cfg's own folder");
+  panel_cmd->add_option("--set", panel_settings,
+                        "host variable (token) or panel variable (name) VAR=VALUE before the first update");
+  panel_cmd->add_option("--updates", panel_request.updates, "updates before the picture (default 1)")
+      ->check(CLI::Range(1L, 100000000L));
+#endif
+
+  std::vector<CLI::App*> gauge_commands = {info, render_cmd, replay_cmd, run_cmd};
+#if PANELSIM_HAVE_DRAW
+  gauge_commands.push_back(panel_cmd);
+#endif
+  for (CLI::App* cmd : gauge_commands) {
     cmd->add_option("--runner", runner,
                     "the 32-bit panelsim.exe that runs .gau modules under Wine (default: $PANELSIM_RUNNER, then "
                     "panelsim.exe beside this program, then the win32 build tree's)");
@@ -291,6 +349,15 @@ int main(int argc, char** argv) {
                                 one_scenario ? fs::path(live.inputs[0]).parent_path().string() : std::string("."));
       live.runner = runner;
       return live_command(live);
+    }
+#endif
+#if PANELSIM_HAVE_DRAW
+    if (*panel_cmd) {
+      Plan settings;
+      for (const std::string& s : panel_settings) add_setting(settings, s);
+      panel_request.settings = settings.steps;
+      panel_request.runner = runner;
+      return panel_command(panel_request);
     }
 #endif
     if (*run_cmd) {

@@ -20,7 +20,7 @@ std::pair<int, int> panel_extent(Panel& panel) {
 PanelPainter::PanelPainter() = default;
 PanelPainter::~PanelPainter() = default;
 
-RgbaImage PanelPainter::draw(Panel& panel, int width, int height) {
+RgbaImage PanelPainter::draw(Panel& panel, int width, int height, Rgba ground) {
   const std::vector<GaugeView> gauges = panel.views();
   while (renderers_.size() < gauges.size()) renderers_.push_back(std::make_unique<GaugeRenderer>());
   pictures_.resize(gauges.size());
@@ -30,7 +30,7 @@ RgbaImage PanelPainter::draw(Panel& panel, int width, int height) {
     renderers_[i]->draw(gauges[i].frame, pictures_[i]);
     places.push_back({&pictures_[i], gauges[i].at.x, gauges[i].at.y, pictures_[i].width, pictures_[i].height});
   }
-  return compose_panel(width, height, places);
+  return compose_panel(width, height, places, ground);
 }
 
 void save_png(const std::string& path, const RgbaImage& image) { write_png(path, image); }

@@ -24,7 +24,8 @@ class PanelPainter {
   PanelPainter(const PanelPainter&) = delete;
   PanelPainter& operator=(const PanelPainter&) = delete;
 
-  RgbaImage draw(Panel& panel, int width, int height);
+  // `ground` shows wherever no gauge draws (clear: a lone gauge keeps its transparency).
+  RgbaImage draw(Panel& panel, int width, int height, Rgba ground = rgba(48, 48, 48));
 
  private:
   std::vector<std::unique_ptr<GaugeRenderer>> renderers_;

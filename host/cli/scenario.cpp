@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "panel_config.h"
 
 namespace panelsim {
 namespace {
@@ -25,7 +28,8 @@ class Compiler {
     if (!root.IsMap()) fail(root, "a scenario is a mapping (rate, gauges, set, timeline, updates, frames)");
     for (const auto& item : root) {
       const std::string key = item.first.as<std::string>();
-      static const char* const known[] = {"rate", "size", "gauges", "set", "timeline", "updates", "frames"};
+      static const char* const known[] = {"rate", "size",     "gauges",  "panel", "window",
+                                          "set",  "timeline", "updates", "frames"};
       if (std::find(std::begin(known), std::end(known), key) == std::end(known)) {
         fail(item.first, "unknown key '" + key + "'");
       }
@@ -37,10 +41,15 @@ class Compiler {
       scenario.width = wh.first;
       scenario.height = wh.second;
     }
-    const YAML::Node gauges = root["gauges"];
-    if (!gauges || !gauges.IsSequence() || gauges.size() == 0)
-      fail(gauges ? gauges : root, "gauges: a list of at least one gauge");
-    for (const YAML::Node& g : gauges) gauge(g, scenario.plan);
+    if (root["panel"]) {
+      panel_window(root, scenario);
+    } else {
+      if (root["window"]) fail(root["window"], "window: belongs with panel: PANEL_CFG");
+      const YAML::Node gauges = root["gauges"];
+      if (!gauges || !gauges.IsSequence() || gauges.size() == 0)
+        fail(gauges ? gauges : root, "gauges: a list of at least one gauge");
+      for (const YAML::Node& g : gauges) gauge(g, scenario.plan);
+    }
     if (const YAML::Node set = root["set"]) variables(set, 0);
     if (const YAML::Node timeline = root["timeline"]) {
       if (!timeline.IsSequence()) fail(timeline, "timeline: a list of events");
@@ -130,6 +139,30 @@ class Compiler {
       if (other.name == g.name) fail(node, "gauge " + g.name + " named twice");
     }
     plan.gauges.push_back(g);
+  }
+
+  // The gauges of a panel.cfg window, named by their keys; their modules are found when it runs.
+  void panel_window(const YAML::Node& root, Scenario& scenario) {
+    if (root["gauges"]) fail(root["gauges"], "gauges: and panel: exclude each other; the panel.cfg places the gauges");
+    namespace fs = std::filesystem;
+    const fs::path written = scalar(root["panel"], "panel");
+    scenario.panel = (written.is_absolute() ? written : fs::path(file_).parent_path() / written).string();
+    if (root["window"]) scenario.window = static_cast<int>(integer(root["window"], "window", 0, 99));
+    PanelConfig config;
+    try {
+      config = load_panel_config(scenario.panel);
+    } catch (const PanelConfigError& e) {
+      fail(root["panel"], e.what());
+    }
+    const PanelWindow* window = config.window(scenario.window);
+    if (!window || window->gauges.empty()) {
+      fail(root["window"] ? root["window"] : root["panel"], scenario.panel + " has no gauges in a [Window" +
+                                                                (scenario.window < 10 ? "0" : "") +
+                                                                std::to_string(scenario.window) + "] section");
+    }
+    for (const PanelGaugeLine& g : window->gauges) {
+      scenario.plan.gauges.push_back({g.key(), g.module, g.x, g.y});
+    }
   }
 
   void variables(const YAML::Node& node, long at) {

@@ -13,6 +13,9 @@
 //     - {at: 40, frame: dimmed}
 //   updates: 100                # total updates (default: the last event's time)
 //   frames: 25                  # also a frame every that many updates (optional)
+//
+// Instead of `gauges:`, `panel: PANEL_CFG` (relative to the scenario) and `window: N` (default
+// 0) take the gauges of that panel.cfg window, each named by its key (gauge00, gauge01, ...).
 #pragma once
 
 #include <string>
@@ -24,6 +27,8 @@ namespace panelsim {
 struct Scenario {
   Plan plan;
   int width = 0, height = 0;  // 0: around the gauges
+  std::string panel;          // the panel.cfg whose window is drawn, "" for a list of gauges
+  int window = 0;
 };
 
 // Throws PlanError "file:line: what".

@@ -71,7 +71,8 @@ void Panel::place_gauge(const std::string& name, const std::string& path, gauge:
 
 std::vector<GaugeView> Panel::views() {
   std::vector<GaugeView> list;
-  for (const auto& g : gauges_) list.push_back({g->name(), g->at(), g->width(), g->height(), g->frame(brightness)});
+  for (const auto& g : gauges_)
+    list.push_back({g->name(), g->description().name, g->at(), g->width(), g->height(), g->frame(brightness)});
   if (remote_) {
     for (GaugeView& v : remote_->views(simulator_, trace_, ticks_, brightness)) list.push_back(std::move(v));
   }

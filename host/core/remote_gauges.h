@@ -21,6 +21,7 @@ namespace panelsim {
 // One gauge as the drawing code sees it: where it goes, how big it is, what to draw.
 struct GaugeView {
   std::string name;
+  std::string gauge_name;  // the name in the module's gauge header
   gauge::PixelPoint at{0, 0};
   int width = 0, height = 0;
   GaugeFrame frame;

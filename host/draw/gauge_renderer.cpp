@@ -59,7 +59,9 @@ void GaugeRenderer::draw(const GaugeFrame& gauge, RgbaImage& target) {
   if (root_grounds) {
     target.pixels.resize(static_cast<size_t>(root.width) * root.height);
   } else {
-    target.pixels.assign(static_cast<size_t>(root.width) * root.height, rgba(0, 0, 0));
+    // A DrawTransparent root leaves the panel under it to show wherever nothing is drawn.
+    const bool clear = gauge.states.front().draw_flags & gauge::DrawTransparent;
+    target.pixels.assign(static_cast<size_t>(root.width) * root.height, clear ? rgba(0, 0, 0, 0) : rgba(0, 0, 0));
   }
   const Frame frame{gauge, target, brightness_fixed(gauge.brightness), root_grounds};
   for (std::size_t i = 0; i < gauge.elements.size(); ++i) {

@@ -152,7 +152,7 @@ void draw_ground(RgbaImage& target, const Texture& texture) {
   for (int y = 0; y < height; ++y) {
     const Rgba* src = texture.row(y);
     Rgba* dst = target.row(y);
-    for (int x = 0; x < width; ++x) dst[x] = src[x] | 0xFF000000u;
+    std::memcpy(dst, src, sizeof(Rgba) * static_cast<size_t>(width));
   }
 }
 

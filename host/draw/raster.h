@@ -1,5 +1,5 @@
 // Pixel work: placing, turning and windowing textures on an RGBA image. Every routine clips
-// to the image and writes opaque pixels.
+// to the image and writes opaque pixels, except the clear texels of a keyed ground.
 #pragma once
 
 #include "dib.h"
@@ -13,7 +13,8 @@ namespace panelsim {
 // The texture at `top_left`; clear texels leave what lies under them.
 void draw_texture(RgbaImage& target, const Texture& texture, gauge::PixelPoint top_left);
 
-// The texture as the whole ground of a target of its own size: clear texels become black.
+// The texture as the whole ground of a target of its own size: clear texels stay clear, so
+// what lies under the gauge on the panel shows through a DrawTransparent root.
 void draw_ground(RgbaImage& target, const Texture& texture);
 
 // The texture turned about `pivot` (its own pixels, may lie outside it), which lands on

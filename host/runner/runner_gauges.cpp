@@ -26,7 +26,8 @@ Sync doing(Action action) {
 
 }  // namespace
 
-MirroredGauge::MirroredGauge(std::string name, PixelPoint at, Loaded loaded) : name_(std::move(name)), at_(at) {
+MirroredGauge::MirroredGauge(std::string name, PixelPoint at, Loaded loaded)
+    : name_(std::move(name)), gauge_name_(loaded.gauge_name), at_(at) {
   for (BitmapResource& b : loaded.bitmaps) bitmaps_[b.id] = std::move(b.data);
   for (const ElementDescription& d : loaded.elements) {
     panelsim::ElementDescription& e = elements_.emplace_back();
@@ -94,7 +95,11 @@ void MirroredGauge::apply(const std::vector<ElementState>& states) {
 
 GaugeView MirroredGauge::view(double brightness) const {
   const auto* bitmaps = &bitmaps_;
-  return GaugeView{name_, at_, width_, height_,
+  return GaugeView{name_,
+                   gauge_name_,
+                   at_,
+                   width_,
+                   height_,
                    GaugeFrame{elements_, states_,
                               [bitmaps](std::int32_t id) -> std::span<const std::uint8_t> {
                                 const auto it = bitmaps->find(id);

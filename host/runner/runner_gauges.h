@@ -28,6 +28,7 @@ class MirroredGauge {
 
  private:
   std::string name_;
+  std::string gauge_name_;
   gauge::PixelPoint at_;
   int width_ = 0, height_ = 0;
   std::vector<panelsim::ElementDescription> elements_;

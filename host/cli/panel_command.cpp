@@ -1,0 +1,66 @@
+#include "panel_command.h"
+
+#include <iostream>
+#include <memory>
+
+#include "bmp_file.h"
+#include "exit_codes.h"
+#include "module_error.h"
+#include "panel_window.h"
+#include "plan_runner.h"
+#include "png_writer.h"
+#include "runner_gauges.h"
+#include "window_painter.h"
+
+namespace panelsim {
+// Frame labels in scenarios are one word without '/'.
+const std::string PanelCheckLabel = "/loaded";
+
+int panel_command(const PanelRequest& request) {
+  PanelWindowLayout layout;
+  std::unique_ptr<WindowPainter> painter;
+  try {
+    layout = lay_out_window(load_panel_config(request.config), request.window, request.gauge_dirs);
+    painter = std::make_unique<WindowPainter>(layout);
+  } catch (const PanelConfigError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitBadScenario;
+  } catch (const BitmapError& e) {
+    std::cerr << request.config << ":" << layout.window.file_line << ": file: " << e.what() << "\n";
+    return ExitBadScenario;
+  }
+
+  Plan plan;
+  for (std::size_t i = 0; i < layout.window.gauges.size(); ++i) {
+    const PanelGaugeLine& g = layout.window.gauges[i];
+    plan.gauges.push_back({g.key(), layout.module_paths[i], g.x, g.y});
+  }
+  plan.steps.push_back(FrameStep{PanelCheckLabel});
+  plan.steps.insert(plan.steps.end(), request.settings.begin(), request.settings.end());
+  plan.steps.push_back(UpdateStep{request.updates});
+  plan.steps.push_back(FrameStep{"panel"});
+
+  PlanHooks hooks;
+  hooks.remote = runner::runner_factory(request.runner);
+  hooks.resolve_module = [](const std::string& path) { return path; };
+  hooks.frame = [&](Panel& panel, const std::string& label) {
+    if (label == PanelCheckLabel) return painter->check(panel);
+    write_png(request.output, painter->draw(panel));
+  };
+  try {
+    Trace trace;
+    run_plan(plan, trace, hooks);
+  } catch (const PanelConfigError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitBadScenario;
+  } catch (const ModuleError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitModuleFault;
+  } catch (const PngError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitOutput;
+  }
+  return ExitOk;
+}
+
+}  // namespace panelsim

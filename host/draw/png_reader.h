@@ -1,0 +1,14 @@
+// PNG input as an RGBA image, for tools and tests that read pictures back.
+#pragma once
+
+#include <string>
+
+#include "png_writer.h"
+#include "rgba_image.h"
+
+namespace panelsim {
+
+// Throws PngError naming the file and the fault.
+RgbaImage read_png(const std::string& path);
+
+}  // namespace panelsim

@@ -1,0 +1,68 @@
+#include "panel_files.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace panelsim {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// The entry of `directory` whose name is `name` in any case; an exact match wins.
+fs::path entry_any_case(const fs::path& directory, const std::string& name) {
+  std::error_code ec;
+  if (fs::exists(directory / name, ec)) return directory / name;
+  const std::string wanted = lower(name);
+  fs::directory_iterator it(directory, ec), end;
+  std::vector<fs::path> matches;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (lower(it->path().filename().string()) == wanted) matches.push_back(it->path());
+  }
+  if (matches.empty()) return {};
+  std::sort(matches.begin(), matches.end());  // the same choice on every machine
+  return matches.front();
+}
+
+}  // namespace
+
+const std::vector<std::string>& module_extensions() {
+  static const std::vector<std::string> extensions = {".gau", ".so"};
+  return extensions;
+}
+
+std::string find_module_file(const std::string& module, const std::vector<std::string>& directories) {
+  if (module.empty() || module.find_first_of("/\\") != std::string::npos || module == "." || module == "..") return "";
+  for (const std::string& directory : directories) {
+    for (const std::string& extension : module_extensions()) {
+      const fs::path found = entry_any_case(directory, module + extension);
+      std::error_code ec;
+      if (!found.empty() && fs::is_regular_file(found, ec)) return found.string();
+    }
+  }
+  return "";
+}
+
+std::string find_file_any_case(const std::string& directory, const std::string& name) {
+  std::string portable = name;
+  std::replace(portable.begin(), portable.end(), '\\', '/');
+  fs::path at = directory;
+  for (const fs::path& part : fs::path(portable)) {
+    const std::string piece = part.string();
+    if (piece.empty() || piece == "/") continue;
+    if (piece == "." || piece == "..") {
+      at /= piece;
+      continue;
+    }
+    at = entry_any_case(at, piece);
+    if (at.empty()) return "";
+  }
+  std::error_code ec;
+  return fs::is_regular_file(at, ec) ? at.string() : "";
+}
+
+}  // namespace panelsim

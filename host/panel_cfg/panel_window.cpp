@@ -1,0 +1,102 @@
+#include "panel_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "panel_files.h"
+
+namespace panelsim {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
+std::string window_list(const PanelConfig& config) {
+  std::vector<std::string> names;
+  for (const PanelWindow& w : config.windows) {
+    names.push_back(std::to_string(w.number) + (w.title.empty() ? "" : " (" + w.title + ")"));
+  }
+  return names.empty() ? "none" : joined(names);
+}
+
+[[noreturn]] void fail(const PanelConfig& config, int line, const std::string& what) {
+  throw PanelConfigError(config.path + ":" + std::to_string(line) + ": " + what);
+}
+
+}  // namespace
+
+PanelWindowLayout lay_out_window(const PanelConfig& config, int number,
+                                 const std::vector<std::string>& gauge_directories, const std::string& folder_option) {
+  const PanelWindow* window = config.window(number);
+  if (!window)
+    fail(config, 1,
+         "no [Window" + std::string(number < 10 ? "0" : "") + std::to_string(number) +
+             "] section; windows: " + window_list(config));
+  PanelWindowLayout layout;
+  layout.config_path = config.path;
+  layout.window = *window;
+  std::string panel_dir = fs::path(config.path).parent_path().string();
+  if (panel_dir.empty()) panel_dir = ".";
+  layout.searched.push_back(panel_dir);
+  for (const std::string& d : gauge_directories) layout.searched.push_back(d.empty() ? "." : d);
+
+  if (!window->file.empty()) {
+    layout.background = find_file_any_case(panel_dir, window->file);
+    if (layout.background.empty())
+      layout.background = find_file_any_case((fs::path(panel_dir) / "panel").string(), window->file);
+    if (layout.background.empty()) {
+      fail(config, window->file_line,
+           "file: no bitmap " + window->file + " in " + panel_dir + " or " + (fs::path(panel_dir) / "panel").string());
+    }
+  }
+  if (window->gauges.empty()) fail(config, window->line, "the window places no gauges (gaugeNN=module!gauge, x, y)");
+  for (const PanelGaugeLine& g : window->gauges) {
+    const std::string path = find_module_file(g.module, layout.searched);
+    if (path.empty()) {
+      std::string extensions;
+      for (const std::string& e : module_extensions()) extensions += (extensions.empty() ? "" : " or ") + e;
+      fail(config, g.line,
+           "no module " + g.module + " (" + extensions + ", any case) in " + joined(layout.searched) +
+               "; add the simulator's Gauges folder with " + folder_option + " DIR");
+    }
+    layout.module_paths.push_back(path);
+  }
+  return layout;
+}
+
+PanelBox gauge_box(const PanelGaugeLine& line, int own_width, int own_height) {
+  PanelBox box{line.x, line.y, own_width, own_height};
+  if (line.width) {
+    box.width = *line.width;
+    box.height = line.height ? *line.height
+                             : std::max(1, static_cast<int>(std::lround(static_cast<double>(*line.width) * own_height /
+                                                                        std::max(1, own_width))));
+  }
+  return box;
+}
+
+PanelSize size_without_background(const PanelWindow& window, const std::vector<PanelBox>& boxes) {
+  if (window.size_mm) return *window.size_mm;
+  PanelSize size{1, 1};
+  for (const PanelBox& b : boxes) {
+    size.width = std::max(size.width, b.x + b.width);
+    size.height = std::max(size.height, b.y + b.height);
+  }
+  return size;
+}
+
+void check_gauge_name(const PanelWindowLayout& layout, std::size_t index, const std::string& held) {
+  const PanelGaugeLine& g = layout.window.gauges.at(index);
+  if (g.gauge == held) return;
+  throw PanelConfigError(layout.config_path + ":" + std::to_string(g.line) + ": module " + g.module + " (" +
+                         layout.module_paths.at(index) + ") holds gauge " + held + ", not " + g.gauge + "; write " +
+                         g.module + "!" + held);
+}
+
+}  // namespace panelsim

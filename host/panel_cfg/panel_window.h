@@ -1,0 +1,48 @@
+// One window of a panel.cfg made ready to run and draw: its modules and background found, and
+// the rule that gives each gauge its box on the panel.
+//
+// Window size in panel pixels: the background bitmap's size; without a bitmap, size_mm (a
+// pop-up window's design size); without either, the extent of its gauges' boxes from (0, 0).
+// position and visible place the window on the simulator's screen; they do not change what is
+// drawn inside it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "panel_config.h"
+
+namespace panelsim {
+
+struct PanelWindowLayout {
+  std::string config_path;
+  PanelWindow window;
+  std::string background;                 // the bitmap's path, "" when the window has none
+  std::vector<std::string> module_paths;  // per gauge line, in order
+  std::vector<std::string> searched;      // the folders modules were looked for in, in order
+};
+
+// The window numbered `number` of `config`, with modules looked for in the panel.cfg's folder,
+// then in each of `gauge_directories`; the bitmap beside the panel.cfg or in its panel folder.
+// Throws PanelConfigError naming the line at fault (and the folders searched, with the option
+// that adds one).
+PanelWindowLayout lay_out_window(const PanelConfig& config, int number,
+                                 const std::vector<std::string>& gauge_directories,
+                                 const std::string& folder_option = "--gauges");
+
+struct PanelBox {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where a gauge of `own_width` x `own_height` pixels goes: its line's width and height; with a
+// width alone, the height that keeps its aspect; with neither, its own size.
+PanelBox gauge_box(const PanelGaugeLine& line, int own_width, int own_height);
+
+// The window's size without a background: size_mm, else around every box from (0, 0), at
+// least 1 x 1.
+PanelSize size_without_background(const PanelWindow& window, const std::vector<PanelBox>& boxes);
+
+// A gauge line's module holds another gauge: PanelConfigError naming the line and both names.
+void check_gauge_name(const PanelWindowLayout& layout, std::size_t index, const std::string& held);
+
+}  // namespace panelsim

@@ -1,0 +1,268 @@
+// `panelsim panel` end to end: every gauge of a window appears at its place. The window's
+// region of each gauge must equal that gauge drawn alone (its own picture, clear where a
+// DrawTransparent root is black) with the same settings, scaled into its box and laid over the
+// background there; and where the gauge is clear, the background must show.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "bmp_file.h"
+#include "gauge_renderer.h"
+#include "panel_compositor.h"
+#include "panel_config.h"
+#include "panel_files.h"
+#include "panel_window.h"
+#include "plan_runner.h"
+#include "png_reader.h"
+#include "window_painter.h"
+
+namespace panelsim {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+int run(const std::string& command) {
+  const int status = std::system((command + " 2>" + quoted(WORK_DIR "/stderr.txt")).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string last_error() {
+  std::ifstream in(WORK_DIR "/stderr.txt");
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+struct Setting {
+  std::string option;  // as --set takes it
+  PlanStep step;
+};
+
+struct Window {
+  std::string config;
+  int number = 0;
+  std::vector<std::string> gauge_dirs;
+  std::vector<Setting> settings;
+  long updates = 1;
+};
+
+std::string options(const Window& w) {
+  std::string out;
+  for (const Setting& s : w.settings) out += " --set " + s.option;
+  return out + " --updates " + std::to_string(w.updates);
+}
+
+// The gauge's own picture after the window's settings and updates, with no panel under it.
+RgbaImage draw_alone(const std::string& module, const Window& w) {
+  Plan plan;
+  plan.gauges.push_back({"alone", module, 0, 0});
+  for (const Setting& s : w.settings) plan.steps.push_back(s.step);
+  plan.steps.push_back(UpdateStep{w.updates});
+  plan.steps.push_back(FrameStep{"alone"});
+  RgbaImage picture;
+  PlanHooks hooks;
+  hooks.resolve_module = [](const std::string& path) { return path; };
+  hooks.frame = [&](Panel& panel, const std::string&) { GaugeRenderer().draw(panel.views().front().frame, picture); };
+  Trace trace;
+  run_plan(plan, trace, hooks);
+  return picture;
+}
+
+// Draws the window, then checks each gauge's box against the gauge drawn alone. Returns the
+// number of pixels across all boxes where a clear gauge pixel let the background show.
+long check_window(const Window& w) {
+  const std::string picture = WORK_DIR "/window.png";
+  std::string command = std::string(PANELSIM) + " panel " + quoted(w.config) + " --window " + std::to_string(w.number);
+  for (const std::string& d : w.gauge_dirs) command += " --gauges " + quoted(d);
+  fs::remove(picture);
+  const int status = run(command + options(w) + " -o " + picture);
+  EXPECT_EQ(status, 0) << last_error();
+  if (status != 0) return 0;
+  const RgbaImage drawn = read_png(picture);
+
+  const PanelWindowLayout layout = lay_out_window(load_panel_config(w.config), w.number, w.gauge_dirs);
+  const RgbaImage background = layout.background.empty() ? RgbaImage() : read_bmp_file(layout.background);
+  if (!layout.background.empty() && (drawn.width != background.width || drawn.height != background.height)) {
+    ADD_FAILURE() << "the window is " << drawn.width << "x" << drawn.height << ", its bitmap " << background.width
+                  << "x" << background.height;
+    return 0;
+  }
+  long shown_through = 0;
+  for (std::size_t i = 0; i < layout.window.gauges.size(); ++i) {
+    const PanelGaugeLine& line = layout.window.gauges[i];
+    const RgbaImage gauge = draw_alone(layout.module_paths[i], w);
+    const PanelBox box = gauge_box(line, gauge.width, gauge.height);
+    const RgbaImage scaled = resize_image(gauge, box.width, box.height);
+    // What the window must hold in the box: the scaled gauge over what lay there before.
+    RgbaImage expected(box.width, box.height, WindowGround);
+    for (int y = 0; y < box.height; ++y) {
+      for (int x = 0; x < box.width; ++x) {
+        if (drawn.contains(box.x + x, box.y + y) && !background.pixels.empty()) {
+          expected.at(x, y) = background.at(box.x + x, box.y + y);
+        }
+      }
+    }
+    RgbaImage under = expected;
+    place_image(expected, scaled, 0, 0);
+    long differing = 0;
+    for (int y = 0; y < box.height; ++y) {
+      for (int x = 0; x < box.width; ++x) {
+        if (!drawn.contains(box.x + x, box.y + y)) continue;
+        const Rgba got = drawn.at(box.x + x, box.y + y);
+        differing += got != expected.at(x, y);
+        shown_through += alpha_of(scaled.at(x, y)) == 0 && got == under.at(x, y);
+      }
+    }
+    EXPECT_EQ(differing, 0) << line.module << " at line " << line.line << ": " << box.width << "x" << box.height
+                            << " box at " << box.x << "," << box.y;
+  }
+  return shown_through;
+}
+
+// A 24-bit bottom-up BMP of a diagonal gradient, no pixel black.
+void write_gradient_bmp(const std::string& path, int width, int height) {
+  const int stride = (width * 3 + 3) & ~3;
+  std::vector<std::uint8_t> out;
+  auto put = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  out.push_back('B');
+  out.push_back('M');
+  put(static_cast<std::uint32_t>(54 + stride * height), 4);
+  put(0, 4);
+  put(54, 4);
+  put(40, 4);
+  put(static_cast<std::uint32_t>(width), 4);
+  put(static_cast<std::uint32_t>(height), 4);
+  put(1, 2);
+  put(24, 2);
+  for (int i = 0; i < 6; ++i) put(0, 4);
+  for (int row = height - 1; row >= 0; --row) {
+    for (int x = 0; x < width; ++x) {
+      put(static_cast<std::uint32_t>(40 + (x * 200) / width), 1);     // blue
+      put(static_cast<std::uint32_t>(40 + (row * 200) / height), 1);  // green
+      put(90, 1);                                                     // red
+    }
+    for (int pad = width * 3; pad < stride; ++pad) out.push_back(0);
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+}
+
+std::vector<std::string> pack_twin_dirs() {
+  std::vector<std::string> dirs;  // '|' between them
+  for (std::string_view all = PACK_GAUGE_DIRS; !all.empty();) {
+    const std::size_t bar = all.find('|');
+    dirs.emplace_back(all.substr(0, bar));
+    all.remove_prefix(bar == std::string_view::npos ? all.size() : bar + 1);
+  }
+  return dirs;
+}
+
+TEST(PanelPicture, GaugesAtTheirOwnSizeByAspectAndStretchedOverA24BitBackground) {
+  const fs::path panel = fs::path(WORK_DIR) / "fixture" / "panel";
+  fs::create_directories(panel / "panel");
+  write_gradient_bmp((panel / "panel" / "Day.BMP").string(), 330, 140);
+  std::ofstream(panel / "panel.cfg", std::ios::binary)
+      << "[Window Titles]\r\nwindow00=Main\r\n\r\n[Window00]\r\nfile=day.bmp\r\n"
+         "gauge00=test_background!test_background, 5, 5                   // its own 120 x 90\r\n"
+         "gauge01=TEST_BACKGROUND_PLAIN!test_background_plain, 130, 10, 60      ; 60 x 45, its aspect\r\n"
+         "gauge02=test_instruments!test_instruments, 240, 30, 125, 110    // stretched, past the edge\r\n";
+  const long shown =
+      check_window({(panel / "panel.cfg").string(), 0, {TEST_GAUGES_DIR}, {{"61=250", SetStep{61, 250}}}, 2});
+  EXPECT_GT(shown, 1000) << "the black frame of a DrawTransparent gauge shows the background";
+}
+
+TEST(PanelPicture, ThePacksFragmentInstalledInTheSamplePanelBothWays) {
+  const std::string dir = WORK_DIR "/sample";
+  ASSERT_EQ(run(std::string(SAMPLE_PANEL) + " " + quoted(FRAGMENT) + " " + quoted(dir) + " >/dev/null"), 0);
+  const std::vector<std::string> twins = pack_twin_dirs();
+  const std::vector<Setting> settings = {{"61=250", SetStep{61, 250}},
+                                         {"64=8192", SetStep{64, 8192}},
+                                         {"354=2", SetStep{354, 2}},
+                                         {"24=0x1170", SetStep{24, 0x1170}},
+                                         {"Light=1", NamedStep{"Light", 1}}};
+  EXPECT_GT(check_window({dir + "/panel.cfg", 0, twins, settings, 30}), 100)
+      << "the marker unit's black corner shows the panel";
+  EXPECT_GT(check_window({dir + "/panel.cfg", 1, twins, settings, 30}), 100);
+}
+
+TEST(PanelPicture, AScenarioOnAPanelWindowDrawsWhatThePanelCommandDraws) {
+  const std::string dir = WORK_DIR "/scenario";
+  ASSERT_EQ(run(std::string(SAMPLE_PANEL) + " " + quoted(FRAGMENT) + " " + quoted(dir + "/aircraft") + " >/dev/null"),
+            0);
+  std::ofstream(dir + "/pop_up.yaml") << "panel: aircraft/panel.cfg\nwindow: 1\nset: {61: 180, 354: 3}\n"
+                                         "timeline:\n  - {at: 12, frame: radios}\n";
+  std::string dirs, gauges;
+  for (const std::string& d : pack_twin_dirs()) {
+    dirs += " --module-dir " + quoted(d);
+    gauges += " --gauges " + quoted(d);
+  }
+  ASSERT_EQ(
+      run(std::string(PANELSIM) + " replay " + quoted(dir + "/pop_up.yaml") + " -o " + quoted(dir + "/out") + dirs), 0)
+      << last_error();
+  ASSERT_EQ(run(std::string(PANELSIM) + " panel " + quoted(dir + "/aircraft/panel.cfg") + " --window 1" + gauges +
+                " --set 61=180 --set 354=3 --updates 12 -o " + quoted(dir + "/panel.png")),
+            0)
+      << last_error();
+  const RgbaImage replayed = read_png(dir + "/out/frames/radios.png"), drawn = read_png(dir + "/panel.png");
+  EXPECT_EQ(replayed.width, 536);
+  EXPECT_EQ(replayed.height, 356);
+  EXPECT_TRUE(replayed.pixels == drawn.pixels) << "the replayed frame differs from the panel command's picture";
+
+  std::ofstream(dir + "/both.yaml") << "panel: aircraft/panel.cfg\ngauges:\n  - {name: a}\n";
+  EXPECT_EQ(run(std::string(PANELSIM) + " replay " + quoted(dir + "/both.yaml") + " -o " + quoted(dir + "/out")), 4);
+  EXPECT_EQ(last_error(), dir + "/both.yaml:3: gauges: and panel: exclude each other; the panel.cfg places the gauges");
+  std::ofstream(dir + "/window9.yaml") << "panel: aircraft/panel.cfg\nwindow: 9\n";
+  EXPECT_EQ(run(std::string(PANELSIM) + " replay " + quoted(dir + "/window9.yaml") + " -o " + quoted(dir + "/out")), 4);
+  EXPECT_EQ(last_error(),
+            dir + "/window9.yaml:2: " + dir + "/aircraft/panel.cfg has no gauges in a [Window09] section");
+  EXPECT_EQ(run(std::string(PANELSIM) + " replay " + quoted(dir + "/pop_up.yaml") + " -o " + quoted(dir + "/out")), 4);
+  EXPECT_EQ(last_error(), dir + "/aircraft/panel.cfg:25: no module vq727_asi (.gau or .so, any case) in " + dir +
+                              "/aircraft, " + dir + "; add the simulator's Gauges folder with --module-dir DIR");
+}
+
+TEST(PanelPicture, AFaultInThePanelCfgIsOneLineAndExitStatus4) {
+  const fs::path panel = fs::path(WORK_DIR) / "faults";
+  fs::create_directories(panel);
+  std::ofstream(panel / "not_a_bitmap.bmp") << "text";
+  struct Case {
+    std::string text;
+    int status;
+    std::string error;
+  };
+  const std::string cfg = (panel / "panel.cfg").string();
+  const Case cases[] = {
+      {"[Window00]\ngauge00=test_background!test_background, 1\n", 4,
+       cfg + ":2: gauge00: 'test_background!test_background, 1' is not module!gauge, x, y[, width[, height]]"},
+      {"[Window00]\ngauge00=test_background!TEST_BACKGROUND, 1, 2\n", 4,
+       cfg + ":2: module test_background (" + std::string(TEST_GAUGES_DIR) +
+           "/test_background.so) holds gauge test_background, not TEST_BACKGROUND; write "
+           "test_background!test_background"},
+      {"[Window00]\ngauge00=absent_gauge!absent_gauge, 1, 2\n", 4,
+       cfg + ":2: no module absent_gauge (.gau or .so, any case) in " + panel.string() + ", " + TEST_GAUGES_DIR +
+           "; add the simulator's Gauges folder with --gauges DIR"},
+      {"[Window00]\nfile=not_a_bitmap.bmp\ngauge00=test_background!test_background, 1, 2\n", 4,
+       cfg + ":2: file: " + (panel / "not_a_bitmap.bmp").string() + ": truncated header: 4 bytes"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(cfg, std::ios::binary) << c.text;
+    EXPECT_EQ(run(std::string(PANELSIM) + " panel " + quoted(cfg) + " --gauges " + quoted(TEST_GAUGES_DIR) + " -o " +
+                  WORK_DIR "/fault.png"),
+              c.status)
+        << c.text;
+    EXPECT_EQ(last_error(), c.error);
+  }
+  std::ofstream(cfg, std::ios::binary) << "[Window00]\ngauge00=test_background!test_background, 1, 2\n";
+  EXPECT_EQ(run(std::string(PANELSIM) + " panel " + quoted(cfg) + " --gauges " + quoted(TEST_GAUGES_DIR) +
+                " -o /nonexistent-dir/x.png"),
+            5);
+  EXPECT_EQ(run(std::string(PANELSIM) + " panel " + quoted(cfg) + " --window 100 -o x.png"), 2);
+}
+
+}  // namespace
+}  // namespace panelsim

@@ -1,0 +1,141 @@
+#include "panel_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "panel_files.h"
+
+namespace panelsim {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An aircraft folder with a panel folder and a simulator Gauges folder, files empty.
+class PanelFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("panel_window_test_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    for (const char* f : {"panel/Main.BMP", "panel/panel/night.bmp", "panel/local_gauge.so", "Gauges/VQ727_ASI.GAU",
+                          "Gauges/vq727_asi.so", "Gauges/local_gauge.so", "Gauges/twin.so", "Gauges/sub/deep.so"}) {
+      fs::create_directories((root_ / f).parent_path());
+      std::ofstream(root_ / f) << "x";
+    }
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string panel() const { return (root_ / "panel").string(); }
+  std::string gauges() const { return (root_ / "Gauges").string(); }
+
+  PanelWindowLayout lay_out(const std::string& text, int window = 0) {
+    return lay_out_window(parse_panel_config(text, panel() + "/panel.cfg"), window, {gauges()});
+  }
+  std::string error_of(const std::string& text, int window = 0) {
+    try {
+      lay_out(text, window);
+    } catch (const PanelConfigError& e) {
+      return e.what();
+    }
+    return "no error";
+  }
+
+  fs::path root_;
+};
+
+TEST_F(PanelFolders, ModulesComeFromThePanelFolderFirstThenTheGaugesFolderInAnyCase) {
+  struct Case {
+    const char* module;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"local_gauge", "panel/local_gauge.so"},  // the panel's own copy wins
+      {"vq727_asi", "Gauges/VQ727_ASI.GAU"},    // any case; .gau before .so
+      {"TWIN", "Gauges/twin.so"},
+      {"sub/deep", ""},  // a module is a file name, never a path
+      {"../Gauges/twin", ""},
+      {"absent", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string found = find_module_file(c.module, {panel(), gauges()});
+    EXPECT_EQ(found, c.found.empty() ? "" : (root_ / c.found).string()) << c.module;
+  }
+}
+
+TEST_F(PanelFolders, TheBackgroundIsBesideThePanelCfgOrInItsPanelFolder) {
+  const PanelWindowLayout beside = lay_out("[Window00]\nfile=main.bmp\ngauge00=twin!t, 0, 0\n");
+  EXPECT_EQ(beside.background, (root_ / "panel/Main.BMP").string());
+  EXPECT_EQ(beside.module_paths, std::vector<std::string>{(root_ / "Gauges/twin.so").string()});
+  EXPECT_EQ(lay_out("[Window00]\nfile=NIGHT.bmp\ngauge00=twin!t, 0, 0\n").background,
+            (root_ / "panel/panel/night.bmp").string());
+  EXPECT_EQ(lay_out("[Window00]\nfile=panel\\Night.bmp\ngauge00=twin!t, 0, 0\n").background,
+            (root_ / "panel/panel/night.bmp").string());
+  EXPECT_EQ(lay_out("[Window00]\ngauge00=twin!t, 0, 0\n").background, "");
+}
+
+TEST_F(PanelFolders, WhatCannotBeFoundNamesItsLineAndWhereItWasLooked) {
+  const std::string cfg = panel() + "/panel.cfg";
+  EXPECT_EQ(error_of("[Window00]\nfile=day.bmp\ngauge00=twin!t, 0, 0\n"),
+            cfg + ":2: file: no bitmap day.bmp in " + panel() + " or " + panel() + "/panel");
+  EXPECT_EQ(error_of("[Window00]\ngauge00=twin!t, 0, 0\ngauge01=nav9!nav9, 0, 0\n"),
+            cfg + ":3: no module nav9 (.gau or .so, any case) in " + panel() + ", " + gauges() +
+                "; add the simulator's Gauges folder with --gauges DIR");
+  EXPECT_EQ(error_of("[Window Titles]\nwindow00=Main\n[Window00]\ngauge00=twin!t, 0, 0\n[Window03]\n", 1),
+            cfg + ":1: no [Window01] section; windows: 0 (Main), 3");
+  EXPECT_EQ(error_of("[Window00]\nfile=main.bmp\n"),
+            cfg + ":1: the window places no gauges (gaugeNN=module!gauge, x, y)");
+}
+
+TEST_F(PanelFolders, AGaugeNameThatIsNotTheModulesOwnIsAnError) {
+  const PanelWindowLayout layout = lay_out("[Window00]\n\ngauge00=twin!Twin_Gauge, 0, 0\n");
+  EXPECT_NO_THROW(check_gauge_name(layout, 0, "Twin_Gauge"));
+  try {
+    check_gauge_name(layout, 0, "twin_gauge");
+    FAIL();
+  } catch (const PanelConfigError& e) {
+    EXPECT_EQ(std::string(e.what()), panel() + "/panel.cfg:3: module twin (" + (root_ / "Gauges/twin.so").string() +
+                                         ") holds gauge twin_gauge, not Twin_Gauge; write twin!twin_gauge");
+  }
+}
+
+TEST(GaugeBox, WidthAndHeightOrAspectOrOwnSize) {
+  struct Case {
+    std::optional<int> width, height;
+    PanelBox box;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, {5, 7, 200, 100}},
+      {100, std::nullopt, {5, 7, 100, 50}},
+      {333, std::nullopt, {5, 7, 333, 167}},  // 166.5 rounds up
+      {1, std::nullopt, {5, 7, 1, 1}},        // never 0 high
+      {100, 300, {5, 7, 100, 300}},
+  };
+  for (const Case& c : cases) {
+    PanelGaugeLine line;
+    line.x = 5;
+    line.y = 7;
+    line.width = c.width;
+    line.height = c.height;
+    const PanelBox b = gauge_box(line, 200, 100);
+    EXPECT_EQ(b.x, c.box.x);
+    EXPECT_EQ(b.y, c.box.y);
+    EXPECT_EQ(b.width, c.box.width) << c.width.value_or(0);
+    EXPECT_EQ(b.height, c.box.height) << c.width.value_or(0);
+  }
+}
+
+TEST(WindowSize, WithoutABitmapSizeMmElseAroundTheGauges) {
+  PanelWindow window;
+  const PanelSize around = size_without_background(window, {{10, 20, 30, 40}, {-5, 0, 20, 70}});
+  EXPECT_EQ(around.width, 40);
+  EXPECT_EQ(around.height, 70);
+  EXPECT_EQ(size_without_background(window, {}).width, 1);
+  window.size_mm = PanelSize{536, 356};
+  const PanelSize designed = size_without_background(window, {{10, 20, 3000, 40}});
+  EXPECT_EQ(designed.width, 536);
+  EXPECT_EQ(designed.height, 356);
+}
+
+}  // namespace
+}  // namespace panelsim
