@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "bmp_file.h"
 #include "gauge_renderer.h"
@@ -16,6 +17,7 @@
 #include "panel_window.h"
 #include "plan_runner.h"
 #include "png_reader.h"
+#include "runner_gauges.h"
 #include "window_painter.h"
 
 namespace panelsim {
@@ -56,7 +58,8 @@ std::string options(const Window& w) {
   return out + " --updates " + std::to_string(w.updates);
 }
 
-// The gauge's own picture after the window's settings and updates, with no panel under it.
+// The gauge's own picture after the window's settings and updates, with no panel under it (a
+// .gau through the runner, as the command runs it).
 RgbaImage draw_alone(const std::string& module, const Window& w) {
   Plan plan;
   plan.gauges.push_back({"alone", module, 0, 0});
@@ -65,6 +68,7 @@ RgbaImage draw_alone(const std::string& module, const Window& w) {
   plan.steps.push_back(FrameStep{"alone"});
   RgbaImage picture;
   PlanHooks hooks;
+  hooks.remote = runner::runner_factory("");
   hooks.resolve_module = [](const std::string& path) { return path; };
   hooks.frame = [&](Panel& panel, const std::string&) { GaugeRenderer().draw(panel.views().front().frame, picture); };
   Trace trace;
@@ -94,7 +98,10 @@ long check_window(const Window& w) {
   long shown_through = 0;
   for (std::size_t i = 0; i < layout.window.gauges.size(); ++i) {
     const PanelGaugeLine& line = layout.window.gauges[i];
-    const RgbaImage gauge = draw_alone(layout.module_paths[i], w);
+    static std::map<std::string, RgbaImage> alone;  // by module and settings: one runner start each
+    const std::string what = layout.module_paths[i] + options(w);
+    if (!alone.count(what)) alone[what] = draw_alone(layout.module_paths[i], w);
+    const RgbaImage& gauge = alone[what];
     const PanelBox box = gauge_box(line, gauge.width, gauge.height);
     const RgbaImage scaled = resize_image(gauge, box.width, box.height);
     // What the window must hold in the box: the scaled gauge over what lay there before.
@@ -153,7 +160,10 @@ void write_gradient_bmp(const std::string& path, int width, int height) {
       .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
-std::vector<std::string> pack_twin_dirs() {
+// The folders of the pack's modules: the twins', or $PACK_PANEL_GAUGES (the pack's own Gauges
+// folder of .gau files, for the test in the 32-bit tree).
+std::vector<std::string> pack_gauge_dirs() {
+  if (const char* gauges = std::getenv("PACK_PANEL_GAUGES")) return {gauges};
   std::vector<std::string> dirs;  // '|' between them
   for (std::string_view all = PACK_GAUGE_DIRS; !all.empty();) {
     const std::size_t bar = all.find('|');
@@ -179,16 +189,19 @@ TEST(PanelPicture, GaugesAtTheirOwnSizeByAspectAndStretchedOverA24BitBackground)
 
 TEST(PanelPicture, ThePacksFragmentInstalledInTheSamplePanelBothWays) {
   const std::string dir = WORK_DIR "/sample";
-  ASSERT_EQ(run(std::string(SAMPLE_PANEL) + " " + quoted(FRAGMENT) + " " + quoted(dir) + " >/dev/null"), 0);
-  const std::vector<std::string> twins = pack_twin_dirs();
+  const char* fragment = std::getenv("PACK_PANEL_FRAGMENT");  // the pack's CRLF copy, else the source
+  ASSERT_EQ(
+      run(std::string(SAMPLE_PANEL) + " " + quoted(fragment ? fragment : FRAGMENT) + " " + quoted(dir) + " >/dev/null"),
+      0);
+  const std::vector<std::string> gauges = pack_gauge_dirs();
   const std::vector<Setting> settings = {{"61=250", SetStep{61, 250}},
                                          {"64=8192", SetStep{64, 8192}},
                                          {"354=2", SetStep{354, 2}},
                                          {"24=0x1170", SetStep{24, 0x1170}},
                                          {"Light=1", NamedStep{"Light", 1}}};
-  EXPECT_GT(check_window({dir + "/panel.cfg", 0, twins, settings, 30}), 100)
+  EXPECT_GT(check_window({dir + "/panel.cfg", 0, gauges, settings, 30}), 100)
       << "the marker unit's black corner shows the panel";
-  EXPECT_GT(check_window({dir + "/panel.cfg", 1, twins, settings, 30}), 100);
+  EXPECT_GT(check_window({dir + "/panel.cfg", 1, gauges, settings, 30}), 100);
 }
 
 TEST(PanelPicture, AScenarioOnAPanelWindowDrawsWhatThePanelCommandDraws) {
@@ -198,7 +211,7 @@ TEST(PanelPicture, AScenarioOnAPanelWindowDrawsWhatThePanelCommandDraws) {
   std::ofstream(dir + "/pop_up.yaml") << "panel: aircraft/panel.cfg\nwindow: 1\nset: {61: 180, 354: 3}\n"
                                          "timeline:\n  - {at: 12, frame: radios}\n";
   std::string dirs, gauges;
-  for (const std::string& d : pack_twin_dirs()) {
+  for (const std::string& d : pack_gauge_dirs()) {
     dirs += " --module-dir " + quoted(d);
     gauges += " --gauges " + quoted(d);
   }

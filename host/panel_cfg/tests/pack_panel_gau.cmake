@@ -1,0 +1,21 @@
+cmake_minimum_required(VERSION 3.25)
+# Makes the pack from the 32-bit tree, then runs the native panel picture test's pack case on
+# the pack's own Gauges folder and panel.cfg.add.txt (CRLF), the .gau files run by RUNNER.
+if(NOT EXISTS ${TEST})
+  message(FATAL_ERROR "${TEST} is missing: build the native preset first (scripts/test does)")
+endif()
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env PACK_WIN32_BUILD=${BUILD} ${PACKAGE} ${WORK}/dist
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "package failed: ${err}")
+endif()
+set(pack ${WORK}/dist/AirlinerGaugePack)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env PACK_PANEL_GAUGES=${pack}/Gauges
+                        PACK_PANEL_FRAGMENT=${pack}/panel.cfg.add.txt PANELSIM_RUNNER=${RUNNER}
+                        ${TEST} --gtest_filter=*PacksFragment* --gtest_brief=1
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "1 test")
+  message(FATAL_ERROR "the pack's panel from its .gau files:\n${out}${err}")
+endif()
+message(STATUS "every gauge of the pack's panel.cfg lines at its place, drawn from the .gau files")
