@@ -102,6 +102,7 @@ PanelGauge& Panel::insert_gauge(std::size_t index, const std::string& name, cons
   PanelGauge& g = **gauges_.insert(place, std::make_unique<PanelGauge>(*this, name, std::move(module), at));
   g.module().set_failures(failures_);
   if (!started_) return g;
+  if (remote_) remote_->set_alone(false);
   try {
     g.module().start(g);
   } catch (const ModuleError&) {
@@ -134,7 +135,10 @@ void Panel::start() {
   if (started_) return;
   started_ = true;
   for (auto& g : gauges_) g->module().start(*g);
-  if (remote_) remote_->start(simulator_, trace_, ticks_);
+  if (remote_) {
+    remote_->set_alone(gauges_.empty());
+    remote_->start(simulator_, trace_, ticks_);
+  }
 }
 
 void Panel::stop() {

@@ -41,6 +41,9 @@ class RemoteGauges {
   virtual void release(Simulator& simulator, Trace& trace, long update) = 0;
   virtual void stop(Simulator& simulator, Trace& trace, long update) = 0;
   virtual void set_failure(std::uint32_t code, bool active) = 0;
+  // True when the group's gauges are all the panel holds: nothing here reads the simulator
+  // between their updates, so they may be sent in runs.
+  virtual void set_alone(bool alone) = 0;
   // The gauges as they stand, in panel order; valid until the next step.
   virtual std::vector<GaugeView> views(Simulator& simulator, Trace& trace, long update, double brightness) = 0;
 };

@@ -1,5 +1,6 @@
 #include "protocol.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -9,15 +10,11 @@ namespace {
 // Each message's fields are listed once, in `fields`, for the writer and the reader alike.
 class Writer {
  public:
-  std::vector<std::uint8_t> bytes;
+  Writer() { bytes_.resize(4096); }
 
   template <typename T>
   requires std::is_arithmetic_v<T>
-  void operator()(T& v) {
-    const auto at = bytes.size();
-    bytes.resize(at + sizeof v);
-    std::memcpy(bytes.data() + at, &v, sizeof v);
-  }
+  void operator()(T& v) { put(&v, sizeof v); }
   void operator()(bool& v) {
     std::uint8_t b = v ? 1 : 0;
     (*this)(b);
@@ -25,12 +22,12 @@ class Writer {
   void operator()(std::string& s) {
     auto n = static_cast<std::uint32_t>(s.size());
     (*this)(n);
-    bytes.insert(bytes.end(), s.begin(), s.end());
+    put(s.data(), s.size());
   }
   void operator()(std::vector<std::uint8_t>& data) {
     auto n = static_cast<std::uint32_t>(data.size());
     (*this)(n);
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    put(data.data(), data.size());
   }
   template <typename E>
   requires std::is_enum_v<E>
@@ -47,6 +44,24 @@ class Writer {
   template <typename T>
   requires std::is_class_v<T>
   void operator()(T& record) { fields(*this, record); }
+
+  std::size_t size() const { return used_; }
+  std::uint8_t* data() { return bytes_.data(); }
+  std::vector<std::uint8_t> take() {
+    bytes_.resize(used_);
+    return std::move(bytes_);
+  }
+
+ private:
+  // Grows by doubling, so a message of many small fields costs few allocations.
+  void put(const void* data, std::size_t n) {
+    if (used_ + n > bytes_.size()) bytes_.resize(std::max(bytes_.size() * 2, used_ + n));
+    if (n > 0) std::memcpy(bytes_.data() + used_, data, n);
+    used_ += n;
+  }
+
+  std::vector<std::uint8_t> bytes_;
+  std::size_t used_ = 0;
 };
 
 class Reader {
@@ -173,12 +188,13 @@ template <typename IO>
 void fields(IO& io, Sync& m) {
   io(m.variables), io(m.named), io(m.failures), io(m.action);
   if (m.action > Action::Stop) throw ProtocolError("unknown action " + std::to_string(static_cast<int>(m.action)));
+  if (m.action == Action::Update) io(m.updates);
   if (m.action == Action::Press) io(m.press_gauge), io(m.press_x), io(m.press_y);
   io(m.want_states);
 }
 template <typename IO>
 void fields(IO& io, RowEntry& r) {
-  io(r.gauge), io(r.element), io(r.event), io(r.value), io(r.detail);
+  io(r.update), io(r.gauge), io(r.element), io(r.event), io(r.value), io(r.detail);
 }
 template <typename IO>
 void fields(IO& io, KeyEntry& k) {
@@ -279,9 +295,9 @@ std::vector<std::uint8_t> encode(const Message& message) {
         writer(const_cast<M&>(m));
       },
       message);
-  length = static_cast<std::uint32_t>(writer.bytes.size() - 4);
-  std::memcpy(writer.bytes.data(), &length, 4);
-  return std::move(writer.bytes);
+  length = static_cast<std::uint32_t>(writer.size() - 4);
+  std::memcpy(writer.data(), &length, 4);
+  return writer.take();
 }
 
 Message decode(const std::uint8_t* body, std::size_t size) {

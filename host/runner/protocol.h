@@ -13,7 +13,8 @@
 //
 // A Sync carries what changed on the native side since the last one (host and panel variables,
 // failures) and one action (start, update, press, release, stop or none), so one panel update
-// is one round trip for every gauge the runner holds.
+// is one round trip for every gauge the runner holds; a run of updates with nothing changed
+// here between them (a plan's `update N`) is one round trip too.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,7 @@
 namespace panelsim::runner {
 
 inline constexpr std::uint32_t Magic = 0x4E525350;  // "PSRN"
-inline constexpr std::uint16_t Version = 1;
+inline constexpr std::uint16_t Version = 2;
 // Far above any message this host makes (the largest is a gauge's bitmaps): a bigger length
 // is a garbled stream, not a message.
 inline constexpr std::uint32_t MaxFrame = 64u << 20;
@@ -120,14 +121,16 @@ struct Sync {
   std::vector<NamedChange> named;
   std::vector<FailureChange> failures;
   Action action = Action::None;
-  std::string press_gauge;  // Press only
+  std::uint32_t updates = 1;  // Update only: how many, one after the other
+  std::string press_gauge;    // Press only
   std::int32_t press_x = 0, press_y = 0;
   bool want_states = false;
 };
 
 // A trace row of one of the runner's gauges; the native side adds the update and gauge name.
 struct RowEntry {
-  std::uint16_t gauge = 0;  // index in load order
+  std::uint32_t update = 0;  // of a run of updates, the one it is from (0: the first)
+  std::uint16_t gauge = 0;   // index in load order
   std::int32_t element = -1;
   std::string event, value, detail;
 };

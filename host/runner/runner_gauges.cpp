@@ -18,6 +18,8 @@ std::pair<int, int> bitmap_size(const std::vector<std::uint8_t>& resource) {
   return {width, height < 0 ? -height : height};
 }
 
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 Sync doing(Action action) {
   Sync s;
   s.action = action;
@@ -122,37 +124,57 @@ void RunnerGauges::add(const std::string& name, const std::string& path, PixelPo
   states_current_ = false;
 }
 
-void RunnerGauges::exchange(Sync request, Simulator& simulator, Trace& trace, long update) {
+RunnerGauges::Changes RunnerGauges::changes_since_sent(const Simulator& simulator) const {
+  Changes changes;
   for (const auto& [token, value] : simulator.variables()) {
     const auto sent = sent_variables_.find(token);
     // Compared as bits: a NaN the scenario set is sent once, and -0 apart from 0.
-    if (sent == sent_variables_.end() || std::memcmp(&sent->second, &value, sizeof value) != 0) {
-      request.variables.push_back({token, value});
-      sent_variables_[token] = value;
-    }
+    if (sent == sent_variables_.end() || !same_bits(sent->second, value)) changes.variables.push_back({token, value});
   }
   for (const auto& [name, value] : simulator.named_variables()) {
     const auto sent = sent_named_.find(name);
-    if (sent == sent_named_.end() || sent->second != value) {
-      request.named.push_back({name, value});
-      sent_named_[name] = value;
-    }
+    if (sent == sent_named_.end() || sent->second != value) changes.named.push_back({name, value});
   }
+  return changes;
+}
+
+void RunnerGauges::mark_sent(const Changes& changes) {
+  for (const VariableChange& v : changes.variables) sent_variables_[v.token] = v.value;
+  for (const NamedChange& n : changes.named) sent_named_[n.name] = n.value;
+}
+
+void RunnerGauges::exchange(Sync request, Simulator& simulator, Trace& trace, long update) {
+  Changes now = changes_since_sent(simulator);
+  mark_sent(now);
+  request.variables = std::move(now.variables);
+  request.named = std::move(now.named);
   request.failures = std::move(pending_failures_);
   pending_failures_.clear();
+  send(std::move(request), simulator, trace, update, {});
+}
 
+void RunnerGauges::send(Sync request, Simulator& simulator, Trace& trace, long update, const Changes& later) {
   const Synced reply = client_->sync(request);
   for (const RowEntry& row : reply.rows) {
     const std::string& gauge = row.gauge < gauges_.size() ? gauges_[row.gauge].name() : std::string();
-    trace.add({update, gauge, row.element, row.event, row.value, row.detail});
+    trace.add({update + static_cast<long>(row.update), gauge, row.element, row.event, row.value, row.detail});
   }
+  // The runner has carried out the key events on its copy of the variables as the simulator
+  // here does; values set here after the updates they came from (`later`) stay, to be sent.
+  const std::map<std::uint32_t, double> before = simulator.variables();
   for (const KeyEntry& key : reply.keys) simulator.key_event(key.id, key.parameter);
-  for (const NamedChange& n : reply.named) {
-    simulator.set_named(n.name, n.value);
-    sent_named_[n.name] = n.value;
+  for (const auto& [token, value] : simulator.variables()) {
+    const auto old = before.find(token);
+    if (old != before.end() && same_bits(old->second, value)) continue;
+    sent_variables_[token] = value;
   }
-  // Key events change host variables on both sides alike: nothing to send back.
-  for (const auto& [token, value] : simulator.variables()) sent_variables_[token] = value;
+  for (const VariableChange& v : later.variables) simulator.set_variable(v.token, v.value);
+  for (const NamedChange& n : reply.named) {
+    sent_named_[n.name] = n.value;
+    simulator.set_named(n.name, n.value);
+  }
+  for (const NamedChange& n : later.named) simulator.set_named(n.name, n.value);
+
   if (request.want_states) {
     if (reply.states.size() != gauges_.size()) {
       throw ModuleError(gauges_.front().name(), "the runner's reply holds states of " +
@@ -166,15 +188,51 @@ void RunnerGauges::exchange(Sync request, Simulator& simulator, Trace& trace, lo
   }
 }
 
+void RunnerGauges::flush() {
+  if (run_.updates == 0) return;
+  Sync request = doing(Action::Update);
+  request.updates = static_cast<std::uint32_t>(run_.updates);
+  request.variables = std::move(run_.before.variables);
+  request.named = std::move(run_.before.named);
+  request.failures = std::move(run_.failures);
+  const long first = run_.first_update;
+  run_ = {};
+  send(std::move(request), *run_simulator_, *run_trace_, first, changes_since_sent(*run_simulator_));
+}
+
 void RunnerGauges::start(Simulator& simulator, Trace& trace, long update) {
+  flush();
   exchange(doing(Action::Start), simulator, trace, update);
 }
 
+void RunnerGauges::set_alone(bool alone) {
+  if (!alone) flush();  // the updates waiting come before any of the gauges that join
+  alone_ = alone;
+}
+
 void RunnerGauges::tick(Simulator& simulator, Trace& trace, long update) {
-  exchange(doing(Action::Update), simulator, trace, update);
+  if (!alone_) {
+    flush();
+    exchange(doing(Action::Update), simulator, trace, update);
+    return;
+  }
+  // Alone on the panel, a run of updates with nothing set here between them goes as one.
+  if (run_.updates > 0 && (!pending_failures_.empty() || !changes_since_sent(simulator).empty())) flush();
+  if (run_.updates == 0) {
+    run_simulator_ = &simulator;
+    run_trace_ = &trace;
+    run_.first_update = update;
+    run_.before = changes_since_sent(simulator);
+    mark_sent(run_.before);
+    run_.failures = std::move(pending_failures_);
+    pending_failures_.clear();
+  }
+  states_current_ = false;
+  if (++run_.updates == MaxRun) flush();
 }
 
 void RunnerGauges::press(Simulator& simulator, Trace& trace, long update, const std::string& gauge, int x, int y) {
+  flush();
   Sync request = doing(Action::Press);
   request.press_gauge = gauge;
   request.press_x = x;
@@ -183,10 +241,12 @@ void RunnerGauges::press(Simulator& simulator, Trace& trace, long update, const 
 }
 
 void RunnerGauges::release(Simulator& simulator, Trace& trace, long update) {
+  flush();
   exchange(doing(Action::Release), simulator, trace, update);
 }
 
 void RunnerGauges::stop(Simulator& simulator, Trace& trace, long update) {
+  flush();
   exchange(doing(Action::Stop), simulator, trace, update);
 }
 
@@ -196,6 +256,7 @@ void RunnerGauges::set_failure(std::uint32_t code, bool active) {
 }
 
 std::vector<GaugeView> RunnerGauges::views(Simulator& simulator, Trace& trace, long update, double brightness) {
+  flush();
   if (!states_current_) {
     Sync request = doing(Action::None);
     request.want_states = true;

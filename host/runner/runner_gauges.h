@@ -36,9 +36,17 @@ class MirroredGauge {
   std::map<std::int32_t, std::vector<std::uint8_t>> bitmaps_;
 };
 
+// Alone on a panel (no in-process gauge to take turns with), the group sends a run of updates
+// with nothing set here between them as one Sync when something else comes: a variable set
+// here, a failure, a click, a picture, the end. The trace rows, key events and faults of those
+// updates come then, in their order, with their own update numbers.
 class RunnerGauges final : public RemoteGauges {
  public:
   explicit RunnerGauges(std::string runner) : runner_(std::move(runner)) {}
+  // The panel's word that the group's gauges are all it holds.
+  void set_alone(bool alone) override;
+  // A run of updates is sent at this length at the latest, to keep a reply small.
+  static constexpr long MaxRun = 512;
 
   bool holds(const std::string& name) const override;
   void add(const std::string& name, const std::string& path, gauge::PixelPoint at) override;
@@ -51,7 +59,26 @@ class RunnerGauges final : public RemoteGauges {
   std::vector<GaugeView> views(Simulator& simulator, Trace& trace, long update, double brightness) override;
 
  private:
+  struct Changes {
+    std::vector<VariableChange> variables;
+    std::vector<NamedChange> named;
+    bool empty() const { return variables.empty() && named.empty(); }
+  };
+  struct Run {
+    long updates = 0;
+    long first_update = 0;
+    Changes before;  // set here before the run's first update
+    std::vector<FailureChange> failures;
+  };
+
+  Changes changes_since_sent(const Simulator& simulator) const;
+  void mark_sent(const Changes& changes);
+  // One Sync with what changed here since the last, and its reply.
   void exchange(Sync request, Simulator& simulator, Trace& trace, long update);
+  // Sends `request` and takes in the reply; `later` was set here after its updates.
+  void send(Sync request, Simulator& simulator, Trace& trace, long update, const Changes& later);
+  // Sends the run of updates waiting, if any.
+  void flush();
 
   std::string runner_;
   std::unique_ptr<RunnerClient> client_;
@@ -61,6 +88,10 @@ class RunnerGauges final : public RemoteGauges {
   std::map<std::string, std::int32_t> sent_named_;
   std::vector<FailureChange> pending_failures_;
   bool states_current_ = false;
+  bool alone_ = false;
+  Run run_;
+  Simulator* run_simulator_ = nullptr;
+  Trace* run_trace_ = nullptr;
 };
 
 // The factory the panel calls for its first out-of-process gauge; `runner` as --runner gives it.

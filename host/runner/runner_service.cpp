@@ -88,8 +88,8 @@ class Service {
     trace_.observer = [this](const TraceRow& row) {
       if (collecting_ == nullptr) return;
       const auto found = index_.find(row.gauge);
-      collecting_->rows.push_back({found != index_.end() ? found->second : std::uint16_t{0xFFFF}, row.element,
-                                   row.event, row.value, row.detail});
+      collecting_->rows.push_back({update_in_run_, found != index_.end() ? found->second : std::uint16_t{0xFFFF},
+                                   row.element, row.event, row.value, row.detail});
     };
   }
 
@@ -161,7 +161,8 @@ class Service {
         panel_->start();
         break;
       case Action::Update:
-        panel_->tick();
+        for (update_in_run_ = 0; update_in_run_ < sync.updates; ++update_in_run_) panel_->tick();
+        update_in_run_ = 0;
         break;
       case Action::Press:
         panel_->press(sync.press_gauge, sync.press_x, sync.press_y);
@@ -210,6 +211,7 @@ class Service {
   std::unique_ptr<Panel> panel_;
   std::map<std::string, std::uint16_t> index_;
   Synced* collecting_ = nullptr;
+  std::uint32_t update_in_run_ = 0;  // of the Sync's run of updates, the one under way
 };
 
 #if defined(_WIN32)

@@ -49,8 +49,12 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
   sync.press_y = -113;
   sync.want_states = true;
 
+  Sync run;
+  run.action = Action::Update;
+  run.updates = 18;
+
   Synced synced;
-  synced.rows = {{1, 4, "text", "0", "\"108.00\""}, {0, -1, "key", "4464", "0x100AC"}};
+  synced.rows = {{0, 1, 4, "text", "0", "\"108.00\""}, {17, 0, -1, "key", "4464", "0x100AC"}};
   synced.keys = {{0x100AC, 4464}};
   synced.named = {{"Light", 0}};
   ElementState needle;
@@ -75,6 +79,8 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
   }
   const auto back = std::get<Synced>(round_trip(synced));
   EXPECT_EQ(back.rows[0].detail, "\"108.00\"");
+  EXPECT_EQ(back.rows[1].update, 17u);
+  EXPECT_EQ(std::get<Sync>(round_trip(run)).updates, 18u);
   EXPECT_EQ(back.states[0][0].needle_degrees, 123.456);
   EXPECT_TRUE(back.states[0][0].blanked);
   const auto press = std::get<Sync>(round_trip(sync));
