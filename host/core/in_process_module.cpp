@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "bitmap_header.h"
 #include "element_description.h"
 #include "element_kinds.h"
 #include "guarded_call.h"
@@ -43,11 +44,12 @@ class Reporting {
 }  // namespace
 
 std::pair<int, int> bitmap_size(std::span<const std::uint8_t> resource) {
-  if (resource.size() < 12) return {0, 0};
-  std::int32_t width, height;
-  std::memcpy(&width, resource.data() + 4, 4);
-  std::memcpy(&height, resource.data() + 8, 4);
-  return {width, height < 0 ? -height : height};
+  try {
+    const BitmapLayout layout = read_bitmap_layout(resource);
+    return {layout.width, layout.height};
+  } catch (const BitmapError&) {
+    return {0, 0};
+  }
 }
 
 InProcessModule::InProcessModule(const std::string& path) : module_(std::make_unique<LoadedModule>(path)) {

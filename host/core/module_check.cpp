@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "bitmap_header.h"
 #include "element_kinds.h"
 #include "host_vocabulary.h"
 #include "module_error.h"
@@ -88,7 +89,13 @@ class TreeCheck {
   }
 
   void bitmap(std::int32_t id, const std::string& what) const {
-    if (module_.bitmap(id).empty()) fail(what + " names bitmap " + std::to_string(id) + ", which the module lacks");
+    const std::span<const std::uint8_t> resource = module_.bitmap(id);
+    if (resource.empty()) fail(what + " names bitmap " + std::to_string(id) + ", which the module lacks");
+    try {
+      read_bitmap_layout(resource);
+    } catch (const BitmapError& e) {
+      fail(what + " names bitmap " + std::to_string(id) + ", which cannot be drawn: " + e.what());
+    }
   }
 
   void count(long long value, long long low, long long high, const std::string& what) const {

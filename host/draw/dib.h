@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <vector>
 
+#include "bitmap_header.h"
 #include "rgba_image.h"
 
 namespace panelsim {
@@ -21,10 +21,6 @@ struct PaletteImage {
 
   std::uint8_t index_at(int x, int y) const { return indices[static_cast<size_t>(y) * width + x]; }
   Rgba colour_at(int x, int y) const { return palette[index_at(x, y)]; }
-};
-
-struct BitmapError : std::runtime_error {
-  using std::runtime_error::runtime_error;
 };
 
 // Throws BitmapError naming the fault for anything it cannot read in full.

@@ -72,6 +72,8 @@ const Case cases[] = {
     {"unended_mouse_list", "InstallMouseRects: mouse list entry 3 has unknown kind 7: the list's end entry is missing"},
     {"misaligned_scale", "element #1 (needle): scale table at 0x"},
     {"child_in_resources", "element #0 child 1 is not a record in the module's data"},
+    {"bad_bitmap",
+     "element #0 (static image) names bitmap 100, which cannot be drawn: size 1 x -2147483648 out of range"},
 };
 
 class BrokenModule : public testing::TestWithParam<Case> {};
