@@ -7,6 +7,7 @@ live_bench.py PANELSIM SCENARIO SECONDS [--gauges DIR ...]"""
 import http.client
 import json
 import os
+import random
 import statistics
 import sys
 import threading
@@ -69,7 +70,7 @@ try:
         for i in range(count):
             x, y = points[i % len(points)]
             browser.click(canvas[0] + NAV1[0] + x, canvas[1] + NAV1[1] + y)
-            time.sleep(0.25)
+            time.sleep(0.25 + random.random() / 18)  # presses at every phase of the updates
         browser.wait_for(f"window.liveStats.latencies.length >= {before + count}", what="the frames after presses")
         return browser.evaluate(f"window.liveStats.latencies.slice({before})")
 
@@ -87,6 +88,7 @@ try:
     stream.request("GET", "/events", headers=host)
     events = stream.getresponse()
     seen = []  # (arrival, input) of every frame event
+    sizes = []  # (PNG bytes, pixels) of every frame event; the first is whole
 
     def read_frames():
         kind = None
@@ -95,11 +97,24 @@ try:
             if line.startswith("event: "):
                 kind = line[7:].strip()
             elif line.startswith("data: ") and kind == "frame":
-                seen.append((time.monotonic(), json.loads(line[6:])["input"]))
+                frame = json.loads(line[6:])
+                seen.append((time.monotonic(), frame["input"]))
+                sizes.append((len(frame["png"]) * 3 // 4, frame["width"] * frame["height"]))
 
     threading.Thread(target=read_frames, daemon=True).start()
     time.sleep(0.5)
     poster = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
+    # Changed rectangles against whole frames, over a few seconds of the sweep.
+    browser.evaluate("""window.sweep = setInterval(() => {
+        const t = (performance.now() / 4000) % 1, kt = 60 + 340 * (1 - Math.abs(2 * t - 1));
+        send({ do: 'set', token: 61, value: kt }); }, 100); true""")
+    time.sleep(5)
+    browser.evaluate("clearInterval(window.sweep); true")
+    whole_bytes, whole_pixels = sizes[0]
+    rects = sizes[1:]
+    print("frames as changed rectangles (PNG, zlib level 1), airspeed sweeping:")
+    print(f"  whole frame: {whole_bytes / 1024:6.1f} KB; changed rectangle: {statistics.mean(b for b, _ in rects) / 1024:6.1f} KB"
+          f" on average, {100 * statistics.mean(p for _, p in rects) / whole_pixels:4.1f} % of the panel's pixels")
     print("press reaching the server to the frame's event reaching a plain HTTP client:")
     for label, points in [("NAV 1 transfer button (seen at once)", [TRANSFER]),
                           ("NAV 1 knob, a repeating area (next update)", [WHOLE_UP, WHOLE_DOWN])]:
@@ -119,7 +134,7 @@ try:
             arrived = [t for t, n in seen if n >= press_id]
             if arrived:
                 ms.append(1000 * (arrived[0] - sent))
-            time.sleep(0.2)
+            time.sleep(0.2 + random.random() / 18)
         print(f"  {label:44s} median {statistics.median(ms):5.1f} ms, 95th percentile {percentile(ms, 95):5.1f} ms")
 finally:
     browser.close()
