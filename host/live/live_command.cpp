@@ -4,15 +4,19 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
+#include "dib.h"
 #include "exit_codes.h"
 #include "live_server.h"
 #include "live_session.h"
 #include "module_error.h"
 #include "panel.h"
+#include "panel_config.h"
+#include "panel_window.h"
 #include "runner_gauges.h"
 #include "scenario.h"
 
@@ -23,9 +27,22 @@ namespace fs = std::filesystem;
 
 constexpr int GaugeGap = 8;  // pixels between module files placed side by side
 
-bool is_scenario(const std::string& path) {
-  const std::string ext = fs::path(path).extension().string();
-  return ext == ".yaml" || ext == ".yml";
+std::string extension_of(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+bool is_scenario(const std::string& path) { return extension_of(path) == ".yaml" || extension_of(path) == ".yml"; }
+bool is_panel_cfg(const std::string& path) { return extension_of(path) == ".cfg"; }
+
+// A panel.cfg window: modules from the panel's folder, then the search folders.
+void from_panel(const std::string& path, int window, const ModuleSearch& search, LiveOptions& options) {
+  PanelWindowLayout layout = lay_out_window(load_panel_config(path), window, search.directories, "--gauges");
+  for (std::size_t i = 0; i < layout.window.gauges.size(); ++i) {
+    const PanelGaugeLine& g = layout.window.gauges[i];
+    options.gauges.push_back({g.key(), layout.module_paths[i], g.x, g.y});
+  }
+  options.window = std::move(layout);
 }
 
 // The scenario's gauges and its inputs before the first update.
@@ -33,8 +50,12 @@ void from_scenario(const std::string& path, const ModuleSearch& search, LiveOpti
   const Scenario scenario = load_scenario(path);
   options.width = scenario.width;
   options.height = scenario.height;
-  for (const PlanGauge& g : scenario.plan.gauges)
-    options.gauges.push_back({g.name, search.resolve(g.module), g.x, g.y});
+  if (!scenario.panel.empty()) {
+    from_panel(scenario.panel, scenario.window, search, options);
+  } else {
+    for (const PlanGauge& g : scenario.plan.gauges)
+      options.gauges.push_back({g.name, search.resolve(g.module), g.x, g.y});
+  }
   for (const PlanStep& step : scenario.plan.steps) {
     if (std::holds_alternative<UpdateStep>(step)) break;
     options.initial.push_back(step);
@@ -77,10 +98,15 @@ int live_command(const LiveCommand& command) {
   try {
     if (command.inputs.size() == 1 && is_scenario(command.inputs[0])) {
       from_scenario(command.inputs[0], command.search, options);
+    } else if (command.inputs.size() == 1 && is_panel_cfg(command.inputs[0])) {
+      from_panel(command.inputs[0], command.window, command.search, options);
     } else {
       from_modules(command.inputs, command.search, options);
     }
   } catch (const PlanError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitBadScenario;
+  } catch (const PanelConfigError& e) {
     std::cerr << e.what() << "\n";
     return ExitBadScenario;
   } catch (const ModuleError& e) {
@@ -115,6 +141,12 @@ int live_command(const LiveCommand& command) {
   } catch (const ModuleError& e) {
     std::cerr << e.what() << "\n";
     return ExitModuleFault;
+  } catch (const PanelConfigError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitBadScenario;
+  } catch (const BitmapError& e) {
+    std::cerr << command.inputs[0] << ": the window's bitmap: " << e.what() << "\n";
+    return ExitBadScenario;
   } catch (const std::runtime_error& e) {
     std::cerr << e.what() << "\n";
     return ExitOutput;

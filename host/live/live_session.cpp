@@ -17,6 +17,7 @@ extern "C" {
 #include "panel_picture.h"
 #include "trace.h"
 #include "variable_controls.h"
+#include "window_painter.h"
 
 namespace panelsim {
 namespace {
@@ -99,9 +100,16 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)) {
     slots_.push_back(std::move(slot));
     recorded.push_back({g.name, fs::absolute(g.path).string(), g.x, g.y});
   }
-  width_ = options_.width > 0 ? options_.width : panel_extent(*panel_).first;
-  height_ = options_.height > 0 ? options_.height : panel_extent(*panel_).second;
-  recording_ = Recording(std::move(recorded), width_, height_, options_.rate);
+  if (options_.window) {
+    window_painter_ = std::make_unique<WindowPainter>(*options_.window);
+    window_painter_->check(*panel_);
+    recording_ =
+        Recording(fs::absolute(options_.window->config_path).string(), options_.window->window.number, options_.rate);
+  } else {
+    width_ = options_.width > 0 ? options_.width : panel_extent(*panel_).first;
+    height_ = options_.height > 0 ? options_.height : panel_extent(*panel_).second;
+    recording_ = Recording(std::move(recorded), width_, height_, options_.rate);
+  }
   trace_->header();
   try {
     panel_->start();
@@ -221,27 +229,28 @@ bool LiveSession::apply(const LiveInput& input) {
   if (const auto* press = std::get_if<PressInput>(&input)) {
     // A press is seen at once through an update right after it, except on a repeating area:
     // that update would repeat it, and a short click would count twice.
-    bool repeats = false;
-    for (const MouseSpot& s : mouse_spots(*panel_)) {
-      if (press->x >= s.x && press->y >= s.y && press->x < s.x + s.width && press->y < s.y + s.height) {
-        repeats = s.repeat;
-        break;
-      }
-    }
     // The gauge drawn last is on top.
-    const std::vector<GaugeView> views = panel_->views();
-    for (auto it = views.rbegin(); it != views.rend(); ++it) {
-      const GaugeView& g = *it;
-      const int x = press->x - g.at.x, y = press->y - g.at.y;
-      if (x < 0 || y < 0 || x >= g.width || y >= g.height) continue;
+    const std::vector<Placement> places = placements();
+    for (auto it = places.rbegin(); it != places.rend(); ++it) {
+      const PanelBox& b = it->box;
+      if (press->x < b.x || press->y < b.y || press->x >= b.x + b.width || press->y >= b.y + b.height) continue;
+      const int x = (press->x - b.x) * it->width / std::max(1, b.width);
+      const int y = (press->y - b.y) * it->height / std::max(1, b.height);
+      bool repeats = false;
+      for (const MouseSpot& s : mouse_spots(*panel_)) {
+        if (s.gauge == it->name && x >= s.x && y >= s.y && x < s.x + s.width && y < s.y + s.height) {
+          repeats = s.repeat;
+          break;
+        }
+      }
       try {
-        panel_->press(g.name, x, y);
+        panel_->press(it->name, x, y);
       } catch (const ModuleError& e) {
         fault(e.what());
       }
       pressed_ = true;
       std::lock_guard lock(record_mutex_);
-      recording_.add(updates_, PressStep{g.name, x, y});
+      recording_.add(updates_, PressStep{it->name, x, y});
       return !paused_ && !repeats;
     }
     return false;
@@ -256,7 +265,6 @@ bool LiveSession::apply(const LiveInput& input) {
   }
   if (const auto* pause = std::get_if<PauseInput>(&input)) {
     paused_ = pause->paused;
-    if (trace_file_.is_open()) trace_file_.flush();
     return false;
   }
   if (std::holds_alternative<StepInput>(input)) return true;
@@ -380,26 +388,34 @@ std::string LiveSession::layout_json() {
   j["height"] = height_;
   j["rate"] = options_.rate;
   j["gauges"] = json::array();
-  const std::vector<GaugeView> views = panel_->views();
+  const std::vector<Placement> places = placements();
+  const auto place_of = [&](const std::string& name) {
+    return std::find_if(places.begin(), places.end(), [&](const Placement& p) { return p.name == name; });
+  };
   for (const Slot& slot : slots_) {
-    const auto view =
-        std::find_if(views.begin(), views.end(), [&](const GaugeView& v) { return v.name == slot.gauge.name; });
-    const bool shown = view != views.end();
+    const auto place = place_of(slot.gauge.name);
+    const bool shown = place != places.end();
     j["gauges"].push_back({{"name", slot.gauge.name},
                            {"module", fs::path(slot.gauge.path).filename().string()},
-                           {"x", slot.gauge.x},
-                           {"y", slot.gauge.y},
-                           {"width", shown ? view->width : 0},
-                           {"height", shown ? view->height : 0},
+                           {"x", shown ? place->box.x : slot.gauge.x},
+                           {"y", shown ? place->box.y : slot.gauge.y},
+                           {"width", shown ? place->box.width : 0},
+                           {"height", shown ? place->box.height : 0},
                            {"error", slot.error}});
   }
   j["spots"] = json::array();
   for (const MouseSpot& s : mouse_spots(*panel_)) {
+    const auto place = place_of(s.gauge);
+    if (place == places.end()) continue;
+    // In panel pixels, through the gauge's scale into its box.
+    const PanelBox& b = place->box;
+    const auto across = [&](int v) { return b.x + v * b.width / std::max(1, place->width); };
+    const auto down = [&](int v) { return b.y + v * b.height / std::max(1, place->height); };
     j["spots"].push_back({{"gauge", s.gauge},
-                          {"x", s.x},
-                          {"y", s.y},
-                          {"width", s.width},
-                          {"height", s.height},
+                          {"x", across(s.x)},
+                          {"y", down(s.y)},
+                          {"width", across(s.x + s.width) - across(s.x)},
+                          {"height", down(s.y + s.height) - down(s.y)},
                           {"cursor", s.cursor},
                           {"repeat", s.repeat}});
   }
@@ -450,10 +466,33 @@ std::string LiveSession::state_json() const {
   return j.dump();
 }
 
+std::vector<LiveSession::Placement> LiveSession::placements() {
+  std::vector<Placement> out;
+  for (const GaugeView& v : panel_->views()) {
+    PanelBox box{v.at.x, v.at.y, v.width, v.height};
+    if (options_.window) {
+      for (const PanelGaugeLine& line : options_.window->window.gauges) {
+        if (line.key() == v.name) box = gauge_box(line, v.width, v.height);
+      }
+    }
+    out.push_back({v.name, box, v.width, v.height});
+  }
+  return out;
+}
+
+RgbaImage LiveSession::draw() {
+  if (!window_painter_) return painter_->draw(*panel_, width_, height_);
+  RgbaImage picture = window_painter_->draw(*panel_);
+  width_ = picture.width;
+  height_ = picture.height;
+  return picture;
+}
+
 void LiveSession::publish() {
+  if (trace_file_.is_open()) trace_file_.flush();  // the trace file is whole up to what the page shows
   RgbaImage picture;
   try {
-    picture = painter_->draw(*panel_, width_, height_);
+    picture = draw();
   } catch (const std::exception& e) {
     // A picture that cannot be drawn (a bitmap the module lacks) leaves the last one shown.
     if (message_.empty()) log("", e.what());

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "frame_delta.h"
+#include "panel_window.h"
 #include "plan.h"
 #include "recording.h"
 #include "remote_gauges.h"
@@ -36,6 +37,7 @@ namespace panelsim {
 class Panel;
 class PanelPainter;
 class Trace;
+class WindowPainter;
 
 struct LiveGauge {
   std::string name;
@@ -51,6 +53,9 @@ struct LiveOptions {
   std::string trace_path;         // the live trace as CSV, when not empty
   std::string record_dir = ".";   // where recordings are written
   RemoteGaugesFactory remote;     // runs the 32-bit modules (.gau), when set
+  // A panel.cfg window: drawn over its bitmap, each gauge scaled into its line's box; the
+  // gauges are named by their lines' keys.
+  std::optional<PanelWindowLayout> window;
 };
 
 struct PressInput {
@@ -109,12 +114,20 @@ class LiveSession {
     bool remote = false;    // run out of process: not reloaded
     std::string error;
   };
+  // Where a gauge shows on the panel, and its own size (the window may scale it).
+  struct Placement {
+    std::string name;
+    PanelBox box;
+    int width, height;
+  };
   struct LogLine {
     long number;
     std::string gauge;
     std::string text;
   };
 
+  std::vector<Placement> placements();
+  RgbaImage draw();
   void loop();
   bool apply(const LiveInput& input);  // true: update at once
   void update();
@@ -135,6 +148,7 @@ class LiveSession {
   std::unique_ptr<Trace> trace_;
   std::unique_ptr<Panel> panel_;
   std::unique_ptr<PanelPainter> painter_;
+  std::unique_ptr<WindowPainter> window_painter_;
   std::vector<Slot> slots_;
   int width_ = 0, height_ = 0;
   std::set<std::uint32_t> tokens_, failures_;

@@ -57,8 +57,8 @@ std::vector<MouseSpot> mouse_spots(const Panel& panel) {
   for (const auto& g : panel.gauges()) {
     for (const MouseAreaInfo& a : g->module().mouse_areas()) {
       if (!a.registered || (a.event_mask & MouseClick) == 0) continue;
-      spots.push_back({g->name(), g->at().x + a.area.x, g->at().y + a.area.y, a.area.width, a.area.height, a.cursor,
-                       (a.event_mask & MouseRepeat) != 0});
+      spots.push_back(
+          {g->name(), a.area.x, a.area.y, a.area.width, a.area.height, a.cursor, (a.event_mask & MouseRepeat) != 0});
     }
   }
   return spots;

@@ -18,14 +18,14 @@ struct ReadVariables {
 
 struct MouseSpot {
   std::string gauge;
-  int x, y, width, height;  // panel pixels
+  int x, y, width, height;  // gauge pixels
   std::int32_t cursor;
   bool repeat;
 };
 
 ReadVariables read_variables(const Panel& panel);
 std::set<std::uint32_t> failure_codes(const Panel& panel);
-// Registered click areas in panel pixels; the first under a pixel is the one a press reaches.
+// Registered click areas; the first under a gauge pixel is the one a press there reaches.
 std::vector<MouseSpot> mouse_spots(const Panel& panel);
 
 }  // namespace panelsim

@@ -61,14 +61,19 @@ std::string Recording::scenario(long updates) const {
   YAML::Emitter out;
   out << YAML::BeginMap;
   out << YAML::Key << "rate" << YAML::Value << format_real(rate_);
-  out << YAML::Key << "size" << YAML::Value << YAML::Flow << YAML::BeginSeq << width_ << height_ << YAML::EndSeq;
-  out << YAML::Key << "gauges" << YAML::Value << YAML::BeginSeq;
-  for (const PlanGauge& g : gauges_) {
-    out << YAML::Flow << YAML::BeginMap << YAML::Key << "name" << YAML::Value << g.name << YAML::Key << "module"
-        << YAML::Value << YAML::DoubleQuoted << g.module << YAML::Key << "at" << YAML::Value << YAML::Flow
-        << YAML::BeginSeq << g.x << g.y << YAML::EndSeq << YAML::EndMap;
+  if (!panel_.empty()) {
+    out << YAML::Key << "panel" << YAML::Value << YAML::DoubleQuoted << panel_;
+    out << YAML::Key << "window" << YAML::Value << window_;
+  } else {
+    out << YAML::Key << "size" << YAML::Value << YAML::Flow << YAML::BeginSeq << width_ << height_ << YAML::EndSeq;
+    out << YAML::Key << "gauges" << YAML::Value << YAML::BeginSeq;
+    for (const PlanGauge& g : gauges_) {
+      out << YAML::Flow << YAML::BeginMap << YAML::Key << "name" << YAML::Value << g.name << YAML::Key << "module"
+          << YAML::Value << YAML::DoubleQuoted << g.module << YAML::Key << "at" << YAML::Value << YAML::Flow
+          << YAML::BeginSeq << g.x << g.y << YAML::EndSeq << YAML::EndMap;
+    }
+    out << YAML::EndSeq;
   }
-  out << YAML::EndSeq;
   bool any = false;
   for (const auto& event : events_) any = any || !std::holds_alternative<ReleaseStep>(event.second);
   if (any) {

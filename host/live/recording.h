@@ -16,6 +16,8 @@ class Recording {
   Recording() = default;
   Recording(std::vector<PlanGauge> gauges, int width, int height, double rate)
       : gauges_(std::move(gauges)), width_(width), height_(height), rate_(rate) {}
+  // A panel.cfg window's gauges, named by their keys.
+  Recording(std::string panel, int window, double rate) : panel_(std::move(panel)), window_(window), rate_(rate) {}
 
   // Set, named, fail, brightness, press and release steps; others are not inputs.
   void add(long update, const PlanStep& step) { events_.emplace_back(update, step); }
@@ -26,6 +28,8 @@ class Recording {
 
  private:
   std::vector<PlanGauge> gauges_;
+  std::string panel_;
+  int window_ = 0;
   int width_ = 0, height_ = 0;
   double rate_ = 18;
   std::vector<std::pair<long, PlanStep>> events_;

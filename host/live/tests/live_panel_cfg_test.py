@@ -1,0 +1,65 @@
+"""`panelsim live` on a panel.cfg window whose radio is drawn at twice its size: a press at a
+panel pixel reaches the gauge pixel under it, and the recording (panel: and window:) replays to
+the live trace.
+
+live_panel_cfg_test.py PANELSIM NAV1_MODULE WORKDIR"""
+
+import http.client
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+from live_process import LiveProcess, wait_until
+
+panelsim, module, work = sys.argv[1:4]
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+with open(os.path.join(work, "panel.cfg"), "w", newline="\r\n") as cfg:
+    cfg.write("[Window00]\nsize_mm=400,400\ngauge00=muor_radio_nav1!muor_radio_nav1, 40, 20, 298, 326\n")
+module_dir = os.path.dirname(os.path.abspath(module))
+live = LiveProcess(panelsim, ["panel.cfg", "--gauges", module_dir, "--trace", "live.csv"], cwd=work)
+host = {"Host": f"127.0.0.1:{live.port}"}
+failures = []
+
+
+def post(path, body=None):
+    connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
+    connection.request("POST", path, body=json.dumps(body) if body is not None else None, headers=host)
+    reply = connection.getresponse()
+    data = reply.read()
+    connection.close()
+    return reply.status, data
+
+
+def rows():
+    with open(os.path.join(work, "live.csv")) as f:
+        return f.read().splitlines()
+
+
+# The transfer button, gauge pixel (128, 74), is at panel pixel (40 + 2 * 128, 20 + 2 * 74).
+post("/api/input", {"do": "press", "x": 40 + 2 * 128 + 1, "y": 20 + 2 * 74 + 1})
+post("/api/input", {"do": "release"})
+post("/api/input", {"do": "pause", "on": True})
+wait_until(lambda: any(",gauge00,,click," in r for r in rows()), 5, "the click in the trace")
+clicks = [r for r in rows() if ",gauge00,,click," in r or ",gauge00,,miss," in r]
+swaps = [r for r in rows() if ",gauge00,,key," in r and r.endswith(",0x100AC")]
+if len(clicks) != 1 or ",click," not in clicks[0] or len(swaps) != 1:
+    failures.append(f"the press on the scaled transfer button: {clicks}, swaps {swaps}")
+status, reply = post("/api/record")
+recorded = json.loads(reply)["path"] if status == 200 else ""
+if "panel:" not in json.loads(reply).get("scenario", "") if status == 200 else True:
+    failures.append(f"the recording names the panel.cfg: {reply[:200]!r}")
+replay = subprocess.run([panelsim, "replay", recorded, "-o", os.path.join(work, "replay"), "--module-dir", module_dir],
+                        capture_output=True, text=True, timeout=60)
+replayed = open(os.path.join(work, "replay", "trace.csv")).read().splitlines() if replay.returncode == 0 else []
+if replay.returncode != 0 or replayed != rows():
+    failures.append(f"replay of the recording: status {replay.returncode} {replay.stderr.strip()}, "
+                    f"{len(replayed)} rows against {len(rows())} live")
+if live.stop() != 0:
+    failures.append("Ctrl-C did not end it cleanly")
+for f in failures:
+    print("FAILED:", f)
+print(f"{3 - len(failures)} passed, {len(failures)} failed")
+sys.exit(1 if failures else 0)
