@@ -203,9 +203,11 @@ void LiveSession::loop() {
     if (!paused_ && Clock::now() >= next) now = true;
     if (now) {
       update();
-      // Keep the beat, but never try to catch up on updates missed while slow or paused.
-      next = std::max(next + period, Clock::now());
-      if (next > Clock::now() + period) next = Clock::now() + period;
+      // Keep the beat, but never catch up on updates missed while slow or paused, and after an
+      // update out of turn (a press, a step) wait a whole period.
+      const auto after = Clock::now();
+      next += period;
+      if (next <= after || next > after + period) next = after + period;
     }
     if (now || !inputs.empty()) publish();
   }
