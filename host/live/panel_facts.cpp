@@ -13,10 +13,11 @@ void add_token(ReadVariables& read, std::uint32_t token) {
 
 }  // namespace
 
-ReadVariables read_variables(const Panel& panel) {
+ReadVariables read_variables(Panel& panel) {
   ReadVariables read;
-  for (const auto& g : panel.gauges()) {
-    for (const ElementDescription& e : g->description().elements) {
+  // Every gauge's elements, those run out of process too; the bindings of those run here.
+  for (const GaugeView& view : panel.views()) {
+    for (const ElementDescription& e : view.frame.elements) {
       std::visit(Overloaded{
                      [](const StaticImageDescription&) {},
                      [&](const NeedleDescription& n) { add_token(read, n.source_token); },
@@ -29,6 +30,8 @@ ReadVariables read_variables(const Panel& panel) {
                  },
                  e.kind);
     }
+  }
+  for (const auto& g : panel.gauges()) {
     for (const BoundVariableInfo& b : g->module().bound_variables()) {
       if (!b.name.empty()) {
         read.names.insert(b.name);
@@ -40,10 +43,10 @@ ReadVariables read_variables(const Panel& panel) {
   return read;
 }
 
-std::set<std::uint32_t> failure_codes(const Panel& panel) {
+std::set<std::uint32_t> failure_codes(Panel& panel) {
   std::set<std::uint32_t> codes;
-  for (const auto& g : panel.gauges()) {
-    for (const ElementDescription& e : g->description().elements) {
+  for (const GaugeView& view : panel.views()) {
+    for (const ElementDescription& e : view.frame.elements) {
       for (const FailureReaction& f : e.failures) {
         if (f.failure != 0) codes.insert(f.failure);
       }

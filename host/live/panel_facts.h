@@ -23,9 +23,10 @@ struct MouseSpot {
   bool repeat;
 };
 
-ReadVariables read_variables(const Panel& panel);
-std::set<std::uint32_t> failure_codes(const Panel& panel);
-// Registered click areas; the first under a gauge pixel is the one a press there reaches.
+ReadVariables read_variables(Panel& panel);
+std::set<std::uint32_t> failure_codes(Panel& panel);
+// Registered click areas of the gauges run in this process (a 32-bit module's runner does not
+// report them); the first under a gauge pixel is the one a press there reaches.
 std::vector<MouseSpot> mouse_spots(const Panel& panel);
 
 }  // namespace panelsim
