@@ -34,7 +34,7 @@ int info_command(const std::string& module_path) {
 }
 
 Plan load_plan(const std::string& path) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);  // bytes: text mode would end a plan at a byte 0x1A
   if (!in) throw PlanError(path + ":1: cannot read the plan");
   return read_plan(in, path);
 }

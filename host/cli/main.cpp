@@ -82,16 +82,21 @@ void add_setting(Plan& plan, const std::string& setting) {
   const auto eq = setting.find('=');
   double value = 0, token = 0;
   if (eq == std::string::npos || eq == 0 || !parse_number(setting.substr(eq + 1), value)) {
-    throw CLI::ValidationError("--set", "'" + setting + "' is not VAR=VALUE");
+    throw CLI::ValidationError("--set", "'" + excerpt(setting) + "' is not VAR=VALUE");
   }
   const std::string var = setting.substr(0, eq);
   if (parse_number(var, token)) {
-    if (token < 1 || token > 0xFFFFFFFFu || token != static_cast<double>(static_cast<std::uint32_t>(token))) {
-      throw CLI::ValidationError("--set", "'" + var + "' is not a variable token");
-    }
-    plan.steps.push_back(SetStep{static_cast<std::uint32_t>(token), value});
+    const std::optional<long long> checked = whole_number(token, 1, 0xFFFFFFFFLL);
+    if (!checked) throw CLI::ValidationError("--set", "'" + excerpt(var) + "' is not a variable token");
+    plan.steps.push_back(SetStep{static_cast<std::uint32_t>(*checked), value});
   } else {
-    plan.steps.push_back(NamedStep{var, static_cast<std::int32_t>(value)});
+    // Panel variables are 32-bit integers, as in a scenario's set:.
+    const std::optional<long long> checked = whole_number(value, INT32_MIN, INT32_MAX);
+    if (!checked) {
+      throw CLI::ValidationError("--set", "'" + excerpt(setting) + "': a panel variable takes a whole number from " +
+                                              std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX));
+    }
+    plan.steps.push_back(NamedStep{var, static_cast<std::int32_t>(*checked)});
   }
 }
 

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "panel_config.h"
+#include "trace.h"
 
 namespace panelsim {
 namespace {
@@ -31,7 +33,7 @@ class Compiler {
       static const char* const known[] = {"rate", "size",     "gauges",  "panel", "window",
                                           "set",  "timeline", "updates", "frames"};
       if (std::find(std::begin(known), std::end(known), key) == std::end(known)) {
-        fail(item.first, "unknown key '" + key + "'");
+        fail(item.first, "unknown key '" + excerpt(key) + "'");
       }
     }
     if (root["rate"]) rate_ = positive(root["rate"], "rate");
@@ -66,7 +68,12 @@ class Compiler {
     if (const YAML::Node frames = root["frames"]) {
       const long every = time(frames, "frames");
       if (every <= 0) fail(frames, "frames: a positive number of updates");
-      for (long at = every; at <= total; at += every) add(at, FrameStep{"update_" + std::to_string(at)});
+      scenario.plan.frame_every = every;
+      for (const auto& [label, node] : labels_) {
+        if (rule_frame_at(label, every, total) > 0)
+          fail(node, "frame label '" + label + "' is the label of the frame every " + std::to_string(every) +
+                         " updates takes at that update");
+      }
     }
     emit(scenario.plan, total);
     return scenario;
@@ -90,12 +97,12 @@ class Compiler {
   }
 
   long integer(const YAML::Node& node, const char* what, long low, long high) const {
-    const double v = number(node, what);
-    if (v != std::trunc(v) || v < low || v > high) {
-      fail(node, std::string(what) + ": " + node.Scalar() + " is not a whole number from " + std::to_string(low) +
-                     " to " + std::to_string(high));
+    const std::optional<long long> v = whole_number(number(node, what), low, high);
+    if (!v) {
+      fail(node, std::string(what) + ": " + excerpt(node.Scalar()) + " is not a whole number from " +
+                     std::to_string(low) + " to " + std::to_string(high));
     }
-    return static_cast<long>(v);
+    return static_cast<long>(*v);
   }
 
   double positive(const YAML::Node& node, const char* what) const {
@@ -116,11 +123,16 @@ class Compiler {
     if (!text.empty() && text.back() == 's') {
       text.pop_back();
       double seconds = 0;
-      if (!parse_number(text, seconds) || seconds < 0)
-        fail(node, std::string(what) + ": '" + node.Scalar() + "' is not a time");
-      return std::lround(seconds * rate_);
+      if (!parse_number(text, seconds) || !(seconds >= 0))
+        fail(node, std::string(what) + ": '" + excerpt(node.Scalar()) + "' is not a time");
+      const std::optional<long long> updates = whole_number(std::round(seconds * rate_), 0, MaxPlanUpdates);
+      if (!updates) {
+        fail(node, std::string(what) + ": '" + excerpt(node.Scalar()) + "' at " + format_real(rate_) +
+                       " updates per second is more than " + std::to_string(MaxPlanUpdates) + " updates");
+      }
+      return static_cast<long>(*updates);
     }
-    return integer(node, what, 0, 100000000);
+    return integer(node, what, 0, MaxPlanUpdates);
   }
 
   static bool word(const std::string& s) {
@@ -203,6 +215,9 @@ class Compiler {
         p.x = static_cast<int>(integer(value["x"], "x", -100000, 100000));
         p.y = static_cast<int>(integer(value["y"], "y", -100000, 100000));
         const long hold = value["hold"] ? time(value["hold"], "hold") : 0;
+        if (at + hold > MaxPlanUpdates) {
+          fail(value["hold"], "hold: the press ends past " + std::to_string(MaxPlanUpdates) + " updates");
+        }
         add(at, p);
         add(at + hold, ReleaseStep{}, hold == 0 ? 0 : -1);
       } else if (key == "fail") {
@@ -226,10 +241,13 @@ class Compiler {
       } else if (key == "frame") {
         const std::string label = scalar(value, "frame");
         if (!word(label) || label.find('/') != std::string::npos)
-          fail(value, "frame label '" + label + "' must be one word");
+          fail(value, "frame label '" + excerpt(label) + "' must be one word");
+        if (!labels_.emplace(label, value).second) {
+          fail(value, "frame label '" + label + "' is used twice: one picture would overwrite the other");
+        }
         add(at, FrameStep{label});
       } else {
-        fail(item.first, "unknown event '" + key + "'");
+        fail(item.first, "unknown event '" + excerpt(key) + "'");
       }
     }
     if (actions == 0) fail(node, "the event does nothing");
@@ -255,31 +273,13 @@ class Compiler {
   }
 
   std::string file_;
+  std::map<std::string, YAML::Node> labels_;  // of the timeline's frames
   double rate_ = 18;
   std::vector<Event> events_;
   int next_ = 0;
 };
 
 }  // namespace
-
-bool parse_number(const std::string& text, double& value) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  bool negative = false;
-  if (begin != end && *begin == '-') {
-    negative = true;
-    ++begin;
-  }
-  if (end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) {
-    unsigned long long v = 0;
-    const auto r = std::from_chars(begin + 2, end, v, 16);
-    if (r.ec != std::errc() || r.ptr != end) return false;
-    value = negative ? -static_cast<double>(v) : static_cast<double>(v);
-    return true;
-  }
-  const auto r = std::from_chars(text.data(), end, value);
-  return r.ec == std::errc() && r.ptr == end && !text.empty();
-}
 
 Scenario parse_scenario(const std::string& text, const std::string& file) {
   YAML::Node root;

@@ -20,6 +20,7 @@
 
 #include <string>
 
+#include "numbers.h"
 #include "plan.h"
 
 namespace panelsim {
@@ -34,8 +35,5 @@ struct Scenario {
 // Throws PlanError "file:line: what".
 Scenario load_scenario(const std::string& path);
 Scenario parse_scenario(const std::string& text, const std::string& file);
-
-// A real or an integer written in decimal or 0x hex; false when `text` is neither.
-bool parse_number(const std::string& text, double& value);
 
 }  // namespace panelsim

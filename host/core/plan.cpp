@@ -2,8 +2,11 @@
 
 #include <charconv>
 #include <limits>
+#include <set>
 #include <sstream>
+#include <string_view>
 
+#include "numbers.h"
 #include "trace.h"
 
 namespace panelsim {
@@ -45,7 +48,7 @@ struct LineReader {
     const auto r = std::from_chars(begin, w.data() + w.size(), v, base);
     if (r.ec != std::errc() || r.ptr != w.data() + w.size() || v < static_cast<long long>(low) ||
         v > static_cast<long long>(high)) {
-      fail(std::string("bad ") + what + " '" + w + "'");
+      fail(std::string("bad ") + what + " '" + excerpt(w) + "'");
     }
     return static_cast<T>(v);
   }
@@ -53,11 +56,11 @@ struct LineReader {
     const std::string& w = word(what);
     double v = 0;
     const auto r = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (r.ec != std::errc() || r.ptr != w.data() + w.size()) fail(std::string("bad ") + what + " '" + w + "'");
+    if (r.ec != std::errc() || r.ptr != w.data() + w.size()) fail(std::string("bad ") + what + " '" + excerpt(w) + "'");
     return v;
   }
   void end() const {
-    if (next != words.size()) fail("unexpected '" + words[next] + "'");
+    if (next != words.size()) fail("unexpected '" + excerpt(words[next]) + "'");
   }
 };
 
@@ -90,11 +93,25 @@ long Plan::total_updates() const {
   return total;
 }
 
+std::string rule_frame_label(long at) { return "update_" + std::to_string(at); }
+
+long rule_frame_at(const std::string& label, long every, long total) {
+  constexpr std::string_view Prefix = "update_";
+  if (every <= 0 || label.compare(0, Prefix.size(), Prefix) != 0) return 0;
+  long at = 0;
+  const char* begin = label.data() + Prefix.size();
+  const char* end = label.data() + label.size();
+  const auto r = std::from_chars(begin, end, at);
+  if (r.ec != std::errc() || r.ptr != end || at <= 0 || at > total || at % every != 0) return 0;
+  return rule_frame_label(at) == label ? at : 0;
+}
+
 std::string write_plan(const Plan& plan) {
   Writer w;
   w.out << Magic << '\n';
   for (const PlanGauge& g : plan.gauges)
     w.out << "gauge " << g.name << ' ' << g.module << ' ' << g.x << ' ' << g.y << '\n';
+  if (plan.frame_every > 0) w.out << "frames " << plan.frame_every << '\n';
   for (const PlanStep& step : plan.steps) std::visit(w, step);
   return w.out.str();
 }
@@ -104,9 +121,18 @@ Plan read_plan(std::istream& in, const std::string& file) {
   std::string text;
   long number = 0;
   bool magic_seen = false;
+  long total = 0;
+  std::set<std::string> labels;
+  // Read as bytes (the stream is opened binary): a byte 0x1A or a lone CR is refused, not
+  // taken for an end of file or of line.
   while (std::getline(in, text)) {
     ++number;
     if (!text.empty() && text.back() == '\r') text.pop_back();
+    for (unsigned char c : text) {
+      if (c < 0x20 && c != '\t') {
+        throw PlanError(file + ":" + std::to_string(number) + ": control byte " + format_hex(c) + " in the plan");
+      }
+    }
     LineReader r{file, number, split(text)};
     if (r.words.empty() || r.words[0][0] == '#') continue;
     const std::string& verb = r.words[0];
@@ -152,17 +178,31 @@ Plan read_plan(std::istream& in, const std::string& file) {
     } else if (verb == "release") {
       plan.steps.push_back(ReleaseStep{});
     } else if (verb == "update") {
-      plan.steps.push_back(UpdateStep{r.integer<long>("update count", 1, 100000000)});
+      const long count = r.integer<long>("update count", 1, MaxPlanUpdates);
+      if (count > MaxPlanUpdates - total)
+        r.fail("the plan runs more than " + std::to_string(MaxPlanUpdates) + " updates");
+      total += count;
+      plan.steps.push_back(UpdateStep{count});
     } else if (verb == "frame") {
       const std::string& label = r.word("frame label");
-      if (!is_name(label)) r.fail("bad frame label");
+      if (!is_name(label) || label.find('/') != std::string::npos) r.fail("bad frame label '" + excerpt(label) + "'");
+      if (!labels.insert(label).second) r.fail("frame label '" + label + "' is used twice");
       plan.steps.push_back(FrameStep{label});
+    } else if (verb == "frames") {
+      if (plan.frame_every != 0) r.fail("a second frames rule");
+      plan.frame_every = r.integer<long>("frame interval", 1, MaxPlanUpdates);
     } else {
-      r.fail("unknown step '" + verb + "'");
+      r.fail("unknown step '" + excerpt(verb) + "'");
     }
     r.end();
   }
   if (!magic_seen) throw PlanError(file + ":1: not a plan: empty");
+  for (const std::string& label : labels) {
+    if (rule_frame_at(label, plan.frame_every, total) > 0) {
+      throw PlanError(file + ":" + std::to_string(number) + ": frame label '" + label +
+                      "' is also the label of a frame the frames rule takes");
+    }
+  }
   if (plan.gauges.empty()) throw PlanError(file + ":" + std::to_string(number) + ": the plan places no gauge");
   return plan;
 }

@@ -11,8 +11,12 @@
 //   release                      let the mouse go
 //   update COUNT                 COUNT panel updates
 //   frame LABEL                  a picture of the panel now (hosts without drawing skip it)
+//   frames EVERY                 also a picture every EVERY updates, labelled update_N, after
+//                                the steps at update N (once, before the steps)
 //
-// Blank lines and lines starting with # are ignored.
+// Lines end with LF or CR LF; any other control byte refuses the plan, on every host. Blank
+// lines and lines starting with # are ignored. Frame labels are unique; a plan runs at most
+// MaxPlanUpdates updates.
 #pragma once
 
 #include <cstdint>
@@ -60,11 +64,21 @@ struct FrameStep {
 using PlanStep =
     std::variant<SetStep, NamedStep, FailStep, BrightnessStep, PressStep, ReleaseStep, UpdateStep, FrameStep>;
 
+// Far beyond any replay (more than two months at 18 updates per second).
+inline constexpr long MaxPlanUpdates = 100000000;
+
 struct Plan {
   std::vector<PlanGauge> gauges;
   std::vector<PlanStep> steps;
+  long frame_every = 0;  // a frame every that many updates; 0: none
   long total_updates() const;
 };
+
+// The label of the frame the `frames` rule takes at update `at`.
+std::string rule_frame_label(long at);
+// The update at which the rule of a frame every `every` updates, in a plan of `total`, takes a
+// frame labelled `label`; 0 when it takes none so labelled.
+long rule_frame_at(const std::string& label, long every, long total);
 
 // "file:line: what".
 struct PlanError : std::runtime_error {

@@ -104,6 +104,10 @@ bool PlanRun::step() {
     --left_in_step_;
     if (hooks_.progress) hooks_.progress(panel_.ticks(), total_);
     run_events();
+    // The rule's frames come after every step at their update.
+    if (plan_.frame_every > 0 && panel_.ticks() % plan_.frame_every == 0 && hooks_.frame) {
+      hooks_.frame(panel_, rule_frame_label(panel_.ticks()));
+    }
   }
   if (next_ >= plan_.steps.size()) {
     done_ = true;
