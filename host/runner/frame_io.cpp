@@ -15,9 +15,10 @@ std::optional<Message> read_frame(std::FILE* in) {
   return decode(body.data(), body.size());
 }
 
-bool write_frame(std::FILE* out, const Message& message) {
-  const std::vector<std::uint8_t> bytes = encode(message);
-  return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+bool write_frame(std::FILE* out, const Message& message) { return write_frame(out, encode(message)); }
+
+bool write_frame(std::FILE* out, const std::vector<std::uint8_t>& frame) {
+  return std::fwrite(frame.data(), 1, frame.size(), out) == frame.size() && std::fflush(out) == 0;
 }
 
 }  // namespace panelsim::runner

@@ -13,5 +13,6 @@ namespace panelsim::runner {
 std::optional<Message> read_frame(std::FILE* in);
 // Writes and flushes one frame; false when the stream is gone.
 bool write_frame(std::FILE* out, const Message& message);
+bool write_frame(std::FILE* out, const std::vector<std::uint8_t>& frame);
 
 }  // namespace panelsim::runner

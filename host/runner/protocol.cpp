@@ -52,7 +52,6 @@ class Writer {
     return std::move(bytes_);
   }
 
- private:
   // Grows by doubling, so a message of many small fields costs few allocations.
   void put(const void* data, std::size_t n) {
     if (used_ + n > bytes_.size()) bytes_.resize(std::max(bytes_.size() * 2, used_ + n));
@@ -60,6 +59,7 @@ class Writer {
     used_ += n;
   }
 
+ private:
   std::vector<std::uint8_t> bytes_;
   std::size_t used_ = 0;
 };
@@ -295,6 +295,46 @@ std::vector<std::uint8_t> encode(const Message& message) {
         writer(const_cast<M&>(m));
       },
       message);
+  length = static_cast<std::uint32_t>(writer.size() - 4);
+  std::memcpy(writer.data(), &length, 4);
+  return writer.take();
+}
+
+void RowWriter::put(const void* data, std::size_t size) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  bytes_.insert(bytes_.end(), p, p + size);
+}
+
+void RowWriter::add(std::uint32_t update, std::uint16_t gauge, std::int32_t element, std::string_view event,
+                    std::string_view value, std::string_view detail) {
+  put(&update, sizeof update);
+  put(&gauge, sizeof gauge);
+  put(&element, sizeof element);
+  for (std::string_view text : {event, value, detail}) {
+    const auto n = static_cast<std::uint32_t>(text.size());
+    put(&n, sizeof n);
+    put(text.data(), text.size());
+  }
+  ++count_;
+}
+
+void RowWriter::clear() {
+  bytes_.clear();
+  count_ = 0;
+}
+
+std::vector<std::uint8_t> encode(const Synced& message, const RowWriter& rows) {
+  Writer writer;
+  std::uint32_t length = 0;
+  Kind kind = Kind::Synced;
+  writer(length);
+  writer(kind);
+  std::uint32_t count = rows.count() + static_cast<std::uint32_t>(message.rows.size());
+  writer(count);
+  for (const RowEntry& row : message.rows) writer(const_cast<RowEntry&>(row));
+  writer.put(rows.bytes().data(), rows.bytes().size());
+  auto& m = const_cast<Synced&>(message);
+  writer(m.keys), writer(m.named), writer(m.states);
   length = static_cast<std::uint32_t>(writer.size() - 4);
   std::memcpy(writer.data(), &length, 4);
   return writer.take();

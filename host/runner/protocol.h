@@ -21,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -174,8 +175,27 @@ struct Bye {};
 
 using Message = std::variant<Hello, Loaded, Synced, InfoText, Fault, Bye, Load, Sync, Info, Quit>;
 
+// Trace rows put straight into their wire form as they come (the runner makes hundreds of
+// thousands in a flight), for a Synced sent with encode(message, rows).
+class RowWriter {
+ public:
+  void add(std::uint32_t update, std::uint16_t gauge, std::int32_t element, std::string_view event,
+           std::string_view value, std::string_view detail);
+  std::uint32_t count() const { return count_; }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  void clear();
+
+ private:
+  void put(const void* data, std::size_t size);
+  std::vector<std::uint8_t> bytes_;
+  std::uint32_t count_ = 0;
+};
+
 // The frame's bytes, length first.
 std::vector<std::uint8_t> encode(const Message& message);
+// The frame of `message` with the rows of `rows` after its own: the bytes encode() makes of the
+// message holding them all.
+std::vector<std::uint8_t> encode(const Synced& message, const RowWriter& rows);
 // The message in a frame's body (the bytes after the length); ProtocolError when it is not one.
 Message decode(const std::uint8_t* body, std::size_t size);
 // The body length announced by the first 4 bytes of a frame; ProtocolError past MaxFrame.

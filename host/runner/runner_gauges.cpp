@@ -154,10 +154,11 @@ void RunnerGauges::exchange(Sync request, Simulator& simulator, Trace& trace, lo
 }
 
 void RunnerGauges::send(Sync request, Simulator& simulator, Trace& trace, long update, const Changes& later) {
-  const Synced reply = client_->sync(request);
-  for (const RowEntry& row : reply.rows) {
+  Synced reply = client_->sync(request);
+  for (RowEntry& row : reply.rows) {
     const std::string& gauge = row.gauge < gauges_.size() ? gauges_[row.gauge].name() : std::string();
-    trace.add({update + static_cast<long>(row.update), gauge, row.element, row.event, row.value, row.detail});
+    trace.add({update + static_cast<long>(row.update), gauge, row.element, std::move(row.event), std::move(row.value),
+               std::move(row.detail)});
   }
   // The runner has carried out the key events on its copy of the variables as the simulator
   // here does; values set here after the updates they came from (`later`) stay, to be sent.

@@ -86,10 +86,10 @@ class Service {
  public:
   Service(std::FILE* in, std::FILE* out) : in_(in), out_(out) {
     trace_.observer = [this](const TraceRow& row) {
-      if (collecting_ == nullptr) return;
+      if (!collecting_) return;
       const auto found = index_.find(row.gauge);
-      collecting_->rows.push_back({update_in_run_, found != index_.end() ? found->second : std::uint16_t{0xFFFF},
-                                   row.element, row.event, row.value, row.detail});
+      rows_.add(update_in_run_, found != index_.end() ? found->second : std::uint16_t{0xFFFF}, row.element, row.event,
+                row.value, row.detail);
     };
   }
 
@@ -109,7 +109,13 @@ class Service {
         send(Bye{});
         return 0;
       }
-      send(answer(*request));
+      const Message reply = answer(*request);
+      if (const auto* synced = std::get_if<Synced>(&reply)) {
+        write_frame(out_, encode(*synced, rows_));
+      } else {
+        send(reply);
+      }
+      rows_.clear();
     }
   }
 
@@ -121,10 +127,10 @@ class Service {
       if (const auto* info = std::get_if<Info>(&request)) return info_text(*info);
       return Fault{std::string("panelsim runner: ") + kind_name(request) + " is not a request", 1};
     } catch (const ModuleError& e) {
-      collecting_ = nullptr;
+      collecting_ = false;
       return Fault{e.what(), 1};
     } catch (const std::exception& e) {
-      collecting_ = nullptr;
+      collecting_ = false;
       return Fault{std::string("panelsim runner: ") + e.what(), 1};
     }
   }
@@ -153,7 +159,7 @@ class Service {
     const std::size_t keys_before = sim.key_log().size();
 
     Synced reply;
-    collecting_ = &reply;
+    collecting_ = true;
     switch (sync.action) {
       case Action::None:
         break;
@@ -174,7 +180,7 @@ class Service {
         panel_->stop();
         break;
     }
-    collecting_ = nullptr;
+    collecting_ = false;
 
     for (std::size_t i = keys_before; i < sim.key_log().size(); ++i)
       reply.keys.push_back({sim.key_log()[i].id, sim.key_log()[i].parameter});
@@ -210,7 +216,8 @@ class Service {
   Trace trace_;
   std::unique_ptr<Panel> panel_;
   std::map<std::string, std::uint16_t> index_;
-  Synced* collecting_ = nullptr;
+  bool collecting_ = false;
+  RowWriter rows_;                   // the trace rows of the request under way
   std::uint32_t update_in_run_ = 0;  // of the Sync's run of updates, the one under way
 };
 

@@ -93,6 +93,22 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
   EXPECT_EQ(description.bitmaps[0].data.size(), 6u);
 }
 
+TEST(RunnerProtocol, RowsWrittenAsTheyComeMakeTheSameMessage) {
+  Synced whole;
+  whole.rows = {
+      {0, 1, 4, "text", "0", "\"108.00\""}, {3, 0, -1, "key", "4464", "0x100AC"}, {3, 2, 7, "visible", "1", ""}};
+  whole.keys = {{0x100AC, 4464}};
+  whole.states = {{ElementState{}}};
+  Synced rest = whole;
+  rest.rows.clear();
+  RowWriter rows;
+  for (const RowEntry& r : whole.rows) rows.add(r.update, r.gauge, r.element, r.event, r.value, r.detail);
+  EXPECT_EQ(rows.count(), 3u);
+  EXPECT_EQ(encode(rest, rows), encode(whole));
+  rows.clear();
+  EXPECT_EQ(encode(rest, rows), encode(rest));
+}
+
 std::vector<std::uint8_t> with(std::vector<std::uint8_t> bytes, std::initializer_list<std::uint8_t> more) {
   bytes.insert(bytes.end(), more);
   return bytes;
