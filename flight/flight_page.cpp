@@ -45,7 +45,7 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
-// The update number in a frame's name ("update_1008", "update_001008").
+// The update number in a frame's name ("update_1008", "0042_update_1008").
 long update_of(const fs::path& frame) {
   const std::string stem = frame.stem().string();
   const size_t end = stem.find_last_of("0123456789");

@@ -1,5 +1,7 @@
-// Record sizes as the host reads them. In the 32-bit build every offset is also checked at
-// compile time (record_layout.h); natively the field order must hold.
+// Record layouts as the host reads them. The 32-bit sizes and offsets are static_asserts in
+// record_layout.h (and host_services.h), which this file, through records.h, and every 32-bit
+// module compile: a wrong layout does not build, so that check needs no test here. What is
+// left to run is what holds on every target: the field order and the service slots.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -10,35 +12,6 @@
 namespace {
 
 using namespace gauge;
-
-TEST(RecordLayout, SizesOfTheHostInterface) {
-#if GAUGE_LAYOUT_32
-  const struct {
-    const char* record;
-    size_t size;
-    size_t expected;
-  } sizes[] = {
-      {"ScalePoint", sizeof(ScalePoint), 24},
-      {"ScalePoint[13]", sizeof(ScalePoint[13]), 312},
-      {"FailureRecord", sizeof(FailureRecord), 12},
-      {"ModuleVariable", sizeof(ModuleVariable), 28},
-      {"ElementHeader", sizeof(ElementHeader), 60},
-      {"StaticImageElement", sizeof(StaticImageElement), 80},
-      {"NeedleElement", sizeof(NeedleElement), 224},
-      {"StringElement", sizeof(StringElement), 312},
-      {"IconElement", sizeof(IconElement), 136},
-      {"MovingImageElement", sizeof(MovingImageElement), 248},
-      {"MouseRect", sizeof(MouseRect), 44},
-      {"GaugeHeader", sizeof(GaugeHeader), 88},
-      {"Linkage", sizeof(Linkage), 32},
-      {"ImportTable", sizeof(ImportTable), 16},
-      {"HostServices", sizeof(HostServices), 0xa4},
-  };
-  for (const auto& s : sizes) EXPECT_EQ(s.size, s.expected) << s.record;
-#else
-  GTEST_SKIP() << "32-bit layout; this build has natural pointer widths";
-#endif
-}
 
 TEST(RecordLayout, FieldOrderHoldsOnEveryTarget) {
   EXPECT_LT(offsetof(NeedleElement, source), offsetof(NeedleElement, value_routine));

@@ -1,6 +1,8 @@
 #include "commands.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -13,9 +15,14 @@ namespace panelsim {
 std::string ModuleSearch::resolve(const std::string& module) const {
   auto it = paths.find(module);
   if (it != paths.end()) return it->second;
-  const std::string found = find_module(module, directories.empty() ? std::vector<std::string>{"."} : directories);
-  if (found.empty()) throw ModuleError(module, "no such module in the module search path");
-  return found;
+  const std::vector<std::string> dirs = directories.empty() ? std::vector<std::string>{"."} : directories;
+  const std::string found = find_module(module, dirs);
+  if (!found.empty()) return found;
+  std::string names, folders;
+  for (const std::string& n : module_file_names(module)) names += (names.empty() ? "" : ", ") + n;
+  for (const std::string& d : dirs) folders += (folders.empty() ? "" : ", ") + (d.empty() ? std::string(".") : d);
+  throw ModuleNotFound("no module " + module + ": looked for " + names + " in " + folders +
+                       " (give its folder with --module-dir, or its file with --module " + module + "=PATH)");
 }
 
 int info_command(const std::string& module_path) {
@@ -40,24 +47,29 @@ Plan load_plan(const std::string& path) {
 }
 
 int run_plan_command(const Plan& plan, const ModuleSearch& search, const std::string& trace_path,
-                     const PlanHooks& extra) {
+                     const PlanHooks& extra, bool every_visible) {
   std::ofstream out(trace_path, std::ios::binary);
   if (!out) {
-    std::cerr << trace_path << ": cannot write the trace\n";
+    std::cerr << trace_path << ": cannot write: " << std::strerror(errno) << "\n";
     return ExitOutput;
   }
   try {
     Trace trace(&out);
+    trace.observer = extra.row;
+    trace.every_visible = every_visible;
     PlanHooks hooks = extra;
     hooks.resolve_module = [&](const std::string& m) { return search.resolve(m); };
     run_plan(plan, trace, hooks);
   } catch (const ModuleError& e) {
     std::cerr << e.what() << "\n";
     return ExitModuleFault;
+  } catch (const PlanError& e) {
+    std::cerr << e.what() << "\n";
+    return ExitBadScenario;
   }
   out.close();
   if (!out) {
-    std::cerr << trace_path << ": cannot write the trace\n";
+    std::cerr << trace_path << ": cannot write: " << std::strerror(errno) << "\n";
     return ExitOutput;
   }
   return ExitOk;

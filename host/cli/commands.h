@@ -20,9 +20,10 @@ struct ModuleSearch {
 // info MODULE: installs and initializes the gauge, prints its records, kills it.
 int info_command(const std::string& module_path);
 
-// Runs a plan and writes its trace (CSV) to `trace_path`.
+// Runs a plan and writes its trace (CSV) to `trace_path`; `every_visible` keeps the visible
+// rows that repeat an element's last one.
 int run_plan_command(const Plan& plan, const ModuleSearch& search, const std::string& trace_path,
-                     const PlanHooks& extra = {});
+                     const PlanHooks& extra = {}, bool every_visible = false);
 
 // Reads a plan file; PlanError on a bad one.
 Plan load_plan(const std::string& path);

@@ -1,6 +1,7 @@
 #include "frame_writer.h"
 
 #include <algorithm>
+#include <string>
 
 #include "png_writer.h"
 
@@ -35,9 +36,12 @@ void FrameWriter::operator()(Panel& panel, const std::string& label) {
     sheet_ =
         std::make_shared<ContactSheet>(static_cast<int>(std::min(frames_, MaxSheetCells)), static_cast<double>(h) / w);
   }
+  std::string number = std::to_string(seen_ + 1);
+  const std::size_t digits = std::max<std::size_t>(4, std::to_string(frames_).size());
+  if (number.size() < digits) number.insert(0, digits - number.size(), '0');
   const int cell = sheet_cell(seen_++, frames_);
   if (cell >= 0) sheet_->label(cell, label);
-  queue_.submit([picture, cell, sheet = cell >= 0 ? sheet_ : nullptr, path = dir_ + "/" + label + ".png"] {
+  queue_.submit([picture, cell, sheet = cell >= 0 ? sheet_ : nullptr, path = dir_ + "/" + number + "_" + label + ".png"] {
     write_png(path, *picture);
     if (sheet) sheet->place(cell, *picture);
   });

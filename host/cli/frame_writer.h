@@ -21,8 +21,10 @@ class FrameWriter {
   // Frames drawn by `draw` instead of laying the gauges out at their panel places (a panel.cfg window).
   void draw_with(std::function<RgbaImage(Panel&)> draw) { draw_ = std::move(draw); }
 
-  // Draws the panel now and queues DIR/LABEL.png.
+  // Draws the panel now and queues DIR/NNNN_LABEL.png: frames numbered in order from 1, with
+  // zero padding (at least 4 digits) so that their names sort.
   void operator()(Panel& panel, const std::string& label);
+  long written() const { return seen_; }
   // Waits for every frame file, then writes the contact sheet (when there were frames).
   // Throws PngError naming a file that could not be written.
   void finish(const std::string& sheet_path);

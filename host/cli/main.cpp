@@ -11,7 +11,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -77,34 +81,66 @@ ModuleSearch search_from(const std::vector<std::string>& modules, const std::vec
   return search;
 }
 
-// VAR=VALUE: VAR a token number or a panel variable name.
+// VAR=VALUE: VAR a token number, a host variable's name or a panel variable's name.
 void add_setting(Plan& plan, const std::string& setting) {
   const auto eq = setting.find('=');
-  double value = 0, token = 0;
+  double value = 0;
   if (eq == std::string::npos || eq == 0 || !parse_number(setting.substr(eq + 1), value)) {
     throw CLI::ValidationError("--set", "'" + excerpt(setting) + "' is not VAR=VALUE");
   }
-  const std::string var = setting.substr(0, eq);
-  if (parse_number(var, token)) {
-    const std::optional<long long> checked = whole_number(token, 1, 0xFFFFFFFFLL);
-    if (!checked) throw CLI::ValidationError("--set", "'" + excerpt(var) + "' is not a variable token");
-    plan.steps.push_back(SetStep{static_cast<std::uint32_t>(*checked), value});
-  } else {
-    // Panel variables are 32-bit integers, as in a scenario's set:.
-    const std::optional<long long> checked = whole_number(value, INT32_MIN, INT32_MAX);
-    if (!checked) {
-      throw CLI::ValidationError("--set", "'" + excerpt(setting) + "': a panel variable takes a whole number from " +
-                                              std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX));
-    }
-    plan.steps.push_back(NamedStep{var, static_cast<std::int32_t>(*checked)});
+  try {
+    plan.steps.push_back(setting_step(setting.substr(0, eq), value));
+  } catch (const std::invalid_argument& e) {
+    throw CLI::ValidationError("--set " + excerpt(setting), e.what());
   }
+  plan.origins.resize(plan.steps.size());
+  plan.origins.back() = "--set " + setting;
+}
+
+// The system's reason for the last failed file operation.
+std::string system_reason() { return std::strerror(errno); }
+
+// Frames are written as NNNN_LABEL.png, numbered in order with zero padding so that they sort.
+bool is_frame_file(const fs::path& file) {
+  const std::string name = file.filename().string();
+  const std::size_t digits = name.find_first_not_of("0123456789");
+  return digits != std::string::npos && digits > 0 && name[digits] == '_' && file.extension() == ".png";
+}
+
+// Removes what an earlier replay wrote into `dir`, and nothing else; "" or the fault.
+std::string clear_earlier_replay(const fs::path& dir) {
+  std::error_code ec;
+  for (const char* own : {"plan.txt", "trace.csv", "contact_sheet.png"}) {
+    fs::remove(dir / own, ec);
+    if (ec) return (dir / own).string() + ": " + ec.message();
+  }
+  if (!fs::is_directory(dir / "frames", ec)) return "";
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir / "frames", ec)) {
+    if (entry.is_regular_file() && is_frame_file(entry.path())) {
+      fs::remove(entry.path(), ec);
+      if (ec) return entry.path().string() + ": " + ec.message();
+    }
+  }
+  return "";
+}
+
+// A picture's file name must say PNG, the only format written.
+bool names_png(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".png";
 }
 
 int render(const std::string& module, const std::vector<std::string>& settings, long updates,
            const std::vector<std::string>& clicks, const std::string& output, const std::string& runner) {
 #if PANELSIM_HAVE_DRAW
+  if (!names_png(output)) {
+    std::cerr << "panelsim: " << output << ": render writes PNG pictures only; name the file .png\n";
+    return ExitUsage;
+  }
   Plan plan;
-  plan.gauges.push_back({"gauge", "gauge", 0, 0});
+  const std::string gauge = fs::path(module).stem().string();
+  plan.gauges.push_back({gauge, "gauge", 0, 0, module});
   for (const std::string& s : settings) add_setting(plan, s);
   if (!clicks.empty()) {
     plan.steps.push_back(UpdateStep{1});
@@ -114,7 +150,9 @@ int render(const std::string& module, const std::vector<std::string>& settings, 
       if (std::sscanf(c.c_str(), "%d,%d%c", &x, &y, &tail) != 2) {
         throw CLI::ValidationError("--click", "'" + c + "' is not X,Y");
       }
-      plan.steps.push_back(PressStep{"gauge", x, y});
+      plan.origins.resize(plan.steps.size());
+      plan.steps.push_back(PressStep{gauge, x, y});
+      plan.origins.push_back("--click " + c);
       plan.steps.push_back(ReleaseStep{});
     }
   }
@@ -136,8 +174,11 @@ int render(const std::string& module, const std::vector<std::string>& settings, 
   } catch (const ModuleError& e) {
     std::cerr << e.what() << "\n";
     return ExitModuleFault;
-  } catch (const std::exception& e) {
-    std::cerr << output << ": " << e.what() << "\n";
+  } catch (const PlanError& e) {
+    std::cerr << "panelsim: " << e.what() << "\n";
+    return ExitUsage;
+  } catch (const std::exception& e) {  // the picture: "FILE: reason"
+    std::cerr << e.what() << "\n";
     return ExitOutput;
   }
   return ExitOk;
@@ -148,8 +189,17 @@ int render(const std::string& module, const std::vector<std::string>& settings, 
 #endif
 }
 
-int replay(const std::string& scenario_path, const std::string& dir, const ModuleSearch& search,
-           const std::string& runner) {
+// What a replay did, for its last line.
+struct ReplayCounts {
+  long key_events = 0, misses = 0;
+  void operator()(const TraceRow& row) {
+    if (row.event == "key") ++key_events;
+    if (row.event == "miss") ++misses;
+  }
+};
+
+int replay(const std::string& scenario_path, const std::string& dir, const ModuleSearch& search, const std::string& runner, bool every_visible) {
+  const auto started = std::chrono::steady_clock::now();
   Scenario scenario;
   try {
     scenario = load_scenario(scenario_path);
@@ -172,11 +222,19 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
   }
   std::error_code ec;
   fs::create_directories(fs::path(dir) / "frames", ec);
+  if (ec) {
+    std::cerr << (fs::path(dir) / "frames").string() << ": cannot make the folder: " << ec.message() << "\n";
+    return ExitOutput;
+  }
+  if (const std::string fault = clear_earlier_replay(dir); !fault.empty()) {
+    std::cerr << fault << "\n";
+    return ExitOutput;
+  }
   {
     std::ofstream plan_file(dir + "/plan.txt", std::ios::binary);
-    plan_file << write_plan(scenario.plan);
+    if (plan_file) plan_file << write_plan(scenario.plan);
     if (!plan_file) {
-      std::cerr << dir << "/plan.txt: cannot write the plan\n";
+      std::cerr << dir << "/plan.txt: cannot write: " << system_reason() << "\n";
       return ExitOutput;
     }
   }
@@ -184,6 +242,9 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
   PlanHooks hooks;
   hooks.remote = runner::runner_factory(runner);
   hooks.progress = [&](long done, long total) { progress(done, total); };
+  ReplayCounts counts;
+  hooks.row = [&](const TraceRow& row) { counts(row); };
+  int frames_written = 0;
 #if PANELSIM_HAVE_DRAW
   const long frame_count = std::count_if(scenario.plan.steps.begin(), scenario.plan.steps.end(),
                                          [](const PlanStep& s) { return std::holds_alternative<FrameStep>(s); });
@@ -206,18 +267,25 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
 #endif
   int status = ExitOk;
   try {
-    status = run_plan_command(scenario.plan, search, dir + "/trace.csv", hooks);
+    status = run_plan_command(scenario.plan, search, dir + "/trace.csv", hooks, every_visible);
 #if PANELSIM_HAVE_DRAW
+    frames_written = static_cast<int>(frames.written());
     if (status == ExitOk) frames.finish(dir + "/contact_sheet.png");
 #endif
   } catch (const PanelConfigError& e) {
     std::cerr << e.what() << "\n";
     return ExitBadScenario;
-  } catch (const std::exception& e) {
-    std::cerr << dir << ": " << e.what() << "\n";
+  } catch (const std::runtime_error& e) {  // a frame or the contact sheet: "FILE: reason"
+    std::cerr << e.what() << "\n";
     return ExitOutput;
   }
-  return status;
+  if (status != ExitOk) return status;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  char took[32];
+  std::snprintf(took, sizeof took, "%.1f s", seconds);
+  std::cout << "replay: " << scenario.plan.total_updates() << " updates, " << frames_written << " frames, "
+            << counts.key_events << " key events, " << counts.misses << " misses, " << took << " -> " << dir << "\n";
+  return ExitOk;
 }
 
 // info of a 32-bit module: the runner lists its records.
@@ -236,9 +304,10 @@ int compile(const std::string& scenario_path, const std::string& output) {
   try {
     const Scenario scenario = load_scenario(scenario_path);
     std::ofstream out(output, std::ios::binary);
-    out << write_plan(scenario.plan);
+    if (out) out << write_plan(scenario.plan);
+    if (out) out.close();
     if (!out) {
-      std::cerr << output << ": cannot write the plan\n";
+      std::cerr << output << ": cannot write: " << system_reason() << "\n";
       return ExitOutput;
     }
     return ExitOk;
@@ -253,6 +322,7 @@ int compile(const std::string& scenario_path, const std::string& output) {
 int main(int argc, char** argv) {
   CLI::App app{"panelsim: load, drive and draw gauge modules without the simulator"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "panelsim " PANELSIM_VERSION);
   app.footer(
       "Exit status: 0 done, 1 a module fault, 2 a bad command line, 3 a module called a service the host does not "
       "provide, 4 a bad scenario or plan, 5 an output that cannot be written.");
@@ -260,6 +330,7 @@ int main(int argc, char** argv) {
   std::string module, output, scenario, plan_path, runner;
   std::vector<std::string> settings, clicks, modules, dirs;
   long updates = 1;
+  bool every_visible = false;
 
   CLI::App* info = app.add_subcommand("info", "list a module's records as the host sees them");
   info->add_option("MODULE", module, "gauge module file")->required();
@@ -336,6 +407,8 @@ int main(int argc, char** argv) {
 #endif
 
   for (CLI::App* cmd : {replay_cmd, run_cmd}) {
+    cmd->add_flag("--every-visible", every_visible,
+                  "trace every element's visibility after every update (by default only its changes)");
     cmd->get_option("--module")->check([](const std::string& s) {
       return s.find('=') == std::string::npos || s.front() == '=' ? "NAME=PATH expected" : "";
     });
@@ -346,7 +419,8 @@ int main(int argc, char** argv) {
     if (*info) return info_of(module, runner);
     if (*render_cmd) return render(module, settings, updates, clicks, output, runner);
     if (*replay_cmd) {
-      return replay(scenario, output, search_from(modules, dirs, fs::path(scenario).parent_path().string()), runner);
+      return replay(scenario, output, search_from(modules, dirs, fs::path(scenario).parent_path().string()), runner,
+                    every_visible);
     }
     if (*compile_cmd) return compile(scenario, output);
 #if PANELSIM_HAVE_LIVE
@@ -372,7 +446,8 @@ int main(int argc, char** argv) {
         PlanHooks hooks;
         hooks.remote = runner::runner_factory(runner);
         return run_plan_command(load_plan(plan_path),
-                                search_from(modules, dirs, fs::path(plan_path).parent_path().string()), output, hooks);
+                                search_from(modules, dirs, fs::path(plan_path).parent_path().string()), output, hooks,
+                                every_visible);
       } catch (const PlanError& e) {
         std::cerr << e.what() << "\n";
         return ExitBadScenario;

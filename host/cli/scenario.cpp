@@ -9,6 +9,10 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
+
+#include "variable_names.h"
+#include "variable_values.h"
 
 #include "panel_config.h"
 #include "trace.h"
@@ -16,32 +20,45 @@
 namespace panelsim {
 namespace {
 
+std::string yaml_where(const std::string& file, const YAML::Mark& mark) {
+  if (mark.is_null()) return file;
+  return file + ":" + std::to_string(mark.line + 1) + ":" + std::to_string(mark.column + 1);
+}
+
 struct Event {
   long at;
   int order;
   PlanStep step;
+  std::string origin;
 };
+
+// The keys each mapping of a scenario may hold, in the order a person writes them.
+const std::vector<std::string> TopKeys = {"rate",     "size",    "gauges", "panel", "window", "set",
+                                          "timeline", "updates", "frames"};
+const std::vector<std::string> GaugeKeys = {"name", "module", "at"};
+const std::vector<std::string> EventKeys = {"at", "set", "click", "fail", "brightness", "frame"};
+const std::vector<std::string> ClickKeys = {"gauge", "x", "y", "hold"};
+
+std::string listed(const std::vector<std::string>& keys) {
+  std::string text;
+  for (const std::string& k : keys) text += (text.empty() ? "" : ", ") + k;
+  return text;
+}
 
 class Compiler {
  public:
   explicit Compiler(std::string file) : file_(std::move(file)) {}
 
   Scenario compile(const YAML::Node& root) {
-    if (!root.IsMap()) fail(root, "a scenario is a mapping (rate, gauges, set, timeline, updates, frames)");
-    for (const auto& item : root) {
-      const std::string key = item.first.as<std::string>();
-      static const char* const known[] = {"rate", "size",     "gauges",  "panel", "window",
-                                          "set",  "timeline", "updates", "frames"};
-      if (std::find(std::begin(known), std::end(known), key) == std::end(known)) {
-        fail(item.first, "unknown key '" + excerpt(key) + "'");
-      }
-    }
+    if (!root.IsMap()) fail(root, "a scenario is a mapping (" + listed(TopKeys) + ")");
+    keys(root, TopKeys, "a scenario");
     if (root["rate"]) rate_ = positive(root["rate"], "rate");
     Scenario scenario;
     if (const YAML::Node size = root["size"]) {
       const auto wh = pair(size, "size");
-      scenario.width = wh.first;
-      scenario.height = wh.second;
+      if (wh.first <= 0 || wh.second <= 0) fail(size, "size: [width, height], both above 0");
+      scenario.width = scenario.plan.width = wh.first;
+      scenario.height = scenario.plan.height = wh.second;
     }
     if (root["panel"]) {
       panel_window(root, scenario);
@@ -80,8 +97,27 @@ class Compiler {
   }
 
  private:
+  std::string where(const YAML::Node& node) const { return yaml_where(file_, node.Mark()); }
+
   [[noreturn]] void fail(const YAML::Node& node, const std::string& what) const {
-    throw PlanError(file_ + ":" + std::to_string(node.Mark().line + 1) + ": " + what);
+    throw PlanError(where(node) + ": " + what);
+  }
+
+  // A mapping's keys must be among `allowed`.
+  void keys(const YAML::Node& map, const std::vector<std::string>& allowed, const std::string& what) const {
+    for (const auto& item : map) {
+      const std::string key = item.first.IsScalar() ? item.first.Scalar() : "";
+      if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
+        fail(item.first, "unknown key '" + excerpt(key) + "' in " + what + " (its keys: " + listed(allowed) + ")");
+      }
+    }
+  }
+
+  // A key of a mapping that must be there.
+  YAML::Node required(const YAML::Node& map, const char* key, const char* what) const {
+    const YAML::Node node = map[key];
+    if (!node) fail(map, std::string(what) + " needs '" + key + "'");
+    return node;
   }
 
   std::string scalar(const YAML::Node& node, const char* what) const {
@@ -140,9 +176,11 @@ class Compiler {
   }
 
   void gauge(const YAML::Node& node, Plan& plan) {
-    if (!node.IsMap()) fail(node, "a gauge is {name, module, at}");
+    if (!node.IsMap()) fail(node, "a gauge is {" + listed(GaugeKeys) + "}");
+    keys(node, GaugeKeys, "a gauge");
     PlanGauge g;
-    g.name = scalar(node["name"], "gauge name");
+    g.name = scalar(required(node, "name", "a gauge"), "gauge name");
+    g.origin = where(node["module"] ? node["module"] : node);
     g.module = node["module"] ? scalar(node["module"], "module") : g.name;
     if (!word(g.name)) fail(node["name"], "gauge name '" + g.name + "' must be one word");
     if (!word(g.module)) fail(node["module"], "module '" + g.module + "' must be one word");
@@ -173,7 +211,7 @@ class Compiler {
                                                                 std::to_string(scenario.window) + "] section");
     }
     for (const PanelGaugeLine& g : window->gauges) {
-      scenario.plan.gauges.push_back({g.key(), g.module, g.x, g.y});
+      scenario.plan.gauges.push_back({g.key(), g.module, g.x, g.y, where(root["panel"])});
     }
   }
 
@@ -181,13 +219,11 @@ class Compiler {
     if (!node.IsMap()) fail(node, "set: a mapping of token or name to value");
     for (const auto& item : node) {
       const std::string key = scalar(item.first, "variable");
-      double token = 0;
-      if (parse_number(key, token)) {
-        add(at, SetStep{static_cast<std::uint32_t>(integer(item.first, "token", 1, 0xFFFFFFFFL)),
-                        number(item.second, "value")});
-      } else {
-        if (!word(key)) fail(item.first, "panel variable name '" + key + "' must be one word");
-        add(at, NamedStep{key, static_cast<std::int32_t>(integer(item.second, "value", INT32_MIN, INT32_MAX))});
+      if (!word(key)) fail(item.first, "variable name '" + key + "' must be one word");
+      try {
+        add(at, setting_step(key, number(item.second, "value")), 0, where(item.first));
+      } catch (const std::invalid_argument& e) {
+        fail(item.first, e.what());
       }
     }
   }
@@ -198,6 +234,7 @@ class Compiler {
 
   void event(const YAML::Node& node, const Plan& plan) {
     if (!node.IsMap() || !node["at"]) fail(node, "an event is {at: N, and one of set, click, fail, brightness, frame}");
+    keys(node, EventKeys, "an event");
     const long at = time(node["at"], "at");
     int actions = 0;
     for (const auto& item : node) {
@@ -209,16 +246,17 @@ class Compiler {
         variables(value, at);
       } else if (key == "click") {
         if (!value.IsMap()) fail(value, "click: {gauge, x, y, hold}");
+        keys(value, ClickKeys, "a click");
         PressStep p;
-        p.gauge = scalar(value["gauge"], "click gauge");
+        p.gauge = scalar(required(value, "gauge", "a click"), "click gauge");
         if (!known_gauge(plan, p.gauge)) fail(value["gauge"], "click on unknown gauge " + p.gauge);
-        p.x = static_cast<int>(integer(value["x"], "x", -100000, 100000));
-        p.y = static_cast<int>(integer(value["y"], "y", -100000, 100000));
+        p.x = static_cast<int>(integer(required(value, "x", "a click"), "x", -100000, 100000));
+        p.y = static_cast<int>(integer(required(value, "y", "a click"), "y", -100000, 100000));
         const long hold = value["hold"] ? time(value["hold"], "hold") : 0;
         if (at + hold > MaxPlanUpdates) {
           fail(value["hold"], "hold: the press ends past " + std::to_string(MaxPlanUpdates) + " updates");
         }
-        add(at, p);
+        add(at, p, 0, where(value));
         add(at + hold, ReleaseStep{}, hold == 0 ? 0 : -1);
       } else if (key == "fail") {
         if (!value.IsMap()) fail(value, "fail: {CODE: on|off}");
@@ -227,9 +265,9 @@ class Compiler {
           const std::string state = f.second.IsScalar() ? f.second.Scalar() : "";
           // YAML reads a bare on/off as a word here; true/false are accepted too.
           if (state == "on" || state == "true") {
-            add(at, FailStep{code, true});
+            add(at, FailStep{code, true}, 0, where(f.first));
           } else if (state == "off" || state == "false") {
-            add(at, FailStep{code, false});
+            add(at, FailStep{code, false}, 0, where(f.first));
           } else {
             fail(f.second, "failure state must be on or off");
           }
@@ -247,15 +285,15 @@ class Compiler {
         }
         add(at, FrameStep{label});
       } else {
-        fail(item.first, "unknown event '" + excerpt(key) + "'");
+        fail(item.first, "unknown key '" + excerpt(key) + "' in an event (its keys: " + listed(EventKeys) + ")");
       }
     }
     if (actions == 0) fail(node, "the event does nothing");
   }
 
   // Phase -1 comes before the other events of its time: a hold ends before a new press.
-  void add(long at, PlanStep step, int phase = 0) {
-    events_.push_back({at, phase * 1000000 + next_++, std::move(step)});
+  void add(long at, PlanStep step, int phase = 0, std::string origin = {}) {
+    events_.push_back({at, phase * 1000000 + next_++, std::move(step), std::move(origin)});
   }
 
   void emit(Plan& plan, long total) {
@@ -268,6 +306,8 @@ class Compiler {
         done = e.at;
       }
       plan.steps.push_back(std::move(e.step));
+      plan.origins.resize(plan.steps.size());
+      plan.origins.back() = std::move(e.origin);
     }
     if (total > done) plan.steps.push_back(UpdateStep{total - done});
   }
@@ -281,17 +321,34 @@ class Compiler {
 
 }  // namespace
 
+PlanStep setting_step(const std::string& variable, double value) {
+  double number = 0;
+  std::uint32_t token = 0;
+  if (parse_number(variable, number)) {
+    const std::optional<long long> whole = whole_number(number, 1, 0xFFFFFFFFLL);
+    if (!whole) throw std::invalid_argument("'" + excerpt(variable) + "' is not a variable token (1 to 4294967295)");
+    token = static_cast<std::uint32_t>(*whole);
+  } else if (const gauge::HostVariable* known = host_variable_named(variable)) {
+    token = known->token;
+  } else {
+    if (auto problem = named_value_problem(variable, value)) throw std::invalid_argument(*problem);
+    return NamedStep{variable, static_cast<std::int32_t>(*whole_number(value, INT32_MIN, INT32_MAX))};
+  }
+  if (auto problem = token_value_problem(token, value)) throw std::invalid_argument(*problem);
+  return SetStep{token, value};
+}
+
 Scenario parse_scenario(const std::string& text, const std::string& file) {
   YAML::Node root;
   try {
     root = YAML::Load(text);
   } catch (const YAML::Exception& e) {
-    throw PlanError(file + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg);
+    throw PlanError(yaml_where(file, e.mark) + ": " + e.msg);
   }
   try {
     return Compiler(file).compile(root);
   } catch (const YAML::Exception& e) {
-    throw PlanError(file + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg);
+    throw PlanError(yaml_where(file, e.mark) + ": " + e.msg);
   }
 }
 

@@ -36,4 +36,9 @@ struct Scenario {
 Scenario load_scenario(const std::string& path);
 Scenario parse_scenario(const std::string& text, const std::string& file);
 
+// VARIABLE=VALUE as a step: VARIABLE a token number, a host variable's name ("airspeed") or
+// else a panel variable's name. std::invalid_argument, saying what to write, for a value the
+// variable cannot hold.
+PlanStep setting_step(const std::string& variable, double value);
+
 }  // namespace panelsim

@@ -19,8 +19,9 @@ namespace {
 using namespace panelsim;
 
 constexpr const char* Usage =
-    "usage: panelsim info MODULE\n"
-    "       panelsim run PLAN -o TRACE.csv [--module NAME=PATH ...] [--module-dir DIR ...]\n"
+    "usage: panelsim --version\n"
+    "       panelsim info MODULE\n"
+    "       panelsim run PLAN -o TRACE.csv [--module NAME=PATH ...] [--module-dir DIR ...] [--every-visible]\n"
     "       panelsim runner    (started by the native panelsim: requests on stdin, replies on stdout)\n";
 
 int usage(const std::string& why) {
@@ -32,6 +33,7 @@ int usage(const std::string& why) {
 int run(int argc, char** argv) {
   std::string plan_path, trace_path;
   ModuleSearch search;
+  bool every_visible = false;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -42,6 +44,8 @@ int run(int argc, char** argv) {
       const auto eq = pair.find('=');
       if (eq == std::string::npos || eq == 0) return usage("--module wants NAME=PATH");
       search.paths[pair.substr(0, eq)] = pair.substr(eq + 1);
+    } else if (arg == "--every-visible") {
+      every_visible = true;
     } else if (arg == "--module-dir" && has_value) {
       search.directories.push_back(native_path(argv[++i]));
     } else if (plan_path.empty() && !arg.empty() && arg[0] != '-') {
@@ -52,7 +56,7 @@ int run(int argc, char** argv) {
   }
   if (plan_path.empty() || trace_path.empty()) return usage("run wants a PLAN and -o TRACE.csv");
   try {
-    return run_plan_command(load_plan(native_path(plan_path)), search, native_path(trace_path));
+    return run_plan_command(load_plan(native_path(plan_path)), search, native_path(trace_path), {}, every_visible);
   } catch (const PlanError& e) {
     std::cerr << e.what() << "\n";
     return ExitBadScenario;
@@ -64,6 +68,10 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << Usage;
+    return ExitOk;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "panelsim " PANELSIM_VERSION "\n";
     return ExitOk;
   }
   if (argc < 2) return usage("");

@@ -5,9 +5,11 @@
 
 #include "element_description.h"
 #include "element_kinds.h"
+#include "gauge_facts.h"
 #include "host_vocabulary.h"
 #include "simulator.h"
 #include "trace.h"
+#include "variable_names.h"
 
 namespace panelsim {
 namespace {
@@ -105,15 +107,11 @@ std::string describe_gauge(const GaugeModule& module) {
   for (int i = 0; i < static_cast<int>(g.elements.size()); ++i) {
     element_line(out, g.elements[static_cast<std::size_t>(i)], i);
   }
-  out << "variables bound by the gauge:\n";
-  const std::vector<BoundVariableInfo> bound = module.bound_variables();
-  if (bound.empty()) out << "  none\n";
-  for (const BoundVariableInfo& b : bound) {
-    if (!b.name.empty()) {
-      out << "  named \"" << b.name << "\"" << (b.found ? "" : " (no such panel variable)") << "\n";
-    } else {
-      out << "  token " << b.token << (is_integer_token(b.token) ? " (integer)" : "") << "\n";
-    }
+  out << "variables the gauge reads (its elements' sources and the records it bound):\n";
+  const std::vector<VariableRead> reads = variables_read(module);
+  if (reads.empty()) out << "  none\n";
+  for (const VariableRead& r : reads) {
+    out << "  " << (r.token != 0 ? describe_token(r.token) : "named \"" + r.name + "\"") << ": " << r.where << "\n";
   }
   out << "mouse areas:\n";
   const std::vector<MouseAreaInfo> areas = module.mouse_areas();

@@ -7,10 +7,17 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+
+#include <fstream>
 #endif
 
 namespace panelsim {
 namespace {
+
+// A module is a file: the loaders search their library paths for a bare name instead.
+std::string as_file(const std::string& path) {
+  return path.find_first_of("/\\:") == std::string::npos ? "./" + path : path;
+}
 
 #if defined(_WIN32)
 
@@ -24,7 +31,7 @@ void set_windows_precision() {
 void* open_library(const std::string& path) {
   set_windows_precision();
   const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE module = LoadLibraryA(native_path(path).c_str());
+  HMODULE module = LoadLibraryA(native_path(as_file(path)).c_str());
   const DWORD error = GetLastError();
   SetErrorMode(previous);
   if (module == nullptr) {
@@ -46,12 +53,26 @@ void close_library(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 
 #else
 
+// A Windows executable image starts with "MZ".
+bool is_windows_image(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char magic[2] = {};
+  return in.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
 void* open_library(const std::string& path) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const std::string file = as_file(path);
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     std::string why = dlerror();
+    if (is_windows_image(path)) {
+      throw ModuleError(path,
+                        "a 32-bit Windows module: this panelsim runs native twins (.so); run the .gau with the 32-bit "
+                        "panelsim.exe under Wine, e.g. scripts/wine-run build/win32/host/cli/panelsim.exe info " +
+                            path);
+    }
     // dlerror() repeats the path first.
-    if (why.rfind(path + ": ", 0) == 0) why.erase(0, path.size() + 2);
+    if (why.rfind(file + ": ", 0) == 0) why.erase(0, file.size() + 2);
     throw ModuleError(path, "not a loadable module: " + why);
   }
   return handle;

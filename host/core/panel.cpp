@@ -25,7 +25,7 @@ void PanelGauge::observe(Observation o) {
 }
 
 void PanelGauge::key_event(std::uint32_t id, std::uint32_t parameter) {
-  if (tracing()) panel_.trace_row(*this, -1, "key", std::to_string(parameter), format_hex(id));
+  if (tracing()) panel_.trace_row(*this, -1, "key", std::to_string(parameter), key_detail(id));
   panel_.simulator_.key_event(id, parameter);
 }
 

@@ -8,6 +8,7 @@
 
 #include "numbers.h"
 #include "trace.h"
+#include "variable_values.h"
 
 namespace panelsim {
 namespace {
@@ -85,6 +86,10 @@ struct Writer {
 
 }  // namespace
 
+std::string Plan::origin_of(std::size_t step) const {
+  return step < origins.size() && !origins[step].empty() ? origins[step] : "plan step " + std::to_string(step + 1);
+}
+
 long Plan::total_updates() const {
   long total = 0;
   for (const PlanStep& step : steps) {
@@ -109,6 +114,7 @@ long rule_frame_at(const std::string& label, long every, long total) {
 std::string write_plan(const Plan& plan) {
   Writer w;
   w.out << Magic << '\n';
+  if (plan.width > 0 && plan.height > 0) w.out << "size " << plan.width << ' ' << plan.height << '\n';
   for (const PlanGauge& g : plan.gauges)
     w.out << "gauge " << g.name << ' ' << g.module << ' ' << g.x << ' ' << g.y << '\n';
   if (plan.frame_every > 0) w.out << "frames " << plan.frame_every << '\n';
@@ -147,13 +153,19 @@ Plan read_plan(std::istream& in, const std::string& file) {
       g.module = r.word("module");
       g.x = r.integer<int>("x");
       g.y = r.integer<int>("y");
+      g.origin = file + ":" + std::to_string(number);
       for (const PlanGauge& other : plan.gauges) {
         if (other.name == g.name) r.fail("gauge " + g.name + " named twice");
       }
       plan.gauges.push_back(g);
+    } else if (verb == "size") {
+      plan.width = r.integer<int>("width", 1, 100000);
+      plan.height = r.integer<int>("height", 1, 100000);
     } else if (verb == "set") {
       const auto token = r.integer<std::uint32_t>("token", 1);
-      plan.steps.push_back(SetStep{token, r.real("value")});
+      const double value = r.real("value");
+      if (auto problem = token_value_problem(token, value)) r.fail(*problem);
+      plan.steps.push_back(SetStep{token, value});
     } else if (verb == "named") {
       std::string name = r.word("name");
       plan.steps.push_back(NamedStep{name, r.integer<std::int32_t>("value")});
@@ -195,6 +207,7 @@ Plan read_plan(std::istream& in, const std::string& file) {
       r.fail("unknown step '" + excerpt(verb) + "'");
     }
     r.end();
+    plan.origins.resize(plan.steps.size(), file + ":" + std::to_string(number));
   }
   if (!magic_seen) throw PlanError(file + ":1: not a plan: empty");
   for (const std::string& label : labels) {

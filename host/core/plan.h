@@ -2,6 +2,7 @@
 // reads (the native tool compiles a scenario into it; the 32-bit host runs it as it stands).
 //
 //   panelsim-plan 1
+//   size WIDTH HEIGHT            the panel's size in pixels (default: around the gauges)
 //   gauge NAME MODULE X Y        a gauge on the panel (MODULE: a module name or path)
 //   set TOKEN VALUE              a host variable (VALUE: a real in shortest form)
 //   named NAME VALUE             a panel variable (32-bit integer)
@@ -32,6 +33,7 @@ struct PlanGauge {
   std::string name;
   std::string module;
   int x = 0, y = 0;
+  std::string origin;  // where it was written ("file:line" or "file:line:column"), for errors
 };
 
 struct SetStep {
@@ -68,10 +70,15 @@ using PlanStep =
 inline constexpr long MaxPlanUpdates = 100000000;
 
 struct Plan {
+  int width = 0, height = 0;  // 0: around the gauges
   std::vector<PlanGauge> gauges;
   std::vector<PlanStep> steps;
   long frame_every = 0;  // a frame every that many updates; 0: none
+  // Where each step was written, for errors found when the plan meets its modules; may be
+  // shorter than `steps` (then a step is named by its number).
+  std::vector<std::string> origins;
   long total_updates() const;
+  std::string origin_of(std::size_t step) const;
 };
 
 // The label of the frame the `frames` rule takes at update `at`.

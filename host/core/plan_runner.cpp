@@ -4,7 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
+#include "gauge_facts.h"
 #include "module_error.h"
+#include "plan_check.h"
 
 namespace panelsim {
 namespace {
@@ -36,13 +38,19 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string find_module(const std::string& module, const std::vector<std::string>& directories) {
-  namespace fs = std::filesystem;
+std::vector<std::string> module_file_names(const std::string& module) {
 #if defined(_WIN32)
   const char* extensions[] = {"", ".gau", ".GAU", ".dll"};
 #else
-  const char* extensions[] = {"", ".so"};
+  const char* extensions[] = {"", ".so", ".gau"};  // .gau in any case, run out of process
 #endif
+  std::vector<std::string> names;
+  for (const char* ext : extensions) names.push_back(module + ext);
+  return names;
+}
+
+std::string find_module(const std::string& module, const std::vector<std::string>& directories) {
+  namespace fs = std::filesystem;
   std::vector<fs::path> bases;
   if (fs::path(module).is_absolute()) {
     bases.emplace_back();
@@ -50,8 +58,8 @@ std::string find_module(const std::string& module, const std::vector<std::string
     for (const std::string& d : directories) bases.emplace_back(d);
   }
   for (const fs::path& base : bases) {
-    for (const char* ext : extensions) {
-      const fs::path candidate = base / (module + ext);
+    for (const std::string& name : module_file_names(module)) {
+      const fs::path candidate = base / name;
       std::error_code ec;
       if (fs::is_regular_file(candidate, ec)) return candidate.string();
     }
@@ -72,9 +80,20 @@ std::string find_module(const std::string& module, const std::vector<std::string
 PlanRun::PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks)
     : plan_(plan), hooks_(hooks), panel_(trace), total_(plan.total_updates()) {
   panel_.set_remote_factory(hooks.remote);
-  for (const PlanGauge& g : plan.gauges) panel_.place_gauge(g.name, hooks.resolve_module(g.module), {g.x, g.y});
+  for (const PlanGauge& g : plan.gauges) {
+    std::string path;
+    try {
+      path = hooks.resolve_module(g.module);
+    } catch (const ModuleNotFound& e) {
+      throw ModuleError(g.origin.empty() ? g.module : g.origin, e.what());
+    }
+    panel_.place_gauge(g.name, path, {g.x, g.y});
+  }
   trace.header();
   panel_.start();
+  const std::vector<GaugeFacts> facts = facts_of(panel_);
+  check_plan(plan, facts);
+  trace_elements(facts, trace);
 }
 
 PlanRun::~PlanRun() = default;

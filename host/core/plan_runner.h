@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "panel.h"
@@ -9,8 +10,13 @@
 
 namespace panelsim {
 
+// No file for a module name; what() says where it was looked for.
+struct ModuleNotFound : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 struct PlanHooks {
-  // The file of a plan's module (a name or a path); throws ModuleError when there is none.
+  // The file of a plan's module (a name or a path); throws ModuleNotFound when there is none.
   std::function<std::string(const std::string& module)> resolve_module;
   // A `frame` step; unset on hosts that do not draw.
   std::function<void(Panel& panel, const std::string& label)> frame;
@@ -18,6 +24,8 @@ struct PlanHooks {
   std::function<void(long done, long total)> progress;
   // Runs the modules that cannot load in this process (unset: every module loads here).
   RemoteGaugesFactory remote;
+  // Every trace row, as it is written (for counts); set by the caller that makes the trace.
+  std::function<void(const TraceRow& row)> row;
 };
 
 // A plan being carried out on its own panel, one update at a time: the gauges are placed and
@@ -52,12 +60,16 @@ class PlanRun {
   bool done_ = false;
 };
 
-// Runs the whole plan. Throws ModuleError when a gauge is at fault.
+// Runs the whole plan. Throws ModuleError when a module is missing or a gauge is at fault
+// ("origin: what" for a missing one), PlanError when a step does not fit the gauges
+// (plan_check.h).
 void run_plan(const Plan& plan, Trace& trace, const PlanHooks& hooks);
 
 // Looks for MODULE as given, then MODULE with the gauge module extensions of this build
 // (.so natively, then .gau in any case; .gau, .GAU, .dll on win32), in each directory in turn;
 // the path found, or "" when there is none.
 std::string find_module(const std::string& module, const std::vector<std::string>& directories);
+// The file names find_module tries for MODULE in each directory.
+std::vector<std::string> module_file_names(const std::string& module);
 
 }  // namespace panelsim

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host_vocabulary.h"
+
 namespace panelsim {
 
 std::string format_real(double value) {
@@ -58,7 +60,17 @@ void Trace::header() {
   if (out_ != nullptr) *out_ << "update,gauge,element,event,value,detail\n";
 }
 
+std::string key_detail(std::uint32_t id) {
+  const gauge::KeyEventName* known = gauge::find_key_event(id);
+  return format_hex(id) + (known != nullptr ? std::string(" ") + known->name : std::string());
+}
+
 void Trace::add(TraceRow row) {
+  if (row.event == "visible" && !every_visible) {
+    auto [last, first] = visible_.try_emplace({row.gauge, row.element}, row.value);
+    if (!first && last->second == row.value) return;
+    last->second = row.value;
+  }
   if (out_ != nullptr) *out_ << to_csv(row) << '\n';
   if (observer) observer(row);
 }

@@ -5,12 +5,15 @@
 //
 // `update` counts the panel's updates (0 before the first); `element` is the element's index in
 // drawing order (0 = root), empty for rows that are not about one element. Events:
+//   element    at update 0, once per element: value its kind ("needle"), detail "bitmap N"
 //   value      a needle's or moving image's value routine result (detail: "needle", "moving y", "moving x")
 //   direction  a needle's direction after this update's turn, degrees clockwise from up (3 decimals)
 //   text       a text routine's result; detail is the text written, quoted
 //   image      the image an icon shows (its source value)
-//   visible    1 or 0, for every element after every update of its gauge
+//   visible    1 or 0, an element's visibility after its gauge's first update and whenever it
+//              changes (every element after every update with `every_visible`)
 //   key        a key event the gauge sent; value is the parameter, detail the event id in hex
+//              and its name when the host knows it ("0x100AC nav1_swap")
 //   click      a click routine's result; detail names the mouse area ("area 3", "area 3 repeat")
 //   miss       a click that hit no registered area; detail is "x,y"
 // Reals are printed in their shortest exact form (std::to_chars), so equal doubles print equal.
@@ -18,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -44,6 +48,7 @@ class Trace {
   explicit Trace(std::ostream* out = nullptr) : out_(out) {}
 
   std::function<void(const TraceRow&)> observer;
+  bool every_visible = false;  // keep the visible rows that repeat the element's last one
 
   void header();
   void add(TraceRow row);
@@ -52,7 +57,11 @@ class Trace {
 
  private:
   std::ostream* out_;
+  std::map<std::pair<std::string, int>, std::string> visible_;  // last visible value by gauge, element
 };
+
+// A key row's detail: "0x100AC nav1_swap", or just the id for an event the host has no name for.
+std::string key_detail(std::uint32_t id);
 
 std::string to_csv(const TraceRow& row);
 

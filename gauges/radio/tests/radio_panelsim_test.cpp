@@ -140,12 +140,12 @@ TEST(RadioReplay, ClicksTuneAndSwapAndTheUpperLineFollowsTheSimulator) {
                             "7,nav1,2,text,112.9,112.90",    // fraction up, held
                             "11,nav2,2,text,113.45,113.45",  // whole down, fraction down
                             "13,nav1,1,text,108,108.00",
-                            "13,nav1,,key,4752,0x100AC",    // 0x1290
-                            "14,nav1,1,text,112.9,112.90",  // reported back through variable 24
+                            "13,nav1,,key,4752,0x100AC nav1_swap",  // 0x1290
+                            "14,nav1,1,text,112.9,112.90",          // reported back through variable 24
                             "14,nav1,2,text,108,108.00",
-                            "15,nav2,,key,4933,0x100AD",    // 0x1345
-                            "15,nav2,,key,5680,0x100AD",    // second swap before a refresh: 0x1630
-                            "16,nav2,1,text,116.3,116.30",  // both lines the former active frequency
+                            "15,nav2,,key,4933,0x100AD nav2_swap",  // 0x1345
+                            "15,nav2,,key,5680,0x100AD nav2_swap",  // second swap before a refresh: 0x1630
+                            "16,nav2,1,text,116.3,116.30",          // both lines the former active frequency
                             "16,nav2,2,text,116.3,116.30",
                             "19,nav1,2,text,117,117.00",  // 108.00 down a megahertz wraps to the top
                         });

@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
-# The command itself: info lists the records, render writes a PNG, a bad scenario names its
-# line, bad command lines and modules give their exit status.
+# The command itself: info lists the records, render writes a PNG, replay writes its folder;
+# every bad input gets one line that says what and where, and its exit status.
 function(expect_run expected_rc pattern)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err WORKING_DIRECTORY ${WORK})
   if(NOT rc EQUAL expected_rc)
     message(FATAL_ERROR "${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
   endif()
@@ -11,54 +11,111 @@ function(expect_run expected_rc pattern)
   endif()
 endfunction()
 
+# The command's stderr must be exactly `message` (one line) and its status `expected_rc`.
+function(expect_error expected_rc message)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err WORKING_DIRECTORY ${WORK})
+  string(REGEX REPLACE "\nRun with --help for more information.\n$" "\n" err "${err}")
+  if(NOT rc EQUAL expected_rc OR NOT err STREQUAL "${message}\n")
+    message(FATAL_ERROR "${ARGN}:\n  exit ${rc}, expected ${expected_rc}\n  got:      ${err}  expected: ${message}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+get_filename_component(instruments_file ${INSTRUMENTS} NAME)
+file(COPY ${INSTRUMENTS} DESTINATION ${WORK})
+
 expect_run(0 "gauge \"test_instruments\".*#1   needle: bitmap 203.*turn_limit 10.*#4   string.*max_chars 6.*named \"Light\".*area 2: 110,50 20x20, cursor increase, click\\+repeat.*area 3: 136,48"
            ${PANELSIM} info ${INSTRUMENTS})
+# Every variable the gauge reads, its elements' sources among them.
+expect_run(0 "reads.*\n  24 \\(nav1_active: NAV 1 active frequency, BCD code\\): element #4 source\n  61 \\(airspeed[^\n]*: element #1 source\n  62: element #2 y source\n  354 \\(marker[^\n]*: element #3 source\n  named \"Light\": bound by name\n"
+           ${PANELSIM} info ${INSTRUMENTS})
 expect_run(0 "Subcommands:.*render" ${PANELSIM} --help)
+expect_run(0 "^panelsim [0-9]+\\.[0-9]+" ${PANELSIM} --version)
 expect_run(2 "MODULE is required" ${PANELSIM} info)
 expect_run(1 "not_a_module.gau: not a loadable module" ${PANELSIM} info ${NOT_A_MODULE})
-file(MAKE_DIRECTORY ${WORK})
-file(REMOVE ${WORK}/background.png)
-expect_run(0 "" ${PANELSIM} render ${BACKGROUND} --set 61=250 --set Light=1 --updates 3 --click 15,15 -o ${WORK}/background.png)
+# A bare file name in the current folder is that file (the loader alone would search its path).
+expect_run(0 "gauge \"test_instruments\"" ${PANELSIM} info ${instruments_file})
+expect_run(0 "" ${PANELSIM} render ${BACKGROUND} --set 61=250 --set Light=1 --updates 3 --click 15,15 -o background.png)
 if(NOT EXISTS ${WORK}/background.png)
   message(FATAL_ERROR "render wrote no PNG")
 endif()
-expect_run(2 "not VAR=VALUE" ${PANELSIM} render ${BACKGROUND} --set 61 -o ${WORK}/x.png)
 
-# Bad scenarios: file:line: what.
+# Bad command lines: the exact line and status. Arguments are separated by '|'.
+set(gauge test_instruments)
+set(bad_commands
+  "2|render ${instruments_file} --set 61 -o x.png|--set: '61' is not VAR=VALUE"
+  "2|render ${instruments_file} --set airspeed=250 --set light=1 -o x.png|panelsim: --set light=1: no gauge reads a variable named light (did you mean Light?)\; they read 24 (nav1_active: NAV 1 active frequency, BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
+  "2|render ${instruments_file} --set 9999=1 -o x.png|panelsim: --set 9999=1: no gauge reads 9999\; they read 24 (nav1_active: NAV 1 active frequency, BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
+  "2|render ${instruments_file} --set 24=110.5 -o x.png|--set 24=110.5: 24 (nav1_active: NAV 1 active frequency, BCD code) holds a frequency code, not 110.5: write 110.50 MHz as 0x1050"
+  "2|render ${instruments_file} --set 24=0x1A00 -o x.png|--set 24=0x1A00: 24 (nav1_active: NAV 1 active frequency, BCD code) holds a frequency code, not 0x1A00: four BCD digits, 0x1170 for 111.70 MHz"
+  "2|render ${instruments_file} --set 354=1.5 -o x.png|--set 354=1.5: 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)) holds a whole number (-2147483648 to 4294967295), not 1.5"
+  "2|render ${instruments_file} --set Light=1e20 -o x.png|--set Light=1e20: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not 1e+20"
+  "2|render ${instruments_file} --set Light=-2147483649 -o x.png|--set Light=-2147483649: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not -2147483649"
+  "2|render ${instruments_file} --click 160,5 -o x.png|panelsim: --click 160,5: a click at 160,5 lies outside gauge test_instruments's picture (0,0 to 159,119)"
+  "2|render ${instruments_file} -o x.jpg|panelsim: x.jpg: render writes PNG pictures only\; name the file .png"
+  "5|render ${instruments_file} -o no-such-folder/x.png|no-such-folder/x.png: No such file or directory"
+  "1|info ${PE_MODULE}|${PE_MODULE}: a 32-bit Windows module: this panelsim runs native twins (.so)\; run the .gau with the 32-bit panelsim.exe under Wine, e.g. scripts/wine-run build/win32/host/cli/panelsim.exe info ${PE_MODULE}")
+foreach(entry IN LISTS bad_commands)
+  string(REGEX MATCH "^([0-9]+)\\|([^|]*)\\|(.*)$" _ "${entry}")
+  set(rc ${CMAKE_MATCH_1})
+  set(expected "${CMAKE_MATCH_3}")
+  separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_2}")
+  expect_error(${rc} "${expected}" ${PANELSIM} ${args})
+  if(EXISTS ${WORK}/x.png OR EXISTS ${WORK}/x.jpg)
+    message(FATAL_ERROR "${CMAKE_MATCH_2}: wrote a picture though refused")
+  endif()
+endforeach()
+
+# Bad scenarios: file:line:column: what, and exit 4 (1 for a module that is not there).
+set(g "gauges:\n  - {name: inst, module: test_instruments}\n")
 set(bad_scenarios
-  "gauges: []|:1: gauges: a list of at least one gauge"
-  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 2, jump: 1}|:4: unknown event 'jump'"
-  "gauges:\n  - {name: a}\nset: {61: fast}|:3: value: 'fast' is not a number"
-  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 1, click: {gauge: b, x: 1, y: 1}}|:4: click on unknown gauge b"
-  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 1, fail: {6: maybe}}|:4: failure state must be on or off"
-  "gauges:\n  - {name: a\n|:4: end of map flow not found"
-  "colour: red\ngauges:\n  - {name: a}|:1: unknown key 'colour'"
+  "4|gauges: []|:1:9: gauges: a list of at least one gauge"
+  "4|${g}timeline:\n  - {at: 2, jump: 1}|:4:13: unknown key 'jump' in an event (its keys: at, set, click, fail, brightness, frame)"
+  "4|${g}set: {61: fast}|:3:11: value: 'fast' is not a number"
+  "4|${g}timeline:\n  - {at: 1, click: {gauge: b, x: 1, y: 1}}|:4:28: click on unknown gauge b"
+  "4|${g}timeline:\n  - {at: 1, fail: {6: maybe}}|:4:23: failure state must be on or off"
+  "4|gauges:\n  - {name: a\n|:4:1: end of map flow not found"
+  "4|colour: red\n${g}|:1:1: unknown key 'colour' in a scenario (its keys: rate, size, gauges, panel, window, set, timeline, updates, frames)"
+  "4|hodl: 3\n${g}|:1:1: unknown key 'hodl' in a scenario (its keys: rate, size, gauges, panel, window, set, timeline, updates, frames)"
+  "4|gauges:\n  - {name: inst, modul: test_instruments}|:2:18: unknown key 'modul' in a gauge (its keys: name, module, at)"
+  "4|${g}timeline:\n  - {at: 1, click: {gauge: inst, x: 1, yy: 1}}|:4:40: unknown key 'yy' in a click (its keys: gauge, x, y, hold)"
+  "4|gauges:\n  - {module: test_instruments}|:2:5: a gauge needs 'name'"
+  "4|${g}timeline:\n  - {at: 1, fail: {99: on}}|:4:20: no element lists failure code 99\; the gauges' elements list 1, 3, 6"
+  "4|${g}set: {Ligth: 1}|:3:7: no gauge reads a variable named Ligth (did you mean Light?)\; they read 24 (nav1_active: NAV 1 active frequency, BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
+  "4|${g}set: {mach: 8192}|:3:7: no gauge reads 64 (mach: Mach number, 20480 per Mach)\; they read 24 (nav1_active: NAV 1 active frequency, BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
+  "4|${g}set: {24: 110.5}|:3:7: 24 (nav1_active: NAV 1 active frequency, BCD code) holds a frequency code, not 110.5: write 110.50 MHz as 0x1050"
+  "4|${g}set: {Light: 1e20}|:3:7: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not 1e+20"
+  "4|${g}timeline:\n  - {at: 1, click: {gauge: inst, x: -1, y: 5}}|:4:20: a click at -1,5 lies outside gauge inst's picture (0,0 to 159,119)"
+  "4|size: [100, 200]\n${g}|:3:26: gauge inst (160x120 at 0,0) lies outside the panel's size 100x200"
+  "1|gauges:\n  - {name: inst, module: test_instrumentz}|:2:26: no module test_instrumentz: looked for test_instrumentz, test_instrumentz.so in no-such-folder, . (give its folder with --module-dir, or its file with --module test_instrumentz=PATH)")
+
+# Times, counts, labels and quoted input: the start of the line (its column: @).
+set(bad_scenario_starts
   # Times and counts, in every unit, within the plans' limit of 100000000 updates.
-  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 5e17s, frame: x}|:4: at: '5e17s' at 18 updates per second is more than 100000000 updates"
-  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 1e300s, frame: x}|:4: at: '1e300s' at 18 updates per second is more than"
-  "gauges:\n  - {name: a}\ntimeline:\n  - {at: nans, frame: x}|:4: at: 'nans' is not a time"
-  "gauges:\n  - {name: a}\ntimeline:\n  - {at: nan, frame: x}|:4: at: nan is not a whole number from 0 to 100000000"
-  "rate: 1e308\ngauges:\n  - {name: a}\ntimeline:\n  - {at: 1s, frame: x}|:5: at: '1s' at 1e"
-  "gauges:\n  - {name: a}\nupdates: 5e17s\nframes: 2.5e17s|:3: updates: '5e17s' at 18 updates per second is more than"
-  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 2, click: {gauge: a, x: 1, y: 1, hold: 99999999}}|:4: hold: the press ends past 100000000 updates"
+  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 5e17s, frame: x}|:4:@: at: '5e17s' at 18 updates per second is more than 100000000 updates"
+  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 1e300s, frame: x}|:4:@: at: '1e300s' at 18 updates per second is more than"
+  "gauges:\n  - {name: a}\ntimeline:\n  - {at: nans, frame: x}|:4:@: at: 'nans' is not a time"
+  "gauges:\n  - {name: a}\ntimeline:\n  - {at: nan, frame: x}|:4:@: at: nan is not a whole number from 0 to 100000000"
+  "rate: 1e308\ngauges:\n  - {name: a}\ntimeline:\n  - {at: 1s, frame: x}|:5:@: at: '1s' at 1e"
+  "gauges:\n  - {name: a}\nupdates: 5e17s\nframes: 2.5e17s|:3:@: updates: '5e17s' at 18 updates per second is more than"
+  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 2, click: {gauge: a, x: 1, y: 1, hold: 99999999}}|:4:@: hold: the press ends past 100000000 updates"
   # One picture per label.
-  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 1, frame: x}\n  - {at: 2, frame: x}|:5: frame label 'x' is used twice"
-  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 4, frame: update_4}\nframes: 2|:4: frame label 'update_4' is the label of the frame every 2 updates"
+  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 1, frame: x}\n  - {at: 2, frame: x}|:5:@: frame label 'x' is used twice"
+  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 4, frame: update_4}\nframes: 2|:4:@: frame label 'update_4' is the label of the frame every 2 updates"
   # Quoted input escaped and cut short.
-  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 1, frame: \"a\\x01b\"}|:4: frame label 'a\\\\x01b' must be one word"
-  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 1, jumpjumpjumpjumpjumpjumpjumpjumpjumpjumpjumpjump: 1}|:4: unknown event 'jumpjumpjumpjumpjumpjumpjumpjumpjumpjump...'")
+  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 1, frame: \"a\\x01b\"}|:4:@: frame label 'a\\\\x01b' must be one word"
+  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 1, jumpjumpjumpjumpjumpjumpjumpjumpjumpjumpjumpjump: 1}|:4:@: unknown key 'jumpjumpjumpjumpjumpjumpjumpjumpjumpjump...' in an event")
 set(index 0)
 foreach(entry IN LISTS bad_scenarios)
-  string(REPLACE "|" ";" parts "${entry}")
-  list(GET parts 0 text)
-  list(GET parts 1 expected)
-  string(REPLACE "\\n" "\n" text "${text}")
-  set(file ${WORK}/bad_${index}.yaml)
-  file(WRITE ${file} "${text}\n")
-  string(REPLACE "." "\\." escaped "${file}${expected}")
-  string(REPLACE "[" "\\[" escaped "${escaped}")
-  string(REPLACE "]" "\\]" escaped "${escaped}")
-  expect_run(4 "${escaped}" ${PANELSIM} replay ${file} -o ${WORK}/bad_out)
+  string(REGEX MATCH "^([0-9]+)\\|([^|]*)\\|(.*)$" _ "${entry}")
+  set(rc ${CMAKE_MATCH_1})
+  set(expected "${CMAKE_MATCH_3}")
+  string(REPLACE "\\n" "\n" text "${CMAKE_MATCH_2}")
+  set(file bad_${index}.yaml)
+  file(WRITE ${WORK}/${file} "${text}\n")
+  # The module is the copy beside the scenarios: a scenario's own folder is searched last.
+  expect_error(${rc} "${file}${expected}" ${PANELSIM} replay ${file} -o bad_out --module-dir no-such-folder)
   math(EXPR index "${index} + 1")
 endforeach()
 
@@ -73,7 +130,41 @@ endif()
 
 # A panel variable on the command line is a 32-bit whole number, as in a scenario.
 foreach(value nan 1e300 4294967296 1.5 -inf)
-  expect_run(2 "a panel variable takes a whole number" ${PANELSIM} render ${BACKGROUND} --set Light=${value} -o
+  expect_run(2 "panel variable Light holds a 32-bit whole number" ${PANELSIM} render ${BACKGROUND} --set Light=${value} -o
              ${WORK}/x.png)
 endforeach()
+
+foreach(entry IN LISTS bad_scenario_starts)
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 text)
+  list(GET parts 1 expected)
+  string(REPLACE "\\n" "\n" text "${text}")
+  set(file bad_${index}.yaml)
+  file(WRITE ${WORK}/${file} "${text}\n")
+  string(REPLACE "." "\\." escaped "${file}${expected}")
+  string(REPLACE "[" "\\[" escaped "${escaped}")
+  string(REPLACE "]" "\\]" escaped "${escaped}")
+  string(REPLACE "@" "[0-9]+" escaped "${escaped}")
+  expect_run(4 "^${escaped}" ${PANELSIM} replay ${file} -o bad_out)
+  math(EXPR index "${index} + 1")
+endforeach()
+
+# A replay into a folder of an earlier run replaces that run's outputs and nothing else.
+file(WRITE ${WORK}/good.yaml "${g}timeline:\n  - {at: 1, click: {gauge: inst, x: 140, y: 60}}\n  - {at: 2, click: {gauge: inst, x: 1, y: 1}}\n  - {at: 3, frame: swapped}\nupdates: 12\nframes: 4\n")
+file(MAKE_DIRECTORY ${WORK}/again/frames)
+file(WRITE ${WORK}/again/frames/0009_update_99.png "an earlier run's frame")
+file(WRITE ${WORK}/again/frames/mine.png "not the replay's")
+file(WRITE ${WORK}/again/notes.txt "not the replay's")
+file(WRITE ${WORK}/again/trace.csv "an earlier trace")
+expect_run(0 "^replay: 12 updates, 4 frames, 1 key events, 1 misses, [0-9.]+ s -> again\n$"
+           ${PANELSIM} replay good.yaml -o again)
+file(GLOB frames RELATIVE ${WORK}/again/frames ${WORK}/again/frames/*)
+list(SORT frames)
+if(NOT frames STREQUAL "0001_swapped.png;0002_update_4.png;0003_update_8.png;0004_update_12.png;mine.png")
+  message(FATAL_ERROR "frames after a second replay: ${frames}")
+endif()
+file(READ ${WORK}/again/trace.csv trace)
+if(NOT EXISTS ${WORK}/again/notes.txt OR NOT trace MATCHES "^update,gauge,")
+  message(FATAL_ERROR "the replay touched what it had not written, or kept the earlier trace")
+endif()
 message(STATUS "panelsim command checks passed")

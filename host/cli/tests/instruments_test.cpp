@@ -37,6 +37,14 @@ struct HostRun {
     }
     return found;
   }
+  // An element's visibility after an update: the trace says it when it changes.
+  std::string visible_at(int element, long update) const {
+    std::string shown;
+    for (const TraceRow& r : rows) {
+      if (r.element == element && r.event == "visible" && r.update <= update) shown = r.value;
+    }
+    return shown;
+  }
   std::string text_at(long update) const {
     for (const TraceRow& r : rows) {
       if (r.update == update && r.element == Readout && r.event == "text") return r.detail;
@@ -104,13 +112,13 @@ TEST(Instruments, FreezeStopsUpdatesAndBlankHidesTheElement) {
   run.panel.simulator().set_variable(61, 50);
   run.panel.tick();
   EXPECT_EQ(run.values(Needle, "value").count(2), 0u);  // frozen: no call
-  EXPECT_EQ(run.values(Needle, "visible").at(2), "1");
+  EXPECT_EQ(run.visible_at(Needle, 2), "1");
   run.panel.set_failure(6, false);
   run.panel.set_failure(3, true);
   run.panel.tick();
   EXPECT_EQ(run.values(Needle, "value").at(3), "50");
-  EXPECT_EQ(run.values(Needle, "visible").at(3), "0");  // blanked
-  EXPECT_EQ(run.values(Lamp, "visible").at(3), "1");    // no failure list
+  EXPECT_EQ(run.visible_at(Needle, 3), "0");  // blanked
+  EXPECT_EQ(run.visible_at(Lamp, 3), "1");    // no failure list
 }
 
 TEST(Instruments, GaugeHidesTheLampByThePanelVariable) {
@@ -118,8 +126,8 @@ TEST(Instruments, GaugeHidesTheLampByThePanelVariable) {
   run.panel.tick();
   run.panel.simulator().set_named("Light", 1);
   run.panel.tick();
-  EXPECT_EQ(run.values(Lamp, "visible").at(1), "1");
-  EXPECT_EQ(run.values(Lamp, "visible").at(2), "0");
+  EXPECT_EQ(run.visible_at(Lamp, 1), "1");
+  EXPECT_EQ(run.visible_at(Lamp, 2), "0");
 }
 
 #if PANELSIM_HAVE_DRAW

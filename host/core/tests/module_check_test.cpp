@@ -1,6 +1,7 @@
 // Each broken module gives its own one-line error naming the file; the sound one loads.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "module_error.h"
@@ -91,13 +92,14 @@ INSTANTIATE_TEST_SUITE_P(Faults, BrokenModule, testing::ValuesIn(cases),
 
 TEST(SoundModule, LoadsAndRuns) { EXPECT_EQ(error_of("none"), ""); }
 
-TEST(SoundModule, ErrorsDifferFromEachOther) {
-  for (const Case& a : cases) {
-    for (const Case& b : cases) {
-      if (&a != &b) {
-        EXPECT_STRNE(a.fault, b.fault);
-      }
-    }
+// The messages as the checker gives them, without their file names: no two faults read alike.
+TEST(BrokenModules, NoTwoFaultsGiveTheSameMessage) {
+  std::map<std::string, std::string> fixture_of;  // message -> the fixture that gave it
+  for (const Case& c : cases) {
+    std::string error = error_of(c.fixture);
+    error.erase(0, fixture(c.fixture).size());
+    const auto [first, added] = fixture_of.emplace(error, c.fixture);
+    EXPECT_TRUE(added) << c.fixture << " and " << first->second << " both give \"" << error << "\"";
   }
 }
 

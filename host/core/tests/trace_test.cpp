@@ -48,4 +48,28 @@ TEST(Trace, RowsAsCsv) {
             "update,gauge,element,event,value,detail\n3,nav1,2,text,111.7,111.70\n3,nav1,,key,4464,0x100AC\n");
 }
 
+// Visibility rows: an element's first, then only its changes; every one with every_visible.
+TEST(Trace, VisibleRowsOnlyWhenTheyChange) {
+  const TraceRow rows[] = {{1, "a", 1, "visible", "1", ""}, {1, "a", 2, "visible", "1", ""},
+                           {1, "b", 1, "visible", "1", ""}, {2, "a", 1, "visible", "1", ""},
+                           {2, "a", 2, "visible", "0", ""}, {3, "a", 2, "visible", "0", ""},
+                           {3, "a", 1, "value", "1", ""},   {4, "a", 2, "visible", "1", ""}};
+  for (const bool every : {false, true}) {
+    std::ostringstream out;
+    Trace trace(&out);
+    trace.every_visible = every;
+    for (const TraceRow& r : rows) trace.add(r);
+    EXPECT_EQ(out.str(), every ? "1,a,1,visible,1,\n1,a,2,visible,1,\n1,b,1,visible,1,\n2,a,1,visible,1,\n"
+                                 "2,a,2,visible,0,\n3,a,2,visible,0,\n3,a,1,value,1,\n4,a,2,visible,1,\n"
+                               : "1,a,1,visible,1,\n1,a,2,visible,1,\n1,b,1,visible,1,\n2,a,2,visible,0,\n"
+                                 "3,a,1,value,1,\n4,a,2,visible,1,\n");
+  }
+}
+
+TEST(Trace, KeyEventsByTheirNames) {
+  EXPECT_EQ(key_detail(0x100AC), "0x100AC nav1_swap");
+  EXPECT_EQ(key_detail(0x10216), "0x10216 yaw_damper_slow");
+  EXPECT_EQ(key_detail(0x12345), "0x12345");
+}
+
 }  // namespace

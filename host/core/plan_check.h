@@ -1,0 +1,17 @@
+// A plan checked against the gauges it runs on, once they are started: every variable it sets
+// is one a gauge reads, every failure code one an element lists, every press lands in its
+// gauge's picture, and every gauge lies inside the panel's size. The variables are checked only
+// when every gauge's reads are known (not those of a gauge run out of process). What is wrong is a PlanError
+// at the step's origin, with what would be right.
+#pragma once
+
+#include <vector>
+
+#include "gauge_facts.h"
+#include "plan.h"
+
+namespace panelsim {
+
+void check_plan(const Plan& plan, const std::vector<GaugeFacts>& gauges);
+
+}  // namespace panelsim
