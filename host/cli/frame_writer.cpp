@@ -41,10 +41,11 @@ void FrameWriter::operator()(Panel& panel, const std::string& label) {
   if (number.size() < digits) number.insert(0, digits - number.size(), '0');
   const int cell = sheet_cell(seen_++, frames_);
   if (cell >= 0) sheet_->label(cell, label);
-  queue_.submit([picture, cell, sheet = cell >= 0 ? sheet_ : nullptr, path = dir_ + "/" + number + "_" + label + ".png"] {
-    write_png(path, *picture);
-    if (sheet) sheet->place(cell, *picture);
-  });
+  queue_.submit(
+      [picture, cell, sheet = cell >= 0 ? sheet_ : nullptr, path = dir_ + "/" + number + "_" + label + ".png"] {
+        write_png(path, *picture);
+        if (sheet) sheet->place(cell, *picture);
+      });
 }
 
 void FrameWriter::finish(const std::string& sheet_path) {

@@ -198,7 +198,8 @@ struct ReplayCounts {
   }
 };
 
-int replay(const std::string& scenario_path, const std::string& dir, const ModuleSearch& search, const std::string& runner, bool every_visible) {
+int replay(const std::string& scenario_path, const std::string& dir, const ModuleSearch& search,
+           const std::string& runner, bool every_visible) {
   const auto started = std::chrono::steady_clock::now();
   Scenario scenario;
   try {

@@ -67,9 +67,8 @@ void* open_library(const std::string& path) {
     std::string why = dlerror();
     if (is_windows_image(path)) {
       throw ModuleError(path,
-                        "a 32-bit Windows module: this panelsim runs native twins (.so); run the .gau with the 32-bit "
-                        "panelsim.exe under Wine, e.g. scripts/wine-run build/win32/host/cli/panelsim.exe info " +
-                            path);
+                        "a 32-bit Windows module: it runs out of process, in the 32-bit runner (panelsim.exe under "
+                        "Wine), and this host was given none; the panelsim command finds it (see --runner)");
     }
     // dlerror() repeats the path first.
     if (why.rfind(file + ": ", 0) == 0) why.erase(0, file.size() + 2);

@@ -4,7 +4,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace panelsim {
 namespace {
@@ -75,10 +77,13 @@ void write_png(const std::string& path, const RgbaImage& image, PngCompression c
   } catch (const PngError& e) {
     throw PngError(path + ": " + e.what());
   }
+  // The system's reason, as a person can act on it ("No such file or directory").
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw PngError(path + ": cannot open for writing");
+  if (!file) throw PngError(path + ": " + std::strerror(errno));
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0 || !written) throw PngError(path + ": cannot write");
+  const int write_error = written ? 0 : errno;
+  if (std::fclose(file) != 0 || !written)
+    throw PngError(path + ": " + std::strerror(write_error ? write_error : errno));
 }
 
 namespace {

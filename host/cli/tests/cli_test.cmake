@@ -55,7 +55,7 @@ set(bad_commands
   "2|render ${instruments_file} --click 160,5 -o x.png|panelsim: --click 160,5: a click at 160,5 lies outside gauge test_instruments's picture (0,0 to 159,119)"
   "2|render ${instruments_file} -o x.jpg|panelsim: x.jpg: render writes PNG pictures only\; name the file .png"
   "5|render ${instruments_file} -o no-such-folder/x.png|no-such-folder/x.png: No such file or directory"
-  "1|info ${PE_MODULE}|${PE_MODULE}: a 32-bit Windows module: this panelsim runs native twins (.so)\; run the .gau with the 32-bit panelsim.exe under Wine, e.g. scripts/wine-run build/win32/host/cli/panelsim.exe info ${PE_MODULE}")
+  "1|info ${PE_MODULE} --runner no-such-runner.exe|${PE_MODULE}: no runner for 32-bit modules: no-such-runner.exe (from --runner) is not a file")
 foreach(entry IN LISTS bad_commands)
   string(REGEX MATCH "^([0-9]+)\\|([^|]*)\\|(.*)$" _ "${entry}")
   set(rc ${CMAKE_MATCH_1})
@@ -88,7 +88,7 @@ set(bad_scenarios
   "4|${g}set: {Light: 1e20}|:3:7: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not 1e+20"
   "4|${g}timeline:\n  - {at: 1, click: {gauge: inst, x: -1, y: 5}}|:4:20: a click at -1,5 lies outside gauge inst's picture (0,0 to 159,119)"
   "4|size: [100, 200]\n${g}|:3:26: gauge inst (160x120 at 0,0) lies outside the panel's size 100x200"
-  "1|gauges:\n  - {name: inst, module: test_instrumentz}|:2:26: no module test_instrumentz: looked for test_instrumentz, test_instrumentz.so in no-such-folder, . (give its folder with --module-dir, or its file with --module test_instrumentz=PATH)")
+  "1|gauges:\n  - {name: inst, module: test_instrumentz}|:2:26: no module test_instrumentz: looked for test_instrumentz, test_instrumentz.so, test_instrumentz.gau in no-such-folder, . (give its folder with --module-dir, or its file with --module test_instrumentz=PATH)")
 
 # Times, counts, labels and quoted input: the start of the line (its column: @).
 set(bad_scenario_starts

@@ -130,7 +130,13 @@ TEST(FrameWriter, FramesReadBackAsDrawnAndTheSheetHasACellEach) {
     frames.finish((dir / "sheet.png").string());
   }
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(read_png(dir / (label(i) + ".png")).pixels, drawn[i].pixels) << "frame " << i;
+    // Frame i is numbered i + 1, with zero padding: "0001_f0.png".
+    std::string file = "000";
+    file += std::to_string(i + 1);
+    file += "_";
+    file += label(i);
+    file += ".png";
+    EXPECT_EQ(read_png(dir / file).pixels, drawn[i].pixels) << "frame " << i;
   }
   std::vector<SheetFrame> all;
   for (int i = 0; i < 5; ++i) all.push_back({&drawn[i], label(i)});
@@ -147,7 +153,7 @@ TEST(FrameWriter, AFrameThatCannotBeWrittenIsAnErrorNamingIt) {
     frames.finish("/nonexistent-dir/sheet.png");
     FAIL() << "no error";
   } catch (const PngError& e) {
-    EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/f0.png"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()), "/nonexistent-dir/0001_f0.png: No such file or directory");
   }
 }
 
