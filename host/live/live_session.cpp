@@ -10,6 +10,7 @@ extern "C" {
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "gauge_facts.h"
 #include "host_vocabulary.h"
 #include "module_error.h"
 #include "panel.h"
@@ -98,7 +99,7 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)) {
       throw ModuleError(g.path, readable(e.what()));
     }
     slots_.push_back(std::move(slot));
-    recorded.push_back({g.name, fs::absolute(g.path).string(), g.x, g.y});
+    recorded.push_back({g.name, fs::absolute(g.path).string(), g.x, g.y, {}});
   }
   if (options_.window) {
     window_painter_ = std::make_unique<WindowPainter>(*options_.window);
@@ -113,6 +114,7 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)) {
   trace_->header();
   try {
     panel_->start();
+    trace_elements(facts_of(*panel_), *trace_);
   } catch (const ModuleError& e) {
     throw ModuleError("panel", readable(e.what()));
   }

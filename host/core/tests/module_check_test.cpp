@@ -92,10 +92,13 @@ INSTANTIATE_TEST_SUITE_P(Faults, BrokenModule, testing::ValuesIn(cases),
 
 TEST(SoundModule, LoadsAndRuns) { EXPECT_EQ(error_of("none"), ""); }
 
-// The messages as the checker gives them, without their file names: no two faults read alike.
+// The messages as the checker and the host give them, without their file names: no two faults
+// read alike. The processor faults are left to their own cases: a 32-bit process survives one
+// stack overflow, not a second.
 TEST(BrokenModules, NoTwoFaultsGiveTheSameMessage) {
   std::map<std::string, std::string> fixture_of;  // message -> the fixture that gave it
   for (const Case& c : cases) {
+    if (std::string(c.fixture).rfind("fault_", 0) == 0) continue;
     std::string error = error_of(c.fixture);
     error.erase(0, fixture(c.fixture).size());
     const auto [first, added] = fixture_of.emplace(error, c.fixture);
