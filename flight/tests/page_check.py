@@ -10,6 +10,7 @@ usage: page_check.py PAGE.html FRAMES_DIR SCREENSHOT.png
 import base64
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -101,6 +102,12 @@ class Page:
             self.call("Input.dispatchMouseEvent", type=kind, x=box[0], y=box[1], button="left", clickCount=1)
 
 
+
+def update_of(frame):
+    """The update number of a frame file: the last number in its name ("0002_update_72.png")."""
+    numbers = re.findall(r"\d+", frame)
+    return int(numbers[-1]) if numbers else 0
+
 def rgba_of(png):
     return subprocess.run(["convert", png, "-depth", "8", "rgba:-"], check=True, capture_output=True).stdout
 
@@ -121,7 +128,7 @@ def main():
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
     if not browser:
         sys.exit("page_check: chromium not found on PATH")
-    frames = sorted(os.listdir(frames_dir), key=lambda f: int("".join(c for c in f if c.isdigit()) or 0))
+    frames = sorted(os.listdir(frames_dir), key=update_of)
     failures = []
 
     def check(ok, what):
@@ -156,7 +163,7 @@ def main():
             # A moment in the list: the radio's transfer at 0:12.
             page.click('[...document.querySelectorAll("#events button")].find(b => b.textContent.includes("NAV 1 transfer"))')
             state = page.js(STATE)
-            at12 = next(i for i, f in enumerate(frames) if int("".join(c for c in f if c.isdigit())) >= 12 * 18)
+            at12 = next(i for i, f in enumerate(frames) if update_of(f) >= 12 * 18)
             check(state["frame"] == at12 and state["clock"].startswith("0:12"), "moment jumps to 0:12: %s" % state)
             picture_is(at12, "after the jump")
             # The transfer is pressed at 0:12; the radio shows it from the next update on.

@@ -33,7 +33,7 @@ struct PlanGauge {
   std::string name;
   std::string module;
   int x = 0, y = 0;
-  std::string origin;  // where it was written ("file:line" or "file:line:column"), for errors
+  std::string origin = {};  // where it was written ("file:line" or "file:line:column"), for errors
 };
 
 struct SetStep {

@@ -99,7 +99,7 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)) {
       throw ModuleError(g.path, readable(e.what()));
     }
     slots_.push_back(std::move(slot));
-    recorded.push_back({g.name, fs::absolute(g.path).string(), g.x, g.y, {}});
+    recorded.push_back({g.name, fs::absolute(g.path).string(), g.x, g.y});
   }
   if (options_.window) {
     window_painter_ = std::make_unique<WindowPainter>(*options_.window);

@@ -167,4 +167,15 @@ file(READ ${WORK}/again/trace.csv trace)
 if(NOT EXISTS ${WORK}/again/notes.txt OR NOT trace MATCHES "^update,gauge,")
   message(FATAL_ERROR "the replay touched what it had not written, or kept the earlier trace")
 endif()
+# Outputs that cannot be written, and a plan's module missing: the plan's own line.
+set(bad_outputs
+  "5|compile good.yaml -o no-such-folder/plan.txt|no-such-folder/plan.txt: cannot write: No such file or directory"
+  "5|run again/plan.txt -o no-such-folder/trace.csv|no-such-folder/trace.csv: cannot write: No such file or directory"
+  "5|replay good.yaml -o good.yaml|good.yaml/frames: cannot make the folder: Not a directory"
+  "1|run again/plan.txt -o trace.csv|again/plan.txt:2: no module test_instruments: looked for test_instruments, test_instruments.so, test_instruments.gau in again (give its folder with --module-dir, or its file with --module test_instruments=PATH)")
+foreach(entry IN LISTS bad_outputs)
+  string(REGEX MATCH "^([0-9]+)\\|([^|]*)\\|(.*)$" _ "${entry}")
+  separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_2}")
+  expect_error(${CMAKE_MATCH_1} "${CMAKE_MATCH_3}" ${PANELSIM} ${args})
+endforeach()
 message(STATUS "panelsim command checks passed")

@@ -16,7 +16,9 @@ std::vector<std::string> lines_of(const Plan& plan) {
   std::vector<std::string> lines;
   std::istringstream in(write_plan(plan));
   for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#' || line.rfind("panelsim-plan", 0) == 0 || line.rfind("gauge ", 0) == 0) continue;
+    if (line.empty() || line[0] == '#' || line.rfind("panelsim-plan", 0) == 0 || line.rfind("gauge ", 0) == 0 ||
+        line.rfind("size ", 0) == 0)
+      continue;
     lines.push_back(line);
   }
   return lines;
