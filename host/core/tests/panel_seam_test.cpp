@@ -65,6 +65,7 @@ struct ScriptedPanel {
   Panel panel{trace};
 
   ScriptedPanel() {
+    trace.every_visible = true;  // a row per element per update, whatever changed
     trace.observer = [this](const TraceRow& r) {
       rows.push_back(std::to_string(r.update) + "," + r.gauge + "," + std::to_string(r.element) + "," + r.event + "," +
                      r.value + "," + r.detail);
@@ -96,8 +97,8 @@ TEST(PanelSeam, ReportsBecomeTraceRowsAndKeyEventsReachTheSimulator) {
   p.panel.simulator().set_variable(gauge::TokenAirspeed, 250);
   p.panel.set_failure(6, true);
   p.panel.tick();
-  const std::vector<std::string> expected = {"1,a,0,visible,0,", "1,a,-1,key,0,0x10215", "1,b,0,visible,0,",
-                                             "1,b,-1,key,0,0x10215"};
+  const std::vector<std::string> expected = {"1,a,0,visible,0,", "1,a,-1,key,0,0x10215 yaw_damper_fast",
+                                             "1,b,0,visible,0,", "1,b,-1,key,0,0x10215 yaw_damper_fast"};
   EXPECT_EQ(p.rows, expected);
   EXPECT_EQ(p.panel.simulator().key_log().size(), 2u);
   p.panel.set_failure(6, false);
