@@ -59,6 +59,7 @@ int run_plan_command(const Plan& plan, const ModuleSearch& search, const std::st
     trace.every_visible = every_visible;
     PlanHooks hooks = extra;
     hooks.resolve_module = [&](const std::string& m) { return search.resolve(m); };
+    hooks.check = true;
     run_plan(plan, trace, hooks);
   } catch (const ModuleError& e) {
     std::cerr << e.what() << "\n";

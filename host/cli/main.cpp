@@ -170,6 +170,7 @@ int render(const std::string& module, const std::vector<std::string>& settings, 
   try {
     Trace trace;
     hooks.resolve_module = [&](const std::string& m) { return search.resolve(m); };
+    hooks.check = true;
     run_plan(plan, trace, hooks);
   } catch (const ModuleError& e) {
     std::cerr << e.what() << "\n";

@@ -11,11 +11,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "variable_names.h"
-#include "variable_values.h"
-
+#include "numbers.h"
 #include "panel_config.h"
 #include "trace.h"
+#include "variable_names.h"
+#include "variable_values.h"
 
 namespace panelsim {
 namespace {
@@ -33,8 +33,8 @@ struct Event {
 };
 
 // The keys each mapping of a scenario may hold, in the order a person writes them.
-const std::vector<std::string> TopKeys = {"rate",     "size",    "gauges", "panel", "window", "set",
-                                          "timeline", "updates", "frames"};
+const std::vector<std::string> TopKeys = {"rate", "size",     "gauges",  "panel", "window",
+                                          "set",  "timeline", "updates", "frames"};
 const std::vector<std::string> GaugeKeys = {"name", "module", "at"};
 const std::vector<std::string> EventKeys = {"at", "set", "click", "fail", "brightness", "frame"};
 const std::vector<std::string> ClickKeys = {"gauge", "x", "y", "hold"};

@@ -92,7 +92,7 @@ PlanRun::PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks)
   trace.header();
   panel_.start();
   const std::vector<GaugeFacts> facts = facts_of(panel_);
-  check_plan(plan, facts);
+  if (hooks.check) check_plan(plan, facts);
   trace_elements(facts, trace);
 }
 

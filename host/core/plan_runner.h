@@ -26,6 +26,8 @@ struct PlanHooks {
   RemoteGaugesFactory remote;
   // Every trace row, as it is written (for counts); set by the caller that makes the trace.
   std::function<void(const TraceRow& row)> row;
+  // Check the plan against its gauges before it runs (plan_check.h): for plans a person wrote.
+  bool check = false;
 };
 
 // A plan being carried out on its own panel, one update at a time: the gauges are placed and
@@ -62,7 +64,7 @@ class PlanRun {
 
 // Runs the whole plan. Throws ModuleError when a module is missing or a gauge is at fault
 // ("origin: what" for a missing one), PlanError when a step does not fit the gauges
-// (plan_check.h).
+// (plan_check.h, with hooks.check).
 void run_plan(const Plan& plan, Trace& trace, const PlanHooks& hooks);
 
 // Looks for MODULE as given, then MODULE with the gauge module extensions of this build

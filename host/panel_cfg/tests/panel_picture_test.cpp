@@ -222,18 +222,19 @@ TEST(PanelPicture, AScenarioOnAPanelWindowDrawsWhatThePanelCommandDraws) {
                 " --set 61=180 --set 354=3 --updates 12 -o " + quoted(dir + "/panel.png")),
             0)
       << last_error();
-  const RgbaImage replayed = read_png(dir + "/out/frames/radios.png"), drawn = read_png(dir + "/panel.png");
+  const RgbaImage replayed = read_png(dir + "/out/frames/0001_radios.png"), drawn = read_png(dir + "/panel.png");
   EXPECT_EQ(replayed.width, 536);
   EXPECT_EQ(replayed.height, 356);
   EXPECT_TRUE(replayed.pixels == drawn.pixels) << "the replayed frame differs from the panel command's picture";
 
   std::ofstream(dir + "/both.yaml") << "panel: aircraft/panel.cfg\ngauges:\n  - {name: a}\n";
   EXPECT_EQ(run(std::string(PANELSIM) + " replay " + quoted(dir + "/both.yaml") + " -o " + quoted(dir + "/out")), 4);
-  EXPECT_EQ(last_error(), dir + "/both.yaml:3: gauges: and panel: exclude each other; the panel.cfg places the gauges");
+  EXPECT_EQ(last_error(),
+            dir + "/both.yaml:3:3: gauges: and panel: exclude each other; the panel.cfg places the gauges");
   std::ofstream(dir + "/window9.yaml") << "panel: aircraft/panel.cfg\nwindow: 9\n";
   EXPECT_EQ(run(std::string(PANELSIM) + " replay " + quoted(dir + "/window9.yaml") + " -o " + quoted(dir + "/out")), 4);
   EXPECT_EQ(last_error(),
-            dir + "/window9.yaml:2: " + dir + "/aircraft/panel.cfg has no gauges in a [Window09] section");
+            dir + "/window9.yaml:2:9: " + dir + "/aircraft/panel.cfg has no gauges in a [Window09] section");
   EXPECT_EQ(run(std::string(PANELSIM) + " replay " + quoted(dir + "/pop_up.yaml") + " -o " + quoted(dir + "/out")), 4);
   EXPECT_EQ(last_error(), dir + "/aircraft/panel.cfg:25: no module vq727_asi (.gau or .so, any case) in " + dir +
                               "/aircraft, " + dir + "; add the simulator's Gauges folder with --module-dir DIR");
