@@ -44,7 +44,7 @@ post("/api/input", {"do": "release"})
 post("/api/input", {"do": "pause", "on": True})
 wait_until(lambda: any(",gauge00,,click," in r for r in rows()), 5, "the click in the trace")
 clicks = [r for r in rows() if ",gauge00,,click," in r or ",gauge00,,miss," in r]
-swaps = [r for r in rows() if ",gauge00,,key," in r and r.endswith(",0x100AC")]
+swaps = [r for r in rows() if ",gauge00,,key," in r and r.endswith(",0x100AC nav1_swap")]
 if len(clicks) != 1 or ",click," not in clicks[0] or len(swaps) != 1:
     failures.append(f"the press on the scaled transfer button: {clicks}, swaps {swaps}")
 status, reply = post("/api/record")
