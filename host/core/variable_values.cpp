@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "numbers.h"
 #include "host_vocabulary.h"
+#include "numbers.h"
 #include "trace.h"
 #include "variable_names.h"
 
@@ -30,8 +30,8 @@ std::string megahertz(double mhz) {
 
 std::string frequency_problem(std::uint32_t token, double value) {
   const std::optional<long long> whole = whole_number(value, 0, 0xFFFFFFFFLL);
-  const std::string what =
-      describe_token(token) + " holds a frequency code, not " + (whole ? format_hex(static_cast<std::uint32_t>(*whole)) : format_real(value));
+  const std::string what = describe_token(token) + " holds a frequency code, not " +
+                           (whole ? format_hex(static_cast<std::uint32_t>(*whole)) : format_real(value));
   if (value >= BandLow && value < BandHigh) {
     return what + ": write " + megahertz(value) + " MHz as " + format_hex(frequency_code(value));
   }
