@@ -55,7 +55,7 @@ if frames < 2:
 post({"do": "press", "x": 128, "y": 74})  # the transfer button
 post({"do": "release"})
 try:
-    wait_until(lambda: any(",key," in r and r.endswith(",0x100AC") for r in rows()), 10, "the swap in the trace")
+    wait_until(lambda: any(",key," in r and r.endswith(",0x100AC nav1_swap") for r in rows()), 10, "the swap in the trace")
 except AssertionError as e:
     failures.append(str(e))
 
