@@ -43,6 +43,8 @@ gauge::VariableValue Simulator::value_of(std::uint32_t token) const {
 
 void Simulator::key_event(std::uint32_t id, std::uint32_t parameter) {
   key_log_.push_back({id, parameter});
+  if (key_log_.size() > KeyLogLimit) key_log_.pop_front();
+  ++keys_received_;
   const gauge::KeyEventName* known = gauge::find_key_event(id);
   if (known != nullptr && known->sets_token != 0) set_variable(known->sets_token, parameter);
 }

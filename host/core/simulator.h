@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,12 +45,17 @@ class Simulator {
 
   // Logs the event and carries it out.
   void key_event(std::uint32_t id, std::uint32_t parameter);
-  const std::vector<KeyEvent>& key_log() const { return key_log_; }
+  // The most recent events, at most KeyLogLimit of them (a gauge may send one every update,
+  // for ever): the trace keeps the whole story.
+  static constexpr std::size_t KeyLogLimit = 65536;
+  const std::deque<KeyEvent>& key_log() const { return key_log_; }
+  std::uint64_t keys_received() const { return keys_received_; }
 
  private:
   std::map<std::uint32_t, double> variables_;
   std::map<std::string, std::int32_t> named_;
-  std::vector<KeyEvent> key_log_;
+  std::deque<KeyEvent> key_log_;
+  std::uint64_t keys_received_ = 0;
 };
 
 }  // namespace panelsim

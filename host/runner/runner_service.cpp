@@ -156,7 +156,7 @@ class Service {
     for (const NamedChange& n : sync.named) sim.set_named(n.name, n.value);
     for (const FailureChange& f : sync.failures) panel_->set_failure(f.code, f.active);
     const std::map<std::string, std::int32_t> named_before = sim.named_variables();
-    const std::size_t keys_before = sim.key_log().size();
+    const std::uint64_t keys_before = sim.keys_received();
 
     Synced reply;
     collecting_ = true;
@@ -182,7 +182,9 @@ class Service {
     }
     collecting_ = false;
 
-    for (std::size_t i = keys_before; i < sim.key_log().size(); ++i)
+    const std::uint64_t sent = sim.keys_received() - keys_before;
+    if (sent > sim.key_log().size()) throw std::runtime_error("more key events in one call than the host keeps");
+    for (std::size_t i = sim.key_log().size() - static_cast<std::size_t>(sent); i < sim.key_log().size(); ++i)
       reply.keys.push_back({sim.key_log()[i].id, sim.key_log()[i].parameter});
     for (const auto& [name, value] : sim.named_variables()) {
       const auto before = named_before.find(name);

@@ -39,4 +39,15 @@ TEST(Simulator, NamedVariablesHaveStableStorage) {
   EXPECT_EQ(*light, 1);
 }
 
+// A marker gauge sends a key event every update: a long run keeps a bounded log, the newest.
+TEST(Simulator, KeyLogKeepsTheMostRecentEventsOnly) {
+  Simulator sim;
+  const std::uint32_t sent = 3 * Simulator::KeyLogLimit + 7;
+  for (std::uint32_t i = 0; i < sent; ++i) sim.key_event(0x10215, i);
+  EXPECT_EQ(sim.keys_received(), sent);
+  ASSERT_EQ(sim.key_log().size(), Simulator::KeyLogLimit);
+  EXPECT_EQ(sim.key_log().back().parameter, sent - 1);
+  EXPECT_EQ(sim.key_log().front().parameter, sent - Simulator::KeyLogLimit);
+}
+
 }  // namespace
