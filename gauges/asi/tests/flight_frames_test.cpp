@@ -113,7 +113,7 @@ TEST(FlightFrames, ShowWhatTheTraceSays) {
 
   int index = 0, lit_frames = 0, mach_frames = 0;
   for (const auto& [label, update] : frames) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%04d", ++index);
     const std::string file = dir + "/frames/" + number + "_" + label + ".png";
     SCOPED_TRACE(file + " at update " + std::to_string(update));
