@@ -5,7 +5,12 @@
 //   reads:  host variable 61 (bound in install), panel variable "Light" (by name) and host
 //           variable 64 (bound in initialize); looks both up in update
 //   sends:  key event 0x10000 with the Light value at every update; 0x10001 on a click
-// The plain variant has no mouse list and no hooks at all.
+// The plain variant has no mouse list and no hooks at all. The swapping variant
+// (TEST_GAUGE_SWAPS) keeps the simulator busy at every update:
+//   reads:  host variable 24 (bound in initialize) and panel variable "Light" (by name), looked
+//           up in update
+//   writes: "Light", one more at every update
+//   sends:  the NAV 1 swap with 24's code plus one (so 24 counts up), then 0x10000 with "Light"
 #include <cstdint>
 
 #include "gauge_module.h"
@@ -63,9 +68,26 @@ void update_work() {
 }
 #endif
 
+#if defined(TEST_GAUGE_SWAPS)
+ModuleVariable nav1_var = {TokenNav1Active, nullptr, 0, {}, {}};
+ModuleVariable light_var = {0, nullptr, 0, {}, {}};
+ModuleVariable* const update_variables[] = {&nav1_var, nullptr};
+
+void update_work() {
+  auto* light = static_cast<std::int32_t*>(light_var.data);
+  if (light != nullptr) *light += 1;
+  send_key_event(KeyNav1Swap, nav1_var.value.words[0] + 1);
+  send_key_event(0x10000, light != nullptr ? static_cast<std::uint32_t>(*light) : 0xFFFFFFFFu);
+}
+#endif
+
 }  // namespace
 
-#if defined(TEST_GAUGE_HOOKS)
+#if defined(TEST_GAUGE_SWAPS)
+GaugeHeader gauge_header = make_gauge_header("test_swaps", &root_slot.root, 100);
+const GaugeHooks gauge_hooks = {nullptr,          &light_var, LightVariable, update_variables,
+                                update_variables, nullptr,    update_work};
+#elif defined(TEST_GAUGE_HOOKS)
 GaugeHeader gauge_header = make_gauge_header("test_background", &root_slot.root, 100);
 const GaugeHooks gauge_hooks = {install_variables, &light_var, LightVariable, initialize_variables,
                                 update_variables,  test_rects, update_work};
