@@ -69,8 +69,9 @@ class TreeCheck {
         fail(name + ": children list " + (i == 0 ? "is not in the module's data" : "runs out of its section unended"));
       }
       if (i == 0) aligned(children, alignof(ElementHeader*), name + ": children list");
-      if (children[i] == nullptr) break;
-      visit(children[i], index, depth + 1, name + " child " + std::to_string(i));
+      ElementHeader* const child = peek(children + i);
+      if (child == nullptr) break;
+      visit(child, index, depth + 1, name + " child " + std::to_string(i));
     }
     on_path_.erase(element);
   }

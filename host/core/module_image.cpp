@@ -227,10 +227,12 @@ bool ModuleImage::holds(const void* address, std::size_t size, Access access, st
   return s != nullptr && size <= s->end - begin && allows(*s, access);
 }
 
-bool ModuleImage::holds_string(const char* address, std::size_t max_length) const {
+// The module's bytes as its sections hold them, past any object its compiler laid out there.
+__attribute__((no_sanitize("address"))) bool ModuleImage::holds_string(const char* address,
+                                                                       std::size_t max_length) const {
   for (std::size_t i = 0; i <= max_length; ++i) {
     if (!holds(address + i, 1, Access::Read)) return false;
-    if (address[i] == '\0') return true;
+    if (static_cast<const volatile char*>(address)[i] == '\0') return true;
   }
   return false;
 }
