@@ -440,6 +440,10 @@ int main(int argc, char** argv) {
       for (const std::string& s : panel_settings) add_setting(settings, s);
       panel_request.settings = settings.steps;
       panel_request.runner = runner;
+      if (!names_png(panel_request.output)) {
+        std::cerr << "panelsim: " << panel_request.output << ": panel writes PNG pictures only; name the file .png\n";
+        return ExitUsage;
+      }
       return panel_command(panel_request);
     }
 #endif

@@ -167,11 +167,23 @@ file(READ ${WORK}/again/trace.csv trace)
 if(NOT EXISTS ${WORK}/again/notes.txt OR NOT trace MATCHES "^update,gauge,")
   message(FATAL_ERROR "the replay touched what it had not written, or kept the earlier trace")
 endif()
+# By default a visible row only when an element's visibility changes; --every-visible: a row
+# for each of the 5 elements after each of the 12 updates.
+expect_run(0 "" ${PANELSIM} replay good.yaml -o every --every-visible)
+foreach(dir again every)
+  file(STRINGS ${WORK}/${dir}/trace.csv rows REGEX ",visible,")
+  list(LENGTH rows visible_${dir})
+endforeach()
+if(NOT visible_every EQUAL 60 OR NOT visible_again LESS 20)
+  message(FATAL_ERROR "visible rows: ${visible_again} by default (changes only), ${visible_every} with --every-visible")
+endif()
+
 # Outputs that cannot be written, and a plan's module missing: the plan's own line.
 set(bad_outputs
   "5|compile good.yaml -o no-such-folder/plan.txt|no-such-folder/plan.txt: cannot write: No such file or directory"
   "5|run again/plan.txt -o no-such-folder/trace.csv|no-such-folder/trace.csv: cannot write: No such file or directory"
   "5|replay good.yaml -o good.yaml|good.yaml/frames: cannot make the folder: Not a directory"
+  "2|panel good.yaml -o panel.jpg|panelsim: panel.jpg: panel writes PNG pictures only\; name the file .png"
   "1|run again/plan.txt -o trace.csv|again/plan.txt:2: no module test_instruments: looked for test_instruments, test_instruments.so, test_instruments.gau in again (give its folder with --module-dir, or its file with --module test_instruments=PATH)")
 foreach(entry IN LISTS bad_outputs)
   string(REGEX MATCH "^([0-9]+)\\|([^|]*)\\|(.*)$" _ "${entry}")
