@@ -86,22 +86,14 @@ const char* kind_name(const ElementKindDescription& kind) {
   return std::visit([](const auto& k) { return KindOf<decltype(k)>::name; }, kind);
 }
 
-void read_record_state(const ElementHeader& e, ElementState& state) {
-  state.draw_flags = e.draw_flags;
-  std::visit(Overloaded{
-                 [](const StaticImageElement*) {},
-                 [](const NeedleElement*) {},
-                 [&](const StringElement* s) {
-                   if (s->text != nullptr && s->max_chars > 0) {
-                     state.text.assign(s->text, strnlen(s->text, static_cast<std::size_t>(s->max_chars)));
-                   } else {
-                     state.text.clear();
-                   }
-                 },
-                 [&](const IconElement* icon) { state.icon_image = icon->source.value.whole; },
-                 [](const MovingImageElement*) {},
-             },
-             *element_record(e));
+void read_text_state(const StringElement& s, ElementState& state) {
+  if (s.text != nullptr && s.max_chars > 0) {
+    state.text.assign(s.text, strnlen(s.text, static_cast<std::size_t>(s.max_chars)));
+  } else {
+    state.text.clear();
+  }
 }
+
+void read_record_state(const ElementHeader& e, ElementState& state) { read_record_state(*element_record(e), state); }
 
 }  // namespace panelsim

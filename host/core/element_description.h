@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "element_kinds.h"
 #include "element_view.h"
 #include "records.h"
 
@@ -19,5 +20,28 @@ const char* kind_name(const ElementKindDescription& kind);
 // The parts of an element's state that live in its record: its flags, an icon's image, a
 // string's text buffer (when the host has set one).
 void read_record_state(const gauge::ElementHeader& element, ElementState& state);
+
+// The same from the typed record, found once (the host reads every state at every update).
+void read_text_state(const gauge::StringElement& element, ElementState& state);
+inline void read_contents(const gauge::StringElement* s, ElementState& state) { read_text_state(*s, state); }
+inline void read_contents(const gauge::IconElement* icon, ElementState& state) {
+  state.icon_image = icon->source.value.whole;
+}
+
+// Whether an element's record holds state beyond its flags: read_contents reads it.
+template <typename Record>
+constexpr bool holds_contents = requires(const Record* r, ElementState& state) {
+  read_contents(r, state);
+};
+
+template <typename... Pointer>
+void read_record_state(const std::variant<Pointer...>& record, ElementState& state) {
+  std::visit(
+      [&](const auto* r) {
+        state.draw_flags = r->header.draw_flags;
+        if constexpr (holds_contents<std::remove_cvref_t<decltype(*r)>>) read_contents(r, state);
+      },
+      record);
+}
 
 }  // namespace panelsim

@@ -101,7 +101,12 @@ std::optional<RoutineFault> guarded_call(void (*body)(void* context), void* cont
     return guard.fault;
   }
   innermost = &guard;
-  body(context);
+  try {
+    body(context);
+  } catch (...) {
+    innermost = guard.outer;  // a host routine called from the module threw: the guard ends here too
+    throw;
+  }
   innermost = guard.outer;
   return std::nullopt;
 }
@@ -255,7 +260,12 @@ std::optional<RoutineFault> guarded_call(void (*body)(void* context), void* cont
     return guard.fault;
   }
   innermost = &guard;
-  body(context);
+  try {
+    body(context);
+  } catch (...) {
+    innermost = guard.outer;  // a host routine called from the module threw: the guard ends here too
+    throw;
+  }
   innermost = guard.outer;
   return std::nullopt;
 }

@@ -20,26 +20,9 @@ using namespace gauge;
 constexpr std::size_t TextGuard = 64;
 constexpr char GuardByte = 0x5A;
 
-// The name of an element's routine, made only when it is needed for a message.
-auto element_routine(int index, const char* routine) {
-  return [index, routine] { return "element #" + std::to_string(index) + " " + routine; };
-}
-
 bool inside(const PixelBox& box, int x, int y) {
   return x >= box.x && y >= box.y && x - box.x < box.width && y - box.y < box.height;
 }
-
-// The host a public operation reports to, for as long as it runs.
-class Reporting {
- public:
-  Reporting(ModuleHost*& slot, ModuleHost& host) : slot_(slot) { slot_ = &host; }
-  ~Reporting() { slot_ = nullptr; }
-  Reporting(const Reporting&) = delete;
-  Reporting& operator=(const Reporting&) = delete;
-
- private:
-  ModuleHost*& slot_;
-};
 
 }  // namespace
 
@@ -55,7 +38,12 @@ std::pair<int, int> bitmap_size(std::span<const std::uint8_t> resource) {
 InProcessModule::InProcessModule(const std::string& path) : module_(std::make_unique<LoadedModule>(path)) {
   layout_ = check_module(*module_);
   runtime_.resize(layout_.elements.size());
-  for (std::size_t i = 0; i < runtime_.size(); ++i) runtime_[i].record = *element_record(*layout_.elements[i].element);
+  for (std::size_t i = 0; i < runtime_.size(); ++i) {
+    runtime_[i].record = *element_record(*layout_.elements[i].element);
+    const bool contents =
+        std::visit([](auto* r) { return holds_contents<std::remove_pointer_t<decltype(r)>>; }, runtime_[i].record);
+    if (contents) with_contents_.push_back(static_cast<int>(i));
+  }
   states_.resize(layout_.elements.size());
   description_.path = module_->path();
   description_.module_key = std::to_string(reinterpret_cast<std::uintptr_t>(module_->linkage()));
@@ -66,17 +54,48 @@ InProcessModule::InProcessModule(const std::string& path) : module_(std::make_un
   for (const ElementInfo& info : layout_.elements) {
     description_.elements.push_back(describe_element(*info.element, info.parent, info.depth));
   }
-  read_states();
+  records_read_ = false;
 }
 
 InProcessModule::~InProcessModule() = default;
 
-template <typename Call>
-void InProcessModule::call_into(const char* routine, Call call) {
+std::string InProcessModule::RoutineName::text() const {
+  return before + (number >= 0 ? std::to_string(number) : std::string()) + after;
+}
+
+// The host a public operation reports to, for as long as it runs.
+class InProcessModule::Reporting {
+ public:
+  Reporting(InProcessModule& module, ModuleHost& host) : module_(module) { module_.report_to(&host); }
+  ~Reporting() { module_.report_to(nullptr); }
+  Reporting(const Reporting&) = delete;
+  Reporting& operator=(const Reporting&) = delete;
+
+ private:
+  InProcessModule& module_;
+};
+
+void InProcessModule::report_to(ModuleHost* host) {
+  host_ = host;
+  if (host == nullptr || &host->simulator() == simulator_) return;
+  simulator_ = &host->simulator();
+  for (Runtime& rt : runtime_) {
+    for (SourceSlot& source : rt.sources) source = {};
+  }
+  for (CheckedVariable& known : checked_variables_) known.source = {};
+  unremembered_ = {};
+}
+
+// No object with a destructor may live in the host's frames between the guard and the gauge's
+// code: a fault leaves them by a jump.
+template <typename Steps>
+void InProcessModule::call_into(Steps steps) {
   if (faulted_) return;
   {
     ServiceCall routed(*this);
-    guard_routine([&] { return routine; }, call);
+    running_ = {};
+    running_element_ = -1;
+    if (const std::optional<RoutineFault> raised = guarded(steps)) faulted(*raised);
   }
   if (fault_) {
     const std::string what = *fault_;
@@ -85,19 +104,32 @@ void InProcessModule::call_into(const char* routine, Call call) {
   }
 }
 
-template <typename Name, typename Call>
-bool InProcessModule::guard_routine(Name routine, Call call) {
-  const std::optional<RoutineFault> raised = guarded(call);
-  if (!raised) return true;
+bool InProcessModule::enter(RoutineName name) {
+  running_ = name;
+  return !fault_;
+}
+
+template <typename Call>
+auto InProcessModule::run(int element, const char* routine, Call call) {
+  running_element_ = element;
+  running_element_routine_ = routine;
+  const auto result = call();
+  running_element_ = -1;
+  return result;
+}
+
+void InProcessModule::faulted(const RoutineFault& raised) {
   // The module's state is unknown from here on: none of its routines runs again.
   faulted_ = true;
-  std::string where = describe(*raised);
+  std::string where = describe(raised);
   const ModuleImage& image = module_->image();
-  if (image.holds(reinterpret_cast<const void*>(raised->address), 1, Access::Execute)) {
-    where += " (module offset " + format_hex(static_cast<std::uint32_t>(raised->address - image.base())) + ")";
+  if (image.holds(reinterpret_cast<const void*>(raised.address), 1, Access::Execute)) {
+    where += " (module offset " + format_hex(static_cast<std::uint32_t>(raised.address - image.base())) + ")";
   }
-  fault("the " + std::string(routine()) + " routine faulted: " + where);
-  return false;
+  const std::string name = running_element_ >= 0
+                               ? "element #" + std::to_string(running_element_) + " " + running_element_routine_
+                               : running_.text();
+  fault("the " + name + " routine faulted: " + where);
 }
 
 void InProcessModule::fault(const std::string& what) {
@@ -108,41 +140,57 @@ void InProcessModule::observe(int element, const char* event, std::string value,
   host_->observe({element, event, std::move(value), std::move(detail)});
 }
 
-void InProcessModule::read_states() {
-  for (int i = 0; i < element_count(); ++i) read_record_state(element(i), states_[static_cast<std::size_t>(i)]);
+void InProcessModule::read_states() const {
+  const std::size_t count = states_.size();
+  for (std::size_t i = 0; i < count; ++i) states_[i].draw_flags = layout_.elements[i].element->draw_flags;
+  for (int i : with_contents_)
+    read_record_state(runtime_[static_cast<std::size_t>(i)].record, states_[static_cast<std::size_t>(i)]);
+  records_read_ = true;
 }
 
 void InProcessModule::start(ModuleHost& host) {
-  Reporting reporting(host_, host);
+  Reporting reporting(*this, host);
   module_->import_table()->entries[0].services = host_services_table();
-  call_into("install", [&] { header().install(0); });
-  call_into("initialize", [&] { header().initialize(); });
-  read_states();
+  call_into([&] {
+    if (!enter({"install"})) return;
+    header().install(0);
+    if (!enter({"initialize"})) return;
+    header().initialize();
+  });
+  records_read_ = false;
 }
 
 void InProcessModule::update(ModuleHost& host) {
-  Reporting reporting(host_, host);
-  call_into("update", [&] { header().update(); });
-  if (host.tracing()) {
-    for (int i = 0; i < element_count(); ++i) {
-      const bool visible = (element(i).draw_flags & DrawHidden) == 0 && !states_[static_cast<std::size_t>(i)].blanked;
-      observe(i, "visible", visible ? "1" : "0");
+  Reporting reporting(*this, host);
+  call_into([&] {
+    if (!enter({"update"})) return;
+    header().update();
+    if (fault_) return;
+    if (host.tracing()) {
+      for (int i = 0; i < element_count(); ++i) {
+        const bool visible = (element(i).draw_flags & DrawHidden) == 0 && !states_[static_cast<std::size_t>(i)].blanked;
+        observe(i, "visible", visible ? "1" : "0");
+      }
     }
-  }
-  call_into("generate", [&] { header().generate(0); });
-  call_into("draw", [&] { header().draw(); });
-  read_states();
+    if (!enter({"generate"})) return;
+    header().generate(0);
+    if (!enter({"draw"})) return;
+    header().draw();
+  });
+  records_read_ = false;
 }
 
 void InProcessModule::stop(ModuleHost& host) {
-  Reporting reporting(host_, host);
+  Reporting reporting(*this, host);
   held_.reset();
-  call_into("kill", [&] { header().kill(); });
-  read_states();
+  call_into([&] {
+    if (enter({"kill"})) header().kill();
+  });
+  records_read_ = false;
 }
 
 bool InProcessModule::press(ModuleHost& host, int x, int y) {
-  Reporting reporting(host_, host);
+  Reporting reporting(*this, host);
   held_.reset();
   for (MouseList& list : mouse_lists_) {
     if (!list.registered) continue;
@@ -155,7 +203,7 @@ bool InProcessModule::press(ModuleHost& host, int x, int y) {
       if (e.entry_kind != MouseArea || (e.event_mask & MouseClick) == 0 || !inside(e.area, x, y)) continue;
       held_ = Held{&e, i + 1};
       click(false);
-      read_states();
+      records_read_ = false;
       return true;
     }
   }
@@ -164,9 +212,9 @@ bool InProcessModule::press(ModuleHost& host, int x, int y) {
 
 void InProcessModule::repeat(ModuleHost& host) {
   if (!held_ || (held_->entry->event_mask & MouseRepeat) == 0) return;
-  Reporting reporting(host_, host);
+  Reporting reporting(*this, host);
   click(true);
-  read_states();
+  records_read_ = false;
 }
 
 void InProcessModule::click(bool repeat) {
@@ -174,8 +222,9 @@ void InProcessModule::click(bool repeat) {
   ClickRoutine routine = held.entry->click_routine;
   if (routine == nullptr) return;
   std::uint32_t result = 0;
-  const std::string name = "mouse area " + std::to_string(held.number) + " click";
-  call_into(name.c_str(), [&] { result = routine(0, held.entry->event_mask); });
+  call_into([&] {
+    if (enter({"mouse area ", held.number, " click"})) result = routine(0, held.entry->event_mask);
+  });
   if (faulted_) return;
   observe(-1, "click", std::to_string(result), "area " + std::to_string(held.number) + (repeat ? " repeat" : ""));
 }
@@ -261,26 +310,32 @@ void InProcessModule::install_elements(ElementHeader* given, std::uint32_t) {
   installed_ = true;
 }
 
-void InProcessModule::refresh(ModuleVariable& variable) {
-  if (variable.token != 0) variable.value = host_->simulator().value_of(variable.token);
+const Simulator::Slot& InProcessModule::slot_of(std::uint32_t token, SourceSlot& source) {
+  if (token != source.token) source = {token, &simulator_->slot(token)};
+  return *source.slot;
+}
+
+void InProcessModule::refresh(ModuleVariable& variable, SourceSlot& source) {
+  if (variable.token != 0) variable.value = Simulator::value_of(slot_of(variable.token, source));
 }
 
 void InProcessModule::initialize_elements(ElementHeader* given) {
   if (!is_root(given, "InitializeElements")) return;
-  for (int i = 0; i < element_count(); ++i) {
+  for (Runtime& rt : runtime_) {
+    SourceSlot* sources = rt.sources;
     std::visit(Overloaded{
                    [](StaticImageElement*) {},
-                   [&](NeedleElement* n) { refresh(n->source); },
+                   [&](NeedleElement* n) { refresh(n->source, sources[0]); },
                    [&](StringElement* s) {
-                     for (ModuleVariable& v : s->sources) refresh(v);
+                     for (int i = 0; i < 3; ++i) refresh(s->sources[i], sources[i]);
                    },
-                   [&](IconElement* icon) { refresh(icon->source); },
+                   [&](IconElement* icon) { refresh(icon->source, sources[0]); },
                    [&](MovingImageElement* m) {
-                     refresh(m->x_source);
-                     refresh(m->y_source);
+                     refresh(m->x_source, sources[0]);
+                     refresh(m->y_source, sources[1]);
                    },
                },
-               *element_record(element(i)));
+               rt.record);
   }
 }
 
@@ -290,80 +345,85 @@ void InProcessModule::update_elements(ElementHeader* given) {
     fault("UpdateElements before InstallElements");
     return;
   }
-  tracing_ = host_->tracing();
-  for (int i = 0; i < element_count() && !fault_; ++i) update_element(i);
+  const bool tracing = host_->tracing();
+  const int count = element_count();
+  for (int i = 0; i < count && !fault_; ++i) {
+    Runtime& rt = runtime_[static_cast<std::size_t>(i)];
+    if (rt.frozen) continue;
+    const Updating u{i, rt, states_[static_cast<std::size_t>(i)], tracing};
+    std::visit([&](auto* record) { update_record(record, u); }, rt.record);
+  }
 }
 
-void InProcessModule::update_element(int index) {
-  Runtime& rt = runtime_[static_cast<std::size_t>(index)];
-  if (rt.frozen) return;
-  ElementState& state = states_[static_cast<std::size_t>(index)];
-  const bool tracing = tracing_;
-  std::visit(
-      Overloaded{
-          [](StaticImageElement*) {},
-          [&](NeedleElement* n) {
-            refresh(n->source);
-            double value = n->source.value.real;
-            if (n->value_routine != nullptr &&
-                !guard_routine(element_routine(index, "value"), [&] { value = n->value_routine(&n->source); }))
-              return;
-            if (tracing) observe(index, "value", format_real(value), "needle");
-            const double target = rt.scale.direction_for(value);
-            state.needle_degrees = rt.has_reading ? turn_toward(state.needle_degrees, target, n->turn_limit) : target;
-            rt.has_reading = true;
-            if (tracing) observe(index, "direction", format_degrees(normalised_degrees(state.needle_degrees)));
-          },
-          [&](MovingImageElement* m) {
-            refresh(m->x_source);
-            refresh(m->y_source);
-            if (m->x_value_routine != nullptr) {
-              if (!guard_routine(element_routine(index, "x value"),
-                                 [&] { state.moving_x = m->x_value_routine(&m->x_source); }))
-                return;
-              if (tracing) observe(index, "value", format_real(state.moving_x), "moving x");
-            } else {
-              state.moving_x = m->x_source.value.real;
-            }
-            state.moving_y = m->y_source.value.real;
-            if (m->y_value_routine != nullptr && !guard_routine(element_routine(index, "y value"), [&] {
-                  state.moving_y = m->y_value_routine(&m->y_source);
-                }))
-              return;
-            if (tracing) observe(index, "value", format_real(state.moving_y), "moving y");
-          },
-          [&](StringElement* s) {
-            for (ModuleVariable& v : s->sources) refresh(v);
-            if (s->text_routine == nullptr) return;
-            double result = 0;
-            if (!guard_routine(element_routine(index, "text"), [&] { result = s->text_routine(s->sources[0].value); }))
-              return;
-            const std::size_t limit = static_cast<std::size_t>(s->max_chars);
-            const bool ended = std::memchr(rt.text.data(), 0, limit + 1) != nullptr;
-            bool guard_kept = true;
-            for (std::size_t i = limit + 1; i < rt.text.size(); ++i) guard_kept = guard_kept && rt.text[i] == GuardByte;
-            if (!ended || !guard_kept) {
-              rt.text[limit] = '\0';
-              fault("element #" + std::to_string(index) + " (string): text routine wrote more than max_chars " +
-                    std::to_string(limit) + " characters");
-            }
-            if (tracing) observe(index, "text", format_real(result), rt.text.data());
-          },
-          [&](IconElement* icon) {
-            // Only the host reads an icon's source, as the index of the image shown.
-            if (icon->source.token != 0) {
-              const VariableValue v = host_->simulator().value_of(icon->source.token);
-              icon->source.value.words[0] =
-                  is_integer_token(icon->source.token)
-                      ? v.words[0]
-                      : static_cast<std::uint32_t>(static_cast<std::int32_t>(
-                            std::trunc(std::isfinite(v.real) && std::fabs(v.real) < 2e9 ? v.real : 0.0)));
-              icon->source.value.words[1] = 0;
-            }
-            if (tracing) observe(index, "image", std::to_string(icon->source.value.whole));
-          },
-      },
-      rt.record);
+// Trace rows of an update, out of the way of the update itself.
+[[gnu::noinline]] void InProcessModule::trace_value(int element, double value, const char* detail) {
+  observe(element, "value", format_real(value), detail);
+}
+[[gnu::noinline]] void InProcessModule::trace_direction(int element, double degrees) {
+  observe(element, "direction", format_degrees(normalised_degrees(degrees)));
+}
+[[gnu::noinline]] void InProcessModule::trace_image(int element, std::int32_t image) {
+  observe(element, "image", std::to_string(image));
+}
+
+// The host's work for one element at every update, by the element's kind; inlined into the
+// loop of UpdateElements.
+[[gnu::always_inline]] inline void InProcessModule::update_record(StaticImageElement*, const Updating&) {}
+
+[[gnu::always_inline]] inline void InProcessModule::update_record(NeedleElement* n, const Updating& u) {
+  refresh(n->source, u.rt.sources[0]);
+  double value = n->source.value.real;
+  if (n->value_routine != nullptr) value = run(u.index, "value", [&] { return n->value_routine(&n->source); });
+  if (u.tracing) trace_value(u.index, value, "needle");
+  const double target = u.rt.scale.direction_for(value);
+  u.state.needle_degrees = u.rt.has_reading ? turn_toward(u.state.needle_degrees, target, n->turn_limit) : target;
+  u.rt.has_reading = true;
+  if (u.tracing) trace_direction(u.index, u.state.needle_degrees);
+}
+
+[[gnu::always_inline]] inline void InProcessModule::update_record(MovingImageElement* m, const Updating& u) {
+  refresh(m->x_source, u.rt.sources[0]);
+  refresh(m->y_source, u.rt.sources[1]);
+  if (m->x_value_routine != nullptr) {
+    u.state.moving_x = run(u.index, "x value", [&] { return m->x_value_routine(&m->x_source); });
+    if (u.tracing) trace_value(u.index, u.state.moving_x, "moving x");
+  } else {
+    u.state.moving_x = m->x_source.value.real;
+  }
+  u.state.moving_y = m->y_source.value.real;
+  if (m->y_value_routine != nullptr)
+    u.state.moving_y = run(u.index, "y value", [&] { return m->y_value_routine(&m->y_source); });
+  if (u.tracing) trace_value(u.index, u.state.moving_y, "moving y");
+}
+
+void InProcessModule::update_record(StringElement* s, const Updating& u) {
+  std::vector<char>& text = u.rt.text;
+  for (int i = 0; i < 3; ++i) refresh(s->sources[i], u.rt.sources[i]);
+  if (s->text_routine == nullptr) return;
+  const double result = run(u.index, "text", [&] { return s->text_routine(s->sources[0].value); });
+  const std::size_t limit = static_cast<std::size_t>(s->max_chars);
+  const bool ended = std::memchr(text.data(), 0, limit + 1) != nullptr;
+  bool guard_kept = true;
+  for (std::size_t i = limit + 1; i < text.size(); ++i) guard_kept = guard_kept && text[i] == GuardByte;
+  if (!ended || !guard_kept) {
+    text[limit] = '\0';
+    fault("element #" + std::to_string(u.index) + " (string): text routine wrote more than max_chars " +
+          std::to_string(limit) + " characters");
+  }
+  if (u.tracing) observe(u.index, "text", format_real(result), text.data());
+}
+
+[[gnu::always_inline]] inline void InProcessModule::update_record(IconElement* icon, const Updating& u) {
+  // Only the host reads an icon's source, as the index of the image shown.
+  if (icon->source.token != 0) {
+    const Simulator::Slot& slot = slot_of(icon->source.token, u.rt.sources[0]);
+    const VariableValue v = Simulator::value_of(slot);
+    icon->source.value.words[0] = slot.integer ? v.words[0]
+                                               : static_cast<std::uint32_t>(static_cast<std::int32_t>(std::trunc(
+                                                     std::isfinite(v.real) && std::fabs(v.real) < 2e9 ? v.real : 0.0)));
+    icon->source.value.words[1] = 0;
+  }
+  if (u.tracing) trace_image(u.index, icon->source.value.whole);
 }
 
 void InProcessModule::generate_elements(ElementHeader* given, std::uint32_t) { is_root(given, "GenerateElements"); }
@@ -406,22 +466,30 @@ void InProcessModule::unregister_mouse_rects(MouseRect* list, GaugeHeader* given
 
 void InProcessModule::send_key_event(std::uint32_t id, std::uint32_t parameter) { host_->key_event(id, parameter); }
 
-bool InProcessModule::writable_variable(ModuleVariable* variable, const char* service) {
+InProcessModule::SourceSlot* InProcessModule::checked_variable(ModuleVariable* variable, const char* service) {
   constexpr std::size_t MostRemembered = 64;  // more than any gauge binds; a list stays quick to scan
-  for (const ModuleVariable* known : checked_variables_) {
-    if (known == variable) return true;
+  // A gauge passes its records in the same order at every update: try the one after the last.
+  if (next_checked_ < checked_variables_.size() && checked_variables_[next_checked_].record == variable)
+    return &checked_variables_[next_checked_++].source;
+  for (std::size_t i = 0; i < checked_variables_.size(); ++i) {
+    if (checked_variables_[i].record == variable) {
+      next_checked_ = i + 1;
+      return &checked_variables_[i].source;
+    }
   }
   if (auto why = check_variable(module_->image(), variable)) {
     fault(std::string(service) + " was given " + *why);
-    return false;
+    return nullptr;
   }
-  if (checked_variables_.size() < MostRemembered) checked_variables_.push_back(variable);
-  return true;
+  if (checked_variables_.size() >= MostRemembered) return &unremembered_;
+  checked_variables_.push_back({variable, {}});
+  return &checked_variables_.back().source;
 }
 
 void InProcessModule::initialize_variable(ModuleVariable* variable) {
-  if (!writable_variable(variable, "InitializeVariable")) return;
-  refresh(*variable);
+  SourceSlot* source = checked_variable(variable, "InitializeVariable");
+  if (source == nullptr) return;
+  refresh(*variable, *source);
   for (const BoundVariable& b : bound_variables_) {
     if (b.record == variable) return;
   }
@@ -429,11 +497,11 @@ void InProcessModule::initialize_variable(ModuleVariable* variable) {
 }
 
 void InProcessModule::lookup_variable(ModuleVariable* variable) {
-  if (writable_variable(variable, "LookupVariable")) refresh(*variable);
+  if (SourceSlot* source = checked_variable(variable, "LookupVariable")) refresh(*variable, *source);
 }
 
 void InProcessModule::bind_named_variable(ModuleVariable* variable, const char* name) {
-  if (!writable_variable(variable, "BindNamedVariable")) return;
+  if (checked_variable(variable, "BindNamedVariable") == nullptr) return;
   if (!module_->image().holds_string(name, MaxNameLength)) {
     fault("BindNamedVariable was given a name that is not a string in the module");
     return;

@@ -17,6 +17,8 @@
 
 namespace panelsim {
 
+struct RoutineFault;
+
 // What a static image's host_image points to. A gauge passes the address 4 bytes in to
 // InstallMouseRects, so the first word stands alone.
 struct HostImage {
@@ -41,11 +43,19 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
   void repeat(ModuleHost& host) override;
   void release() override { held_.reset(); }
   void set_failures(const std::set<std::uint32_t>& active) override;
-  std::span<const ElementState> states() const override { return states_; }
+  std::span<const ElementState> states() const override {
+    if (!records_read_) read_states();
+    return states_;
+  }
   std::vector<BoundVariableInfo> bound_variables() const override;
   std::vector<MouseAreaInfo> mouse_areas() const override;
 
  private:
+  // A variable record's token as last looked up: the simulator's storage for it.
+  struct SourceSlot {
+    std::uint32_t token = 0;  // 0: none looked up
+    const Simulator::Slot* slot = nullptr;
+  };
   struct Runtime {
     ElementRecord<gauge::ElementHeader> record;  // the element's record as its kind, found once
     NeedleScale scale;                           // needles
@@ -53,6 +63,19 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
     std::vector<char> text;                      // strings: max_chars + 1 bytes, then a guard
     HostImage image;                             // static images
     bool frozen = false;                         // an active failure stops its updates (ReactionFreeze)
+    SourceSlot sources[3];                       // of the record's variables, in record order
+  };
+  struct CheckedVariable {
+    const gauge::ModuleVariable* record = nullptr;
+    SourceSlot source;
+  };
+  // One of the gauge's routines, for a fault's message: BEFORE, then NUMBER when not -1, then
+  // AFTER ("update", "element #3 value", "mouse area 2 click").
+  struct RoutineName {
+    const char* before = "";
+    int number = -1;
+    const char* after = "";
+    std::string text() const;
   };
   struct BoundVariable {
     const gauge::ModuleVariable* record = nullptr;
@@ -67,31 +90,57 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
     gauge::MouseRect* entry;
     int number;  // entry number in its list, from 1
   };
+  class Reporting;
 
   gauge::GaugeHeader& header() const { return *layout_.header; }
   gauge::ElementHeader* root() const { return layout_.elements.front().element; }
   gauge::ElementHeader& element(int index) const { return *layout_.elements[static_cast<std::size_t>(index)].element; }
   int element_count() const { return static_cast<int>(layout_.elements.size()); }
 
-  // Runs the gauge's routine `routine` with this module as the table's handler; a fault it
+  // Runs `steps`, which call the gauge's routines, with this module as the table's handler
+  // and the processor's faults caught: one guard for the whole operation. A fault the gauge
   // caused throws ModuleError once it returns. Nothing once a routine has faulted.
+  template <typename Steps>
+  void call_into(Steps steps);
+  // Within call_into: `name` is the routine about to run; false when the gauge has faulted.
+  bool enter(RoutineName name);
+  // Within call_into: runs one of an element's routines (its "value", "x value", "y value"
+  // or "text"), named as it runs, while the gauge's update routine is in UpdateElements.
   template <typename Call>
-  void call_into(const char* routine, Call call);
-  // Runs one of the gauge's routines with the processor's faults caught; false when it faulted.
-  // `routine()` names it for the message.
-  template <typename Name, typename Call>
-  bool guard_routine(Name routine, Call call);
+  auto run(int element, const char* routine, Call call);
+  void faulted(const RoutineFault& raised);
   void fault(const std::string& what);
   bool is_root(gauge::ElementHeader* root, const char* service);
   bool is_header(gauge::GaugeHeader* header, const char* service);
-  bool writable_variable(gauge::ModuleVariable* variable, const char* service);
+  // The record's lookup, once it is known to be in the module's writable data; null (and a
+  // fault) when it is not.
+  SourceSlot* checked_variable(gauge::ModuleVariable* variable, const char* service);
   MouseList* find_list(const gauge::MouseRect* entries);
 
   void observe(int element, const char* event, std::string value, std::string detail = {});
-  void refresh(gauge::ModuleVariable& variable);
-  void update_element(int index);
+  // The simulator's storage for `token`, looked up again only when the token changed.
+  const Simulator::Slot& slot_of(std::uint32_t token, SourceSlot& source);
+  void refresh(gauge::ModuleVariable& variable, SourceSlot& source);
+  // The host an operation reports to; a new simulator forgets every lookup.
+  void report_to(ModuleHost* host);
+  struct Updating {
+    int index;
+    Runtime& rt;
+    ElementState& state;
+    bool tracing;
+  };
+  void update_record(gauge::StaticImageElement* element, const Updating& u);
+  void update_record(gauge::NeedleElement* element, const Updating& u);
+  void update_record(gauge::MovingImageElement* element, const Updating& u);
+  void update_record(gauge::StringElement* element, const Updating& u);
+  void update_record(gauge::IconElement* element, const Updating& u);
+  void trace_value(int element, double value, const char* detail);
+  void trace_direction(int element, double degrees);
+  void trace_image(int element, std::int32_t image);
   void click(bool repeat);
-  void read_states();
+  // The parts of the states that live in the records, read when the states are next asked
+  // for: the gauge changes its records only while one of its routines runs.
+  void read_states() const;
 
   // ServiceHandler.
   std::uint32_t query_gauge(gauge::ElementHeader* root) override;
@@ -114,17 +163,24 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
   GaugeLayout layout_;
   GaugeDescription description_;
   std::vector<Runtime> runtime_;
-  std::vector<ElementState> states_;
+  mutable std::vector<ElementState> states_;
+  mutable bool records_read_ = false;  // states_ holds what the records held after the last operation
+  std::vector<int> with_contents_;     // elements whose record holds state beyond the flags
   bool installed_ = false;
   std::vector<MouseList> mouse_lists_;
   std::vector<BoundVariable> bound_variables_;
   // Variable records already found in the module's writable data: a gauge passes the same few
   // at every update, and the module's sections do not move.
-  std::vector<const gauge::ModuleVariable*> checked_variables_;
+  std::vector<CheckedVariable> checked_variables_;
+  SourceSlot unremembered_;  // the lookup of a record past those remembered
+  std::size_t next_checked_ = 0;
   std::optional<Held> held_;
-  bool faulted_ = false;        // a routine raised a processor fault: the host calls none again
-  ModuleHost* host_ = nullptr;  // while the gauge's code runs
-  bool tracing_ = false;        // during UpdateElements: whether the host wants trace rows
+  bool faulted_ = false;            // a routine raised a processor fault: the host calls none again
+  ModuleHost* host_ = nullptr;      // while the gauge's code runs
+  Simulator* simulator_ = nullptr;  // the one the lookups were made in
+  RoutineName running_;             // within call_into: the routine running
+  int running_element_ = -1;        // and the element whose routine runs within it, if any
+  const char* running_element_routine_ = "";
   std::optional<std::string> fault_;
 };
 

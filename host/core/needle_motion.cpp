@@ -36,14 +36,13 @@ double NeedleScale::direction_for(double value) const {
   if (values_.empty()) return 0.0;
   if (std::isnan(value) || value <= values_.front()) return directions_.front();
   if (value >= values_.back()) return directions_.back();
-  const auto above = std::upper_bound(values_.begin(), values_.end(), value);
-  const auto i = static_cast<std::size_t>(above - values_.begin());
+  std::size_t i = last_;
+  if (!(i < values_.size() && values_[i - 1] <= value && value < values_[i])) {
+    i = static_cast<std::size_t>(std::upper_bound(values_.begin(), values_.end(), value) - values_.begin());
+    last_ = i;
+  }
   const double t = (value - values_[i - 1]) / (values_[i] - values_[i - 1]);
   return directions_[i - 1] + t * (directions_[i] - directions_[i - 1]);
-}
-
-double turn_toward(double current, double target, double limit) {
-  return current + std::clamp(target - current, -limit, limit);
 }
 
 }  // namespace panelsim

@@ -6,6 +6,8 @@
 // long way round the dial and never through its dead zone.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "records.h"
@@ -20,16 +22,21 @@ class NeedleScale {
   // The needle turns about `centre`; points and values from the table.
   NeedleScale(gauge::PixelPoint centre, const gauge::ScalePoint* points, int count);
 
-  // Values beyond either end give that end's direction; not a number gives the first.
+  // Values beyond either end give that end's direction; not a number gives the first. A needle
+  // reads much the same value from one update to the next, so the search starts in the
+  // stretch of the scale the last value fell in.
   double direction_for(double value) const;
 
  private:
   std::vector<double> values_;
   std::vector<double> directions_;
+  mutable std::size_t last_ = 1;  // values_[last_ - 1] <= the last value < values_[last_]
 };
 
 // One update's turn from `current` toward `target`, at most `limit` degrees.
-double turn_toward(double current, double target, double limit);
+inline double turn_toward(double current, double target, double limit) {
+  return current + std::clamp(target - current, -limit, limit);
+}
 
 // A direction in [0, 360).
 double normalised_degrees(double degrees);

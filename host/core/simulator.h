@@ -27,8 +27,17 @@ struct KeyEvent {
 
 class Simulator {
  public:
+  // Where a host variable's value lives, for a reader that looks the token up once and reads
+  // it at every update: stable for the simulator's life.
+  struct Slot {
+    double value = 0;      // 0 until set
+    bool integer = false;  // an integer-valued token
+    bool set = false;
+  };
+
   double variable(std::uint32_t token) const;  // 0 when never set
   void set_variable(std::uint32_t token, double value);
+  const Slot& slot(std::uint32_t token);
 
   // The storage of a panel variable, created on first use; stable for the simulator's life.
   std::int32_t* named_storage(const std::string& name);
@@ -38,9 +47,22 @@ class Simulator {
 
   // The record's value as a gauge reads it: a double, or the integer in the low 32 bits.
   gauge::VariableValue value_of(std::uint32_t token) const;
+  static gauge::VariableValue value_of(const Slot& slot) {
+    gauge::VariableValue v{};
+    if (slot.integer) {
+      v.words[0] = static_cast<std::uint32_t>(whole(slot.value));
+      v.words[1] = 0;
+    } else {
+      v.real = slot.value;
+    }
+    return v;
+  }
+  // Truncated toward zero into 32 bits, as an integer-valued token holds it; out of range or
+  // not a number gives 0.
+  static std::int32_t whole(double value);
 
   // Every variable set so far, by token and by name (for a module in another process).
-  const std::map<std::uint32_t, double>& variables() const { return variables_; }
+  std::map<std::uint32_t, double> variables() const;
   const std::map<std::string, std::int32_t>& named_variables() const { return named_; }
 
   // Logs the event and carries it out.
@@ -52,7 +74,9 @@ class Simulator {
   std::uint64_t keys_received() const { return keys_received_; }
 
  private:
-  std::map<std::uint32_t, double> variables_;
+  Slot& slot_for(std::uint32_t token);
+
+  std::map<std::uint32_t, Slot> slots_;  // by token: every variable set or read by slot
   std::map<std::string, std::int32_t> named_;
   std::deque<KeyEvent> key_log_;
   std::uint64_t keys_received_ = 0;

@@ -21,13 +21,14 @@ std::string fixture(const std::string& name) {
   return std::string(BROKEN_DIR) + "/" + (name == "not_a_module" ? name + ".gau" : "broken_" + name + Extension);
 }
 
-// The error the host gives for a fixture: loading and checking, then one update.
+// The error the host gives for a fixture: loading and checking, then two updates.
 std::string error_of(const std::string& name) {
   try {
     Trace trace;
     Panel panel(trace);
     panel.add_gauge("g", fixture(name));
     panel.start();
+    panel.tick();
     panel.tick();
     panel.stop();
   } catch (const ModuleError& e) {
@@ -63,6 +64,8 @@ const Case cases[] = {
     {"text_overflow", "element #3 (string): text routine wrote more than max_chars 4 characters"},
     {"bad_variable", "LookupVariable was given a variable record outside the module's writable data"},
     {"fault_access", "the element #1 value routine faulted: access violation at 0x"},
+    // After its value routines have run: the fault is the update routine's own.
+    {"fault_in_update", "the update routine faulted: access violation at 0x"},
     {"fault_illegal", "the update routine faulted: illegal instruction at 0x"},
     {"fault_privileged", "the install routine faulted: privileged instruction at 0x"},
     {"fault_stack", "the initialize routine faulted: stack overflow at 0x"},

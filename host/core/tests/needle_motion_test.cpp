@@ -34,6 +34,19 @@ TEST(NeedleMotion, ScaleInterpolatesBetweenNeighboursAlongTheDial) {
   for (const auto& c : cases) EXPECT_NEAR(scale.direction_for(c.value), c.degrees, 1e-9) << c.value;
 }
 
+// The scale starts its search where the last value fell: any order of values gives what a
+// fresh scale gives, to the bit.
+TEST(NeedleMotion, ScaleGivesTheSameDirectionWhateverCameBefore) {
+  const ScalePoint uneven[] = {{{-10, 10}, 0.0, {}}, {{-10, 0}, 10.0, {}},   {{-10, -10}, 30.0, {}},
+                               {{0, -10}, 60.0, {}}, {{10, -10}, 100.0, {}}, {{10, 10}, 150.0, {}}};
+  const NeedleScale scale({0, 0}, uneven, 6);
+  const double values[] = {5, 6, 10, 10, 29.9, 30, 149, 0.1, 75, -1, 60, 59.99, 200, 12, 99.5, 100, 0};
+  for (double v : values) {
+    const NeedleScale fresh({0, 0}, uneven, 6);
+    EXPECT_EQ(scale.direction_for(v), fresh.direction_for(v)) << v;
+  }
+}
+
 TEST(NeedleMotion, TurnsAtMostTheLimit) {
   EXPECT_DOUBLE_EQ(turn_toward(0, 100, 7), 7);
   EXPECT_DOUBLE_EQ(turn_toward(100, 0, 7), 93);

@@ -29,6 +29,23 @@ TEST(Simulator, SwapKeyEventsSetTheActiveFrequencyCodes) {
   EXPECT_EQ(sim.key_log()[2].id, 0x10215u);
 }
 
+TEST(Simulator, SlotsFollowTheVariableAndListOnlyWhatWasSet) {
+  Simulator sim;
+  sim.set_variable(61, 100);
+  const Simulator::Slot& airspeed = sim.slot(61);
+  const Simulator::Slot& nav1 = sim.slot(24);  // read before it is ever set
+  sim.slot(999);
+  EXPECT_EQ(sim.variables(), (std::map<std::uint32_t, double>{{61, 100}}));
+  sim.set_variable(61, 250.5);
+  sim.key_event(gauge::KeyNav1Swap, 0x1170);
+  for (std::uint32_t t = 1000; t < 1100; ++t) sim.set_variable(t, t);  // slots do not move
+  EXPECT_EQ(&sim.slot(61), &airspeed);
+  EXPECT_EQ(Simulator::value_of(airspeed).real, 250.5);
+  EXPECT_TRUE(nav1.integer);
+  EXPECT_EQ(Simulator::value_of(nav1).words[0], 0x1170u);
+  EXPECT_EQ(sim.variables().count(999), 0u);
+}
+
 TEST(Simulator, NamedVariablesHaveStableStorage) {
   Simulator sim;
   EXPECT_EQ(sim.find_named("Light"), nullptr);
