@@ -54,7 +54,6 @@ InProcessModule::InProcessModule(const std::string& path) : module_(std::make_un
   for (const ElementInfo& info : layout_.elements) {
     description_.elements.push_back(describe_element(*info.element, info.parent, info.depth));
   }
-  records_read_ = false;
 }
 
 InProcessModule::~InProcessModule() = default;
