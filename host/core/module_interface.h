@@ -66,6 +66,13 @@ struct MouseAreaInfo {
   bool registered = false;
 };
 
+// What one gauge of a panel has bound and installed, under its name on the panel.
+struct GaugeBindings {
+  std::string gauge;
+  std::vector<BoundVariableInfo> bound;
+  std::vector<MouseAreaInfo> areas;
+};
+
 struct GaugeDescription {
   std::string path;        // the module's file, as given
   std::string module_key;  // equal for two gauges that share one loaded copy of a module

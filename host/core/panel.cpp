@@ -79,6 +79,15 @@ std::vector<GaugeView> Panel::views() {
   return list;
 }
 
+std::vector<GaugeBindings> Panel::bindings() const {
+  std::vector<GaugeBindings> list;
+  for (const auto& g : gauges_) list.push_back({g->name(), g->module().bound_variables(), g->module().mouse_areas()});
+  if (remote_) {
+    for (GaugeBindings& b : remote_->bindings()) list.push_back(std::move(b));
+  }
+  return list;
+}
+
 void Panel::remove_gauge(const std::string& name) {
   for (auto it = gauges_.begin(); it != gauges_.end(); ++it) {
     if ((*it)->name() != name) continue;

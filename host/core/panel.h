@@ -78,6 +78,9 @@ class Panel {
   void place_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at = {0, 0});
   // Every gauge as the drawing code sees it, in panel order (the out-of-process ones last).
   std::vector<GaugeView> views();
+  // What every gauge has bound and installed, in the order of views(); an out-of-process
+  // gauge's as the last views() found them.
+  std::vector<GaugeBindings> bindings() const;
 
   Simulator& simulator() { return simulator_; }
   double brightness = 1.0;  // panel night dimming, 1 = full

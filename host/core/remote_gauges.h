@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "element_view.h"
+#include "module_interface.h"
 #include "records.h"
 #include "simulator.h"
 #include "trace.h"
@@ -46,6 +47,8 @@ class RemoteGauges {
   virtual void set_alone(bool alone) = 0;
   // The gauges as they stand, in panel order; valid until the next step.
   virtual std::vector<GaugeView> views(Simulator& simulator, Trace& trace, long update, double brightness) = 0;
+  // What each gauge had bound and installed at the last views(), in panel order.
+  virtual std::vector<GaugeBindings> bindings() const = 0;
 };
 
 // Makes the group for a panel's first out-of-process gauge.

@@ -15,7 +15,7 @@ void add_token(ReadVariables& read, std::uint32_t token) {
 
 ReadVariables read_variables(Panel& panel) {
   ReadVariables read;
-  // Every gauge's elements, those run out of process too; the bindings of those run here.
+  // Every gauge's elements and bindings, those run out of process too.
   for (const GaugeView& view : panel.views()) {
     for (const ElementDescription& e : view.frame.elements) {
       std::visit(Overloaded{
@@ -31,8 +31,8 @@ ReadVariables read_variables(Panel& panel) {
                  e.kind);
     }
   }
-  for (const auto& g : panel.gauges()) {
-    for (const BoundVariableInfo& b : g->module().bound_variables()) {
+  for (const GaugeBindings& g : panel.bindings()) {
+    for (const BoundVariableInfo& b : g.bound) {
       if (!b.name.empty()) {
         read.names.insert(b.name);
       } else {
@@ -57,11 +57,11 @@ std::set<std::uint32_t> failure_codes(Panel& panel) {
 
 std::vector<MouseSpot> mouse_spots(const Panel& panel) {
   std::vector<MouseSpot> spots;
-  for (const auto& g : panel.gauges()) {
-    for (const MouseAreaInfo& a : g->module().mouse_areas()) {
+  for (const GaugeBindings& g : panel.bindings()) {
+    for (const MouseAreaInfo& a : g.areas) {
       if (!a.registered || (a.event_mask & MouseClick) == 0) continue;
       spots.push_back(
-          {g->name(), a.area.x, a.area.y, a.area.width, a.area.height, a.cursor, (a.event_mask & MouseRepeat) != 0});
+          {g.gauge, a.area.x, a.area.y, a.area.width, a.area.height, a.cursor, (a.event_mask & MouseRepeat) != 0});
     }
   }
   return spots;

@@ -25,8 +25,8 @@ struct MouseSpot {
 
 ReadVariables read_variables(Panel& panel);
 std::set<std::uint32_t> failure_codes(Panel& panel);
-// Registered click areas of the gauges run in this process (a 32-bit module's runner does not
-// report them); the first under a gauge pixel is the one a press there reaches.
+// Registered click areas of every gauge (an out-of-process one's as its last picture found
+// them); the first under a gauge pixel is the one a press there reaches.
 std::vector<MouseSpot> mouse_spots(const Panel& panel);
 
 }  // namespace panelsim

@@ -41,6 +41,13 @@ class Writer {
     (*this)(n);
     for (T& item : list) (*this)(item);
   }
+  // A variant as its alternative's index, then the alternative.
+  template <typename... T>
+  void operator()(std::variant<T...>& v) {
+    auto index = static_cast<std::uint8_t>(v.index());
+    (*this)(index);
+    std::visit([this](auto& alternative) { (*this)(alternative); }, v);
+  }
   template <typename T>
   requires std::is_class_v<T>
   void operator()(T& record) { fields(*this, record); }
@@ -101,6 +108,15 @@ class Reader {
     list.resize(n);
     for (T& item : list) (*this)(item);
   }
+  template <typename... T>
+  void operator()(std::variant<T...>& v) {
+    std::uint8_t index = 0;
+    (*this)(index);
+    if (index >= sizeof...(T))
+      throw ProtocolError("an alternative " + std::to_string(index) + " of " + std::to_string(sizeof...(T)));
+    emplace<0>(v, index);
+    std::visit([this](auto& alternative) { (*this)(alternative); }, v);
+  }
   template <typename T>
   requires std::is_class_v<T>
   void operator()(T& record) { fields(*this, record); }
@@ -115,6 +131,16 @@ class Reader {
     (*this)(n);
     if (n > left_ / least_each) throw ProtocolError("a count of " + std::to_string(n) + " past the end of the message");
     return n;
+  }
+  template <std::size_t I, typename V>
+  static void emplace(V& v, std::size_t index) {
+    if constexpr (I < std::variant_size_v<V>) {
+      if (index == I) {
+        v.template emplace<I>();
+      } else {
+        emplace<I + 1>(v, index);
+      }
+    }
   }
   void take(void* out, std::size_t n) {
     if (n > left_) throw ProtocolError("the message ends early");
@@ -139,26 +165,41 @@ void fields(IO& io, Hello& m) {
   io(m.magic), io(m.version);
 }
 template <typename IO>
-void fields(IO& io, FailureEntry& f) {
+void fields(IO& io, gauge::PixelBox& b) {
+  io(b.x), io(b.y), io(b.width), io(b.height);
+}
+template <typename IO>
+void fields(IO& io, gauge::ScalePoint& p) {
+  io(p.point), io(p.value), io(p.host_area[0]), io(p.host_area[1]);
+}
+template <typename IO>
+void fields(IO& io, FailureReaction& f) {
   io(f.failure), io(f.reaction);
+}
+// One overload per element kind of ElementKindDescription.
+template <typename IO>
+void fields(IO&, StaticImageDescription&) {}
+template <typename IO>
+void fields(IO& io, NeedleDescription& n) {
+  io(n.source_token), io(n.value_routine), io(n.tip), io(n.turn_limit), io(n.scale);
+}
+template <typename IO>
+void fields(IO& io, StringDescription& s) {
+  io(s.source_token), io(s.text_routine), io(s.box_size), io(s.font_name), io(s.font_weight), io(s.font_charset);
+  io(s.text_colour), io(s.back_colour), io(s.highlight_colour), io(s.text_format), io(s.max_chars);
+}
+template <typename IO>
+void fields(IO& io, IconDescription& i) {
+  io(i.source_token), io(i.image_count);
+}
+template <typename IO>
+void fields(IO& io, MovingImageDescription& m) {
+  io(m.x_source_token), io(m.x_value_routine), io(m.x_min), io(m.x_max);
+  io(m.y_source_token), io(m.y_value_routine), io(m.y_min), io(m.y_max);
 }
 template <typename IO>
 void fields(IO& io, ElementDescription& e) {
-  io(e.kind), io(e.bitmap_id), io(e.position), io(e.pivot), io(e.draw_flags), io(e.parent), io(e.failures);
-  switch (e.kind) {
-    case gauge::KindString:
-      io(e.box_size), io(e.text_colour), io(e.back_colour), io(e.highlight_colour), io(e.font_name);
-      io(e.font_weight), io(e.font_charset), io(e.text_format), io(e.max_chars);
-      break;
-    case gauge::KindIcon:
-      io(e.image_count);
-      break;
-    case gauge::KindMovingImage:
-      io(e.x_min), io(e.x_max), io(e.y_min), io(e.y_max);
-      break;
-    default:
-      break;  // the other kinds have nothing of their own to draw from
-  }
+  io(e.parent), io(e.depth), io(e.bitmap_id), io(e.position), io(e.pivot), io(e.draw_flags), io(e.failures), io(e.kind);
 }
 template <typename IO>
 void fields(IO& io, BitmapResource& b) {
@@ -205,8 +246,20 @@ void fields(IO& io, ElementState& s) {
   io(s.draw_flags), io(s.blanked), io(s.needle_degrees), io(s.moving_x), io(s.moving_y), io(s.icon_image), io(s.text);
 }
 template <typename IO>
+void fields(IO& io, BoundVariableInfo& b) {
+  io(b.token), io(b.name), io(b.found);
+}
+template <typename IO>
+void fields(IO& io, MouseAreaInfo& a) {
+  io(a.number), io(a.area), io(a.cursor), io(a.event_mask), io(a.registered);
+}
+template <typename IO>
+void fields(IO& io, GaugeBindings& g) {
+  io(g.gauge), io(g.bound), io(g.areas);
+}
+template <typename IO>
 void fields(IO& io, Synced& m) {
-  io(m.rows), io(m.keys), io(m.named), io(m.states);
+  io(m.rows), io(m.keys), io(m.named), io(m.states), io(m.bindings);
 }
 template <typename IO>
 void fields(IO& io, Info& m) {
@@ -334,7 +387,7 @@ std::vector<std::uint8_t> encode(const Synced& message, const RowWriter& rows) {
   for (const RowEntry& row : message.rows) writer(const_cast<RowEntry&>(row));
   writer.put(rows.bytes().data(), rows.bytes().size());
   auto& m = const_cast<Synced&>(message);
-  writer(m.keys), writer(m.named), writer(m.states);
+  writer(m.keys), writer(m.named), writer(m.states), writer(m.bindings);
   length = static_cast<std::uint32_t>(writer.size() - 4);
   std::memcpy(writer.data(), &length, 4);
   return writer.take();

@@ -7,7 +7,8 @@
 // then the native side sends one request at a time and waits for its reply:
 //
 //   Load {name, path}        -> Loaded {gauge description and bitmaps} or Fault
-//   Sync {changes, action}   -> Synced {trace rows, key events, panel variables, states} or Fault
+//   Sync {changes, action}   -> Synced {trace rows, key events, panel variables, states and
+//                                       bindings when asked for} or Fault
 //   Info {path}              -> InfoText {the records as `info` prints them} or Fault
 //   Quit                     -> Bye, and the runner ends
 //
@@ -25,12 +26,14 @@
 #include <variant>
 #include <vector>
 
+#include "element_view.h"
+#include "module_interface.h"
 #include "records.h"
 
 namespace panelsim::runner {
 
 inline constexpr std::uint32_t Magic = 0x4E525350;  // "PSRN"
-inline constexpr std::uint16_t Version = 2;
+inline constexpr std::uint16_t Version = 3;
 // Far above any message this host makes (the largest is a gauge's bitmaps): a bigger length
 // is a garbled stream, not a message.
 inline constexpr std::uint32_t MaxFrame = 64u << 20;
@@ -58,33 +61,11 @@ struct Hello {
   std::uint16_t version = Version;
 };
 
-struct FailureEntry {
-  std::uint32_t failure = 0;
-  std::uint32_t reaction = 0;
-};
-
-// One element as the drawing code needs it, in drawing order; kind-specific fields are read
-// only for their kind.
-struct ElementDescription {
-  std::uint32_t kind = 0;
-  std::int32_t bitmap_id = 0;
-  gauge::PixelPoint position{0, 0};
-  gauge::PixelPoint pivot{0, 0};
-  std::uint32_t draw_flags = 0;
-  std::int32_t parent = -1;
-  std::vector<FailureEntry> failures;
-  // KindString.
-  gauge::PixelPoint box_size{0, 0};
-  std::uint32_t text_colour = 0, back_colour = 0, highlight_colour = 0;
-  std::string font_name;
-  std::int32_t font_weight = 0;
-  std::uint32_t font_charset = 0, text_format = 0;
-  std::int32_t max_chars = 0;
-  // KindIcon.
-  std::int32_t image_count = 0;
-  // KindMovingImage.
-  double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
-};
+// Elements travel as the core describes them (element_view.h): the codec reads and writes each
+// kind's description through the one variant of element kinds, so a kind added there and
+// missed here fails to compile.
+using panelsim::ElementDescription;
+using panelsim::ElementState;
 
 struct BitmapResource {
   std::int32_t id = 0;
@@ -141,19 +122,12 @@ struct KeyEntry {
   std::uint32_t parameter = 0;
 };
 
-struct ElementState {
-  std::uint32_t draw_flags = 0;
-  bool blanked = false;
-  double needle_degrees = 0, moving_x = 0, moving_y = 0;
-  std::int32_t icon_image = 0;
-  std::string text;  // strings only
-};
-
 struct Synced {
   std::vector<RowEntry> rows;
   std::vector<KeyEntry> keys;
   std::vector<NamedChange> named;                 // panel variables as the gauges left them, when changed
   std::vector<std::vector<ElementState>> states;  // per gauge, when asked for
+  std::vector<GaugeBindings> bindings;            // per gauge, with the states (module_interface.h)
 };
 
 struct Info {

@@ -31,46 +31,11 @@ Sync doing(Action action) {
 MirroredGauge::MirroredGauge(std::string name, PixelPoint at, Loaded loaded)
     : name_(std::move(name)), gauge_name_(loaded.gauge_name), at_(at) {
   for (BitmapResource& b : loaded.bitmaps) bitmaps_[b.id] = std::move(b.data);
-  for (const ElementDescription& d : loaded.elements) {
-    panelsim::ElementDescription& e = elements_.emplace_back();
-    e.parent = d.parent;
-    e.depth = d.parent >= 0 && static_cast<std::size_t>(d.parent) < elements_.size() - 1
-                  ? elements_[static_cast<std::size_t>(d.parent)].depth + 1
-                  : 0;
-    e.bitmap_id = d.bitmap_id;
-    e.position = d.position;
-    e.pivot = d.pivot;
-    e.draw_flags = d.draw_flags;
-    for (const FailureEntry& f : d.failures) e.failures.push_back({f.failure, f.reaction});
-    ElementHeader probe{};
-    probe.kind = d.kind;
-    const auto record = element_record(probe);
-    if (!record) throw ModuleError(name_, "the runner describes an element of unknown kind " + std::to_string(d.kind));
-    e.kind =
-        std::visit(Overloaded{
-                       [](const StaticImageElement*) -> ElementKindDescription { return StaticImageDescription{}; },
-                       [](const NeedleElement*) -> ElementKindDescription { return NeedleDescription{}; },
-                       [&](const StringElement*) -> ElementKindDescription {
-                         StringDescription s;
-                         s.box_size = d.box_size;
-                         s.font_name = d.font_name;
-                         s.font_weight = d.font_weight;
-                         s.font_charset = d.font_charset;
-                         s.text_colour = d.text_colour;
-                         s.back_colour = d.back_colour;
-                         s.highlight_colour = d.highlight_colour;
-                         s.text_format = d.text_format;
-                         s.max_chars = d.max_chars;
-                         return s;
-                       },
-                       [&](const IconElement*) -> ElementKindDescription {
-                         return IconDescription{0, d.image_count};
-                       },
-                       [&](const MovingImageElement*) -> ElementKindDescription {
-                         return MovingImageDescription{0, false, d.x_min, d.x_max, 0, false, d.y_min, d.y_max};
-                       },
-                   },
-                   *record);
+  elements_ = std::move(loaded.elements);
+  for (const ElementDescription& e : elements_) {
+    if (e.parent >= 0 && static_cast<std::size_t>(e.parent) >= elements_.size())
+      throw ModuleError(name_, "the runner describes an element whose parent " + std::to_string(e.parent) +
+                                   " is not one of the gauge's " + std::to_string(elements_.size()) + " elements");
   }
   states_.resize(elements_.size());
   for (std::size_t i = 0; i < elements_.size(); ++i) states_[i].draw_flags = elements_[i].draw_flags;
@@ -80,19 +45,14 @@ MirroredGauge::MirroredGauge(std::string name, PixelPoint at, Loaded loaded)
   }
 }
 
-void MirroredGauge::apply(const std::vector<ElementState>& states) {
-  const std::size_t n = std::min(states.size(), states_.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const ElementState& s = states[i];
-    panelsim::ElementState& mine = states_[i];
-    mine.draw_flags = s.draw_flags;
-    mine.blanked = s.blanked;
-    mine.needle_degrees = s.needle_degrees;
-    mine.moving_x = s.moving_x;
-    mine.moving_y = s.moving_y;
-    mine.icon_image = s.icon_image;
-    mine.text = s.text;
+void MirroredGauge::apply(std::vector<ElementState> states, GaugeBindings bindings) {
+  if (states.size() != states_.size()) {
+    throw ModuleError(name_, "the runner's reply holds states of " + std::to_string(states.size()) + " elements, not " +
+                                 std::to_string(states_.size()));
   }
+  states_ = std::move(states);
+  bindings_ = std::move(bindings);
+  bindings_.gauge = name_;
 }
 
 GaugeView MirroredGauge::view(double brightness) const {
@@ -182,7 +142,13 @@ void RunnerGauges::send(Sync request, Simulator& simulator, Trace& trace, long u
                                                     std::to_string(reply.states.size()) + " gauges, not " +
                                                     std::to_string(gauges_.size()));
     }
-    for (std::size_t i = 0; i < gauges_.size(); ++i) gauges_[i].apply(reply.states[i]);
+    if (reply.bindings.size() != gauges_.size()) {
+      throw ModuleError(gauges_.front().name(), "the runner's reply holds bindings of " +
+                                                    std::to_string(reply.bindings.size()) + " gauges, not " +
+                                                    std::to_string(gauges_.size()));
+    }
+    for (std::size_t i = 0; i < gauges_.size(); ++i)
+      gauges_[i].apply(std::move(reply.states[i]), std::move(reply.bindings[i]));
     states_current_ = true;
   } else if (request.action != Action::None) {
     states_current_ = false;
@@ -265,6 +231,12 @@ std::vector<GaugeView> RunnerGauges::views(Simulator& simulator, Trace& trace, l
   }
   std::vector<GaugeView> list;
   for (const MirroredGauge& g : gauges_) list.push_back(g.view(brightness));
+  return list;
+}
+
+std::vector<GaugeBindings> RunnerGauges::bindings() const {
+  std::vector<GaugeBindings> list;
+  for (const MirroredGauge& g : gauges_) list.push_back(g.bindings());
   return list;
 }
 

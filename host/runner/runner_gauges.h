@@ -23,8 +23,10 @@ class MirroredGauge {
   MirroredGauge(std::string name, gauge::PixelPoint at, Loaded loaded);
 
   const std::string& name() const { return name_; }
-  void apply(const std::vector<ElementState>& states);
+  // The states and bindings of a reply that asked for them.
+  void apply(std::vector<ElementState> states, GaugeBindings bindings);
   GaugeView view(double brightness) const;
+  const GaugeBindings& bindings() const { return bindings_; }
 
  private:
   std::string name_;
@@ -34,6 +36,7 @@ class MirroredGauge {
   std::vector<panelsim::ElementDescription> elements_;
   std::vector<panelsim::ElementState> states_;
   std::map<std::int32_t, std::vector<std::uint8_t>> bitmaps_;
+  GaugeBindings bindings_;
 };
 
 // Alone on a panel (no in-process gauge to take turns with), the group sends a run of updates
@@ -57,6 +60,7 @@ class RunnerGauges final : public RemoteGauges {
   void stop(Simulator& simulator, Trace& trace, long update) override;
   void set_failure(std::uint32_t code, bool active) override;
   std::vector<GaugeView> views(Simulator& simulator, Trace& trace, long update, double brightness) override;
+  std::vector<GaugeBindings> bindings() const override;
 
  private:
   struct Changes {

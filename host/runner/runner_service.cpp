@@ -7,7 +7,6 @@
 #include <string>
 
 #include "describe.h"
-#include "element_description.h"
 #include "element_kinds.h"
 #include "frame_io.h"
 #include "host_table.h"
@@ -44,42 +43,6 @@ std::set<std::int32_t> bitmap_ids(const GaugeDescription& gauge) {
                e.kind);
   }
   return ids;
-}
-
-ElementDescription describe(const panelsim::ElementDescription& e) {
-  ElementDescription d;
-  d.kind = kind_of(e.kind);
-  d.bitmap_id = e.bitmap_id;
-  d.position = e.position;
-  d.pivot = e.pivot;
-  d.draw_flags = e.draw_flags;
-  d.parent = e.parent;
-  for (const FailureReaction& f : e.failures) d.failures.push_back({f.failure, f.reaction});
-  std::visit(Overloaded{
-                 [](const StaticImageDescription&) {},
-                 [](const NeedleDescription&) {},
-                 [&](const StringDescription& s) {
-                   d.box_size = s.box_size;
-                   d.text_colour = s.text_colour;
-                   d.back_colour = s.back_colour;
-                   d.highlight_colour = s.highlight_colour;
-                   d.font_name = s.font_name;
-                   d.font_weight = s.font_weight;
-                   d.font_charset = s.font_charset;
-                   d.text_format = s.text_format;
-                   d.max_chars = s.max_chars;
-                 },
-                 [&](const IconDescription& icon) { d.image_count = icon.image_count; },
-                 [&](const MovingImageDescription& m) {
-                   d.x_min = m.x_min, d.x_max = m.x_max, d.y_min = m.y_min, d.y_max = m.y_max;
-                 },
-             },
-             e.kind);
-  return d;
-}
-
-ElementState state_of(const panelsim::ElementState& s) {
-  return {s.draw_flags, s.blanked, s.needle_degrees, s.moving_x, s.moving_y, s.icon_image, s.text};
 }
 
 class Service {
@@ -141,7 +104,7 @@ class Service {
     index_[load.name] = static_cast<std::uint16_t>(panel_->gauges().size() - 1);
     Loaded reply;
     reply.gauge_name = g.description().name;
-    for (const panelsim::ElementDescription& e : g.description().elements) reply.elements.push_back(describe(e));
+    reply.elements = g.description().elements;
     for (std::int32_t id : bitmap_ids(g.description())) {
       const std::span<const std::uint8_t> data = g.module().bitmap(id);
       reply.bitmaps.push_back({id, {data.begin(), data.end()}});
@@ -192,8 +155,9 @@ class Service {
     }
     if (sync.want_states) {
       for (const auto& g : panel_->gauges()) {
-        std::vector<ElementState>& states = reply.states.emplace_back();
-        for (const panelsim::ElementState& state : g->module().states()) states.push_back(state_of(state));
+        const std::span<const ElementState> states = g->module().states();
+        reply.states.emplace_back(states.begin(), states.end());
+        reply.bindings.push_back({g->name(), g->module().bound_variables(), g->module().mouse_areas()});
       }
     }
     return reply;

@@ -1,6 +1,7 @@
-"""`panelsim live` on a real 32-bit module, run by the runner under Wine: a press on the
-transfer button swaps the frequencies (the key event in the live trace), frames reach the page's
-stream, and Ctrl-C ends the server and its runner.
+"""`panelsim live` on a real 32-bit module, run by the runner under Wine: frames reach the page's
+stream, the layout shows the module's mouse areas and the variables it reads, a press on the
+transfer button swaps the frequencies (the key event in the live trace), and Ctrl-C ends the
+server and its runner.
 
 live_gau_test.py PANELSIM RUNNER GAU_MODULE WORKDIR"""
 
@@ -45,14 +46,25 @@ stream = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
 stream.request("GET", "/events", headers=host)
 events = stream.getresponse()
 frames = 0
+layout = {}
 end = time.monotonic() + 10
-while frames < 2 and time.monotonic() < end:
-    frames += events.fp.readline().startswith(b"event: frame")
+while (frames < 2 or not layout.get("spots")) and time.monotonic() < end:
+    line = events.fp.readline()
+    frames += line.startswith(b"event: frame")
+    if line.startswith(b"event: layout"):
+        layout = json.loads(events.fp.readline().decode().removeprefix("data: "))
 stream.close()
 if frames < 2:
     failures.append("no frames from the runner's gauge")
+TRANSFER = (128, 74)
+if not any(s["x"] <= TRANSFER[0] < s["x"] + s["width"] and s["y"] <= TRANSFER[1] < s["y"] + s["height"]
+           for s in layout.get("spots", [])):
+    failures.append(f"no mouse area over the transfer button in the layout: {layout.get('spots')}")
+read = {v["name"] for v in layout.get("variables", [])}
+if "nav1_active" not in read:
+    failures.append(f"the layout lacks the NAV 1 active frequency among the variables read: {sorted(read)}")
 
-post({"do": "press", "x": 128, "y": 74})  # the transfer button
+post({"do": "press", "x": TRANSFER[0], "y": TRANSFER[1]})
 post({"do": "release"})
 try:
     wait_until(lambda: any(",key," in r and r.endswith(",0x100AC nav1_swap") for r in rows()), 10, "the swap in the trace")
@@ -68,5 +80,5 @@ if left:
     failures.append(f"processes left running after Ctrl-C: {left}")
 for f in failures:
     print("FAILED:", f)
-print(f"{3 - min(3, len(failures))} passed, {len(failures)} failed")
+print(f"{5 - min(5, len(failures))} passed, {len(failures)} failed")
 sys.exit(1 if failures else 0)

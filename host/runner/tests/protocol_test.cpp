@@ -21,23 +21,37 @@ Message round_trip(const Message& m) {
 }
 
 TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
+  // Every element kind, with the fields of its own set.
+  ElementDescription root;
+  root.bitmap_id = 100;
+  StringDescription string;
+  string.source_token = 0x0C;
+  string.text_routine = true;
+  string.box_size = {40, 20};
+  string.font_name = "Courier New";
+  string.font_weight = 700;
+  string.text_format = 0x25;
+  string.max_chars = 7;
   ElementDescription text;
-  text.kind = gauge::KindString;
+  text.parent = 0;
+  text.depth = 1;
   text.bitmap_id = -1;
   text.position = {3, -4};
-  text.parent = 0;
   text.failures = {{6, 3}, {1, 1}};
-  text.box_size = {40, 20};
-  text.font_name = "Courier New";
-  text.font_weight = 700;
-  text.text_format = 0x25;
-  text.max_chars = 7;
+  text.kind = string;
+  NeedleDescription needle_kind;
+  needle_kind.source_token = 61;
+  needle_kind.tip = {2, 30};
+  needle_kind.turn_limit = 5;
+  needle_kind.scale = {{{1, 2}, 40.5, {0, 0}}, {{3, 4}, 350, {7, 8}}};
+  ElementDescription needle_element;
+  needle_element.kind = needle_kind;
+  ElementDescription icon;
+  icon.kind = IconDescription{0x5E, 4};
   ElementDescription drum;
-  drum.kind = gauge::KindMovingImage;
   drum.bitmap_id = 300;
-  drum.y_min = 0;
-  drum.y_max = 9.5;
-  Loaded loaded{"vq727_asi", {text, drum}, {{300, {40, 0, 0, 0, 1, 2}}, {303, {}}}};
+  drum.kind = MovingImageDescription{0, false, 0, 0, 24, true, 0, 9.5};
+  Loaded loaded{"vq727_asi", {root, text, needle_element, icon, drum}, {{300, {40, 0, 0, 0, 1, 2}}, {303, {}}}};
 
   Sync sync;
   sync.variables = {{61, 250.5}, {24, 4464}};
@@ -62,6 +76,12 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
   needle.draw_flags = gauge::DrawHidden;
   needle.blanked = true;
   synced.states = {{needle, ElementState{}}, {}};
+  GaugeBindings nav1;
+  nav1.gauge = "nav1";
+  nav1.bound.push_back(BoundVariableInfo{0, "Light", false});
+  nav1.bound.push_back(BoundVariableInfo{24, "", true});
+  nav1.areas.push_back(MouseAreaInfo{1, {83, 100, 20, 20}, 3, 0x21, true});
+  synced.bindings = {nav1, GaugeBindings{"asi", {}, {}}};
 
   const Message messages[] = {Hello{},
                               loaded,
@@ -87,9 +107,22 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
   EXPECT_EQ(press.press_gauge, "nav1");
   EXPECT_EQ(press.press_y, -113);
   const auto description = std::get<Loaded>(round_trip(loaded));
-  EXPECT_EQ(description.elements[0].font_name, "Courier New");
-  EXPECT_EQ(description.elements[0].failures[0].reaction, 3u);
-  EXPECT_EQ(description.elements[1].y_max, 9.5);
+  ASSERT_EQ(description.elements.size(), 5u);
+  EXPECT_EQ(description.elements[1].failures[0].reaction, 3u);
+  EXPECT_EQ(description.elements[1].depth, 1);
+  const auto& string_back = std::get<StringDescription>(description.elements[1].kind);
+  EXPECT_EQ(string_back.font_name, "Courier New");
+  EXPECT_EQ(string_back.source_token, 0x0Cu);
+  const auto& needle_back = std::get<NeedleDescription>(description.elements[2].kind);
+  EXPECT_EQ(needle_back.scale[1].host_area[1], 8u);
+  EXPECT_EQ(std::get<IconDescription>(description.elements[3].kind).image_count, 4);
+  const auto& drum_back = std::get<MovingImageDescription>(description.elements[4].kind);
+  EXPECT_EQ(drum_back.y_source_token, 24u);
+  EXPECT_EQ(drum_back.y_max, 9.5);
+  EXPECT_EQ(back.bindings[0].bound[0].name, "Light");
+  EXPECT_FALSE(back.bindings[0].bound[0].found);
+  EXPECT_EQ(back.bindings[0].areas[0].area.x, 83);
+  EXPECT_EQ(back.bindings[0].areas[0].event_mask, 0x21u);
   EXPECT_EQ(description.bitmaps[0].data.size(), 6u);
 }
 
@@ -133,6 +166,8 @@ TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
     return s;
   }());
   const auto fault = body_of(Fault{"x.gau: broken", 1});
+  // The last element's kind is the byte before the bitmaps' count.
+  const auto one_element = body_of(Loaded{"g", {ElementDescription{}}, {}});
   struct Case {
     const char* what;
     std::vector<std::uint8_t> body;
@@ -149,6 +184,7 @@ TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
       {"unknown action", patched(release, 13, 9), "unknown action 9"},
       {"flag neither 0 nor 1", patched(release, 14, 2), "a flag that is neither 0 nor 1"},
       {"fault cut inside its line", cut(fault, 6), "a count of 13 past the end of the message"},
+      {"unknown element kind", patched(one_element, one_element.size() - 5, 9), "an alternative 9 of 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
