@@ -1,17 +1,27 @@
 #include "private_temp_folder.h"
 
-#include <bcrypt.h>
+#include <wincrypt.h>
 
 namespace catalogue {
 namespace {
 
 constexpr int FolderAttempts = 8;
 
-bool random_hex(std::wstring& out, int bytes) {
-  std::uint8_t buffer[32];
-  if (bytes > 32 || !BCRYPT_SUCCESS(BCryptGenRandom(nullptr, buffer, bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+// The CryptoAPI's generator: it is on every Windows the simulator runs on, 98 to XP and later
+// (the newer BCrypt functions arrived only with Vista).
+bool system_random(std::uint8_t* buffer, int bytes) {
+  HCRYPTPROV provider = 0;
+  if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
     return false;
   }
+  const bool ok = CryptGenRandom(provider, static_cast<DWORD>(bytes), buffer) != FALSE;
+  CryptReleaseContext(provider, 0);
+  return ok;
+}
+
+bool random_hex(std::wstring& out, int bytes) {
+  std::uint8_t buffer[32];
+  if (bytes > 32 || !system_random(buffer, bytes)) return false;
   static constexpr wchar_t digits[] = L"0123456789abcdef";
   for (int i = 0; i < bytes; ++i) {
     out += digits[buffer[i] >> 4];

@@ -1,6 +1,7 @@
-# kestrava.exe may import only DLLs that come with Windows.
+# kestrava.exe may import only DLLs that come with every Windows from 98 on (no bcrypt.dll, which
+# arrived with Vista).
 cmake_minimum_required(VERSION 3.25)
-set(allowed ADVAPI32.dll bcrypt.dll COMDLG32.dll GDI32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll
+set(allowed ADVAPI32.dll COMDLG32.dll GDI32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll
             SHELL32.dll USER32.dll WINMM.dll)
 execute_process(COMMAND i686-w64-mingw32-objdump -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
