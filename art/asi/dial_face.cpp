@@ -113,15 +113,14 @@ void check_number_layout(const std::vector<Numeral>& numerals, const std::vector
   }
 }
 
-// One frame around a window: the face colour inside (the drums' own windows are left pure
-// black, which the lit face lets through) and a one-pixel outline.
+// One frame around a window: the face colour inside and a one-pixel outline.
 void window_frame(art::Canvas& canvas, const Box& frame, art::Point shift, const FaceColours& colours) {
   canvas.fill_rect(frame.x - shift.x, frame.y - shift.y, frame.w, frame.h, colours.dial);
   canvas.frame_rect(frame.x - shift.x, frame.y - shift.y, frame.w, frame.h, 1, colours.marking);
 }
 
-void drum_window(art::Canvas& canvas, const Box& b, art::Point shift) {
-  canvas.fill_rect(b.x - shift.x, b.y - shift.y, b.w, b.h, art::rgb(0, 0, 0));
+void drum_window(art::Canvas& canvas, const Box& b, art::Point shift, const FaceColours& colours) {
+  canvas.fill_rect(b.x - shift.x, b.y - shift.y, b.w, b.h, colours.window);
 }
 
 // The M flag's place: a small recess, shadowed along its top and left edges and catching a
@@ -162,16 +161,16 @@ void draw_dial_face(art::Canvas& canvas, art::Point shift, const FaceColours& co
 
   // The Mach window: the tenths step, the taller hundredths roll; the decimal point before them.
   window_frame(canvas, MachFrame, shift, colours);
-  drum_window(canvas, MachTenthsWindow, shift);
-  drum_window(canvas, MachHundredthsWindow, shift);
+  drum_window(canvas, MachTenthsWindow, shift, colours);
+  drum_window(canvas, MachHundredthsWindow, shift, colours);
   canvas.fill_circle(moved(MachPoint, shift), 1.9, colours.marking);
   canvas.text(label_font, LabelSize, moved(MachLabel, shift), "MACH", colours.marking);
 
   // The knots window: hundreds and tens step, the units roll.
   window_frame(canvas, KnotsFrame, shift, colours);
-  drum_window(canvas, KnotsHundredsWindow, shift);
-  drum_window(canvas, KnotsTensWindow, shift);
-  drum_window(canvas, KnotsUnitsWindow, shift);
+  drum_window(canvas, KnotsHundredsWindow, shift, colours);
+  drum_window(canvas, KnotsTensWindow, shift, colours);
+  drum_window(canvas, KnotsUnitsWindow, shift, colours);
   canvas.text(label_font, LabelSize, moved(KnotsLabel, shift), "KNOTS", colours.marking);
 
   flag_recess(canvas, ManualFlagBox, shift, colours);

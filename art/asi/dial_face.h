@@ -8,9 +8,10 @@
 namespace asi_art {
 
 struct FaceColours {
-  art::Rgb dial;                         // the face itself
-  art::Rgb marking;                      // marks, numbers, labels, window outlines
-  art::Rgb box;                          // the M flag's recess
+  art::Rgb dial;     // the face; never pure black on the day dial, which lets the panel show through
+  art::Rgb window;   // inside the drum windows; pure black on the lit face, to show the day dial's
+  art::Rgb marking;  // marks, numbers, labels, window outlines
+  art::Rgb box;      // the M flag's recess
   art::Rgb recess_shadow, recess_light;  // its edges
 };
 

@@ -59,9 +59,9 @@ art::Canvas day_dial() {
     draw_screw(c, s);
   }
   draw_knob(c);
-  draw_dial_face(
-      c, {0, 0},
-      {art::rgb(0, 0, 0), art::rgb(240, 240, 236), art::rgb(8, 8, 8), art::rgb(3, 3, 3), art::rgb(84, 86, 90)});
+  draw_dial_face(c, {0, 0},
+                 {art::rgb(12, 12, 12), art::rgb(4, 4, 4), art::rgb(240, 240, 236), art::rgb(8, 8, 8),
+                  art::rgb(3, 3, 3), art::rgb(84, 86, 90)});
   return c;
 }
 
@@ -69,9 +69,9 @@ art::Canvas day_dial() {
 art::Canvas lit_face() {
   art::Canvas c(LitWidth, LitHeight);
   const art::Point shift = {LitFaceX, LitFaceY};
-  draw_dial_face(
-      c, shift,
-      {art::rgb(22, 16, 10), art::rgb(255, 232, 178), art::rgb(14, 10, 6), art::rgb(6, 4, 2), art::rgb(112, 96, 68)});
+  draw_dial_face(c, shift,
+                 {art::rgb(22, 16, 10), art::rgb(0, 0, 0), art::rgb(255, 232, 178), art::rgb(14, 10, 6),
+                  art::rgb(6, 4, 2), art::rgb(112, 96, 68)});
   const double top = DialCentre.y - DialRadius - shift.y;
   for (int y = 0; y < LitHeight; ++y) {
     const double light = 1.0 - 0.42 * std::clamp((y - top) / (2 * DialRadius), 0.0, 1.0);
