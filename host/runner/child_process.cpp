@@ -67,9 +67,9 @@ std::string describe_status(int status) {
   return "status " + std::to_string(status);
 }
 
-pid_t spawn(const ChildSpec& spec, int stdin_fd, int stdout_fd, int stderr_fd, int close_a, int close_b) {
-  std::vector<std::string> argv_text{spec.program};
-  argv_text.insert(argv_text.end(), spec.args.begin(), spec.args.end());
+pid_t spawn(const ChildCommand& child, int stdin_fd, int stdout_fd, int stderr_fd, int close_a, int close_b) {
+  std::vector<std::string> argv_text{child.program};
+  argv_text.insert(argv_text.end(), child.args.begin(), child.args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -78,10 +78,10 @@ pid_t spawn(const ChildSpec& spec, int stdin_fd, int stdout_fd, int stderr_fd, i
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
     bool replaced = false;
-    for (const std::string& added : spec.env) replaced = replaced || added.substr(0, added.find('=')) == name;
+    for (const std::string& added : child.env) replaced = replaced || added.substr(0, added.find('=')) == name;
     if (!replaced) env_text.push_back(entry);
   }
-  env_text.insert(env_text.end(), spec.env.begin(), spec.env.end());
+  env_text.insert(env_text.end(), child.env.begin(), child.env.end());
   std::vector<char*> envp;
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -99,8 +99,8 @@ pid_t spawn(const ChildSpec& spec, int stdin_fd, int stdout_fd, int stderr_fd, i
     if (stderr_fd >= 0 && dup2(stderr_fd, 2) < 0) _exit(127);
     if (stdin_fd > 2) close(stdin_fd);
     if (stdout_fd > 2) close(stdout_fd);
-    if (!spec.working_directory.empty() && chdir(spec.working_directory.c_str()) != 0) _exit(127);
-    execve(spec.program.c_str(), argv.data(), envp.data());
+    if (!child.working_directory.empty() && chdir(child.working_directory.c_str()) != 0) _exit(127);
+    execve(child.program.c_str(), argv.data(), envp.data());
     const int error = errno;
     (void)!write(report[1], &error, sizeof error);
     _exit(127);
@@ -111,14 +111,14 @@ pid_t spawn(const ChildSpec& spec, int stdin_fd, int stdout_fd, int stderr_fd, i
   close(report[0]);
   if (got == static_cast<ssize_t>(sizeof error)) {
     waitpid(pid, nullptr, 0);
-    throw ChildError("cannot run " + spec.program + ": " + std::strerror(error));
+    throw ChildError("cannot run " + child.program + ": " + std::strerror(error));
   }
   return pid;
 }
 
 }  // namespace
 
-ChildProcess::ChildProcess(const ChildSpec& spec) {
+ChildProcess::ChildProcess(const ChildCommand& child) {
   install_signal_handlers();
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) throw ChildError(std::string("cannot make a pipe: ") + std::strerror(errno));
@@ -127,7 +127,7 @@ ChildProcess::ChildProcess(const ChildSpec& spec) {
     throw ChildError(std::string("cannot make a pipe: ") + std::strerror(errno));
   }
   try {
-    pid_ = spawn(spec, in[0], out[1], -1, in[1], out[0]);
+    pid_ = spawn(child, in[0], out[1], -1, in[1], out[0]);
   } catch (...) {
     close(in[0]), close(in[1]), close(out[0]), close(out[1]);
     throw;
@@ -218,13 +218,13 @@ std::string ChildProcess::finish(std::chrono::milliseconds grace) {
   return ended_;
 }
 
-bool run_to_end(const ChildSpec& spec, std::chrono::milliseconds timeout) {
+bool run_to_end(const ChildCommand& child, std::chrono::milliseconds timeout) {
   install_signal_handlers();
   const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
   const int null_out = open("/dev/null", O_WRONLY | O_CLOEXEC);
   pid_t pid = -1;
   try {
-    pid = spawn(spec, null_in, null_out, null_out, -1, -1);
+    pid = spawn(child, null_in, null_out, null_out, -1, -1);
   } catch (const ChildError&) {
     close(null_in), close(null_out);
     return false;

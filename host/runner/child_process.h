@@ -24,7 +24,7 @@ struct ChildTimeout : ChildError {
   using ChildError::ChildError;
 };
 
-struct ChildSpec {
+struct ChildCommand {
   std::string program;            // a path
   std::vector<std::string> args;  // after the program's name
   std::vector<std::string> env;   // NAME=VALUE, added to this process's environment
@@ -34,7 +34,7 @@ struct ChildSpec {
 class ChildProcess {
  public:
   // Throws ChildError when the program cannot be started.
-  explicit ChildProcess(const ChildSpec& spec);
+  explicit ChildProcess(const ChildCommand& child);
   // Kills the child unless it has been finished; always reaps it.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -65,6 +65,6 @@ class ChildProcess {
 };
 
 // Runs a program to its end, its output and errors to /dev/null, killed past `timeout`; true when it exited 0.
-bool run_to_end(const ChildSpec& spec, std::chrono::milliseconds timeout);
+bool run_to_end(const ChildCommand& child, std::chrono::milliseconds timeout);
 
 }  // namespace panelsim::runner

@@ -23,7 +23,7 @@ RunnerClient::RunnerClient(const std::string& runner, const std::string& subject
   try {
     const RunnerCommand command = locate_runner(runner);
     prepare_wine_prefix(command);
-    child_ = std::make_unique<ChildProcess>(command.spec);
+    child_ = std::make_unique<ChildProcess>(command.child);
   } catch (const ChildError& e) {
     throw ModuleError(subject, e.what());
   }

@@ -98,7 +98,7 @@ RunnerCommand locate_runner(const std::string& given) {
   RunnerCommand command;
   command.runner = runner;
   if (!windows_program(runner)) {
-    command.spec = {runner, {"runner"}, {}, ""};
+    command.child = {runner, {"runner"}, {}, ""};
     return command;
   }
   const std::string wine_name = env("PANELSIM_WINE").empty() ? "wine" : env("PANELSIM_WINE");
@@ -108,11 +108,11 @@ RunnerCommand locate_runner(const std::string& given) {
                      " is not installed (apt-get install wine wine32, or set PANELSIM_WINE to it)");
   }
   command.wine_prefix = wine_prefix_for(runner);
-  command.spec = {wine,
-                  {runner, "runner"},
-                  {"WINEPREFIX=" + command.wine_prefix, setting("WINEDEBUG", "-all"),
-                   setting("WINEDLLOVERRIDES", "mscoree,mshtml="), "WINEARCH=win32"},
-                  ""};
+  command.child = {wine,
+                   {runner, "runner"},
+                   {"WINEPREFIX=" + command.wine_prefix, setting("WINEDEBUG", "-all"),
+                    setting("WINEDLLOVERRIDES", "mscoree,mshtml="), "WINEARCH=win32"},
+                   ""};
   return command;
 }
 
@@ -127,9 +127,9 @@ void prepare_wine_prefix(const RunnerCommand& command) {
   if (lock < 0) throw ChildError("cannot make the Wine prefix: cannot open " + lock_path);
   flock(lock, LOCK_EX);
   if (!is_file(prefix / ".pack-ready")) {
-    const fs::path bin = fs::path(command.spec.program).parent_path();
-    const ChildSpec boot{(bin / "wineboot").string(), {"-i"}, command.spec.env, ""};
-    const ChildSpec settle{(bin / "wineserver").string(), {"-w"}, command.spec.env, ""};
+    const fs::path bin = fs::path(command.child.program).parent_path();
+    const ChildCommand boot{(bin / "wineboot").string(), {"-i"}, command.child.env, ""};
+    const ChildCommand settle{(bin / "wineserver").string(), {"-w"}, command.child.env, ""};
     run_to_end(boot, PrefixTime);
     run_to_end(settle, PrefixTime);
     std::ofstream(prefix / ".pack-ready").flush();

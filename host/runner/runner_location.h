@@ -16,7 +16,7 @@
 namespace panelsim::runner {
 
 struct RunnerCommand {
-  ChildSpec spec;
+  ChildCommand child;
   std::string runner;       // the runner program
   std::string wine_prefix;  // "" when not run under Wine
 };
