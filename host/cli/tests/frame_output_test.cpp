@@ -1,17 +1,16 @@
 // The replay's picture output: the bounded work queue, which frames the contact sheet shows,
 // and frames written by the queue read back exactly as drawn.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <thread>
 
 #include "frame_writer.h"
+#include "png_reader.h"
 #include "png_writer.h"
 #include "work_queue.h"
 
@@ -19,17 +18,6 @@ namespace {
 
 using namespace panelsim;
 namespace fs = std::filesystem;
-
-RgbaImage read_png(const fs::path& path) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return {};
-  png.format = PNG_FORMAT_RGBA;
-  RgbaImage image(static_cast<int>(png.width), static_cast<int>(png.height));
-  png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr);
-  return image;
-}
 
 TEST(WorkQueue, RunsEveryJobAndNeverHoldsMoreThanItsCapacityWaiting) {
   WorkQueue queue(3, 4);
@@ -136,11 +124,11 @@ TEST(FrameWriter, FramesReadBackAsDrawnAndTheSheetHasACellEach) {
     file += "_";
     file += label(i);
     file += ".png";
-    EXPECT_EQ(read_png(dir / file).pixels, drawn[i].pixels) << "frame " << i;
+    EXPECT_EQ(read_png((dir / file).string()).pixels, drawn[i].pixels) << "frame " << i;
   }
   std::vector<SheetFrame> all;
   for (int i = 0; i < 5; ++i) all.push_back({&drawn[i], label(i)});
-  EXPECT_EQ(read_png(dir / "sheet.png").pixels, contact_sheet(all).pixels);
+  EXPECT_EQ(read_png((dir / "sheet.png").string()).pixels, contact_sheet(all).pixels);
   fs::remove_all(dir);
 }
 

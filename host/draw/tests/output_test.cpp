@@ -1,28 +1,16 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "contact_sheet.h"
 #include "panel_compositor.h"
+#include "png_reader.h"
 #include "png_writer.h"
 
 namespace panelsim {
 namespace {
-
-RgbaImage read_png(const std::string& path) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return {};
-  png.format = PNG_FORMAT_RGBA;
-  RgbaImage image(static_cast<int>(png.width), static_cast<int>(png.height));
-  png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr);
-  return image;
-}
 
 TEST(WritePng, ReadsBackPixelForPixel) {
   RgbaImage opaque(3, 2), translucent(3, 2);
