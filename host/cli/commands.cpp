@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "command_faults.h"
 #include "describe.h"
 #include "exit_codes.h"
 #include "module_error.h"
@@ -26,18 +27,17 @@ std::string ModuleSearch::resolve(const std::string& module) const {
 }
 
 int info_command(const std::string& module_path) {
-  try {
-    Trace trace;
-    Panel panel(trace);
-    PanelGauge& gauge = panel.add_gauge("gauge", module_path);
-    panel.start();
-    std::cout << describe_gauge(gauge.module());
-    panel.stop();
-    return ExitOk;
-  } catch (const ModuleError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitModuleFault;
-  }
+  return run_command(
+      [&] {
+        Trace trace;
+        Panel panel(trace);
+        PanelGauge& gauge = panel.add_gauge("gauge", module_path);
+        panel.start();
+        std::cout << describe_gauge(gauge.module());
+        panel.stop();
+        return ExitOk;
+      },
+      on_fault<ModuleError>(ExitModuleFault));
 }
 
 Plan load_plan(const std::string& path) {
@@ -48,32 +48,27 @@ Plan load_plan(const std::string& path) {
 
 int run_plan_command(const Plan& plan, const ModuleSearch& search, const std::string& trace_path,
                      const PlanHooks& extra, bool every_visible) {
+  const auto cannot_write = [&] {
+    std::cerr << trace_path << ": cannot write: " << std::strerror(errno) << "\n";
+    return ExitOutput;
+  };
   std::ofstream out(trace_path, std::ios::binary);
-  if (!out) {
-    std::cerr << trace_path << ": cannot write: " << std::strerror(errno) << "\n";
-    return ExitOutput;
-  }
-  try {
-    Trace trace(&out);
-    trace.observer = extra.row;
-    trace.every_visible = every_visible;
-    PlanHooks hooks = extra;
-    hooks.resolve_module = [&](const std::string& m) { return search.resolve(m); };
-    hooks.check = true;
-    run_plan(plan, trace, hooks);
-  } catch (const ModuleError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitModuleFault;
-  } catch (const PlanError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitBadScenario;
-  }
+  if (!out) return cannot_write();
+  const int status = run_command(
+      [&] {
+        Trace trace(&out);
+        trace.observer = extra.row;
+        trace.every_visible = every_visible;
+        PlanHooks hooks = extra;
+        hooks.resolve_module = [&](const std::string& m) { return search.resolve(m); };
+        hooks.check = true;
+        run_plan(plan, trace, hooks);
+        return ExitOk;
+      },
+      on_fault<ModuleError>(ExitModuleFault), on_fault<PlanError>(ExitBadScenario));
+  if (status != ExitOk) return status;
   out.close();
-  if (!out) {
-    std::cerr << trace_path << ": cannot write: " << std::strerror(errno) << "\n";
-    return ExitOutput;
-  }
-  return ExitOk;
+  return out ? ExitOk : cannot_write();
 }
 
 }  // namespace panelsim

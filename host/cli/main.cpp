@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "command_faults.h"
 #include "commands.h"
 #include "exit_codes.h"
 #include "module_error.h"
@@ -167,22 +168,17 @@ int render(const std::string& module, const std::vector<std::string>& settings, 
     // Alone, a DrawTransparent gauge's black stays clear in the PNG, as it is on a panel.
     save_png(output, PanelPainter().draw(panel, w, h, rgba(0, 0, 0, 0)));
   };
-  try {
-    Trace trace;
-    hooks.resolve_module = [&](const std::string& m) { return search.resolve(m); };
-    hooks.check = true;
-    run_plan(plan, trace, hooks);
-  } catch (const ModuleError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitModuleFault;
-  } catch (const PlanError& e) {
-    std::cerr << "panelsim: " << e.what() << "\n";
-    return ExitUsage;
-  } catch (const std::exception& e) {  // the picture: "FILE: reason"
-    std::cerr << e.what() << "\n";
-    return ExitOutput;
-  }
-  return ExitOk;
+  return run_command(
+      [&] {
+        Trace trace;
+        hooks.resolve_module = [&](const std::string& m) { return search.resolve(m); };
+        hooks.check = true;
+        run_plan(plan, trace, hooks);
+        return ExitOk;
+      },
+      on_fault<ModuleError>(ExitModuleFault),
+      on_fault<PlanError>(ExitUsage, [] { return std::string("panelsim: "); }),  // the command line's --set or --click
+      on_fault<std::exception>(ExitOutput));                                     // the picture: "FILE: reason"
 #else
   (void)module, (void)settings, (void)updates, (void)clicks, (void)output, (void)runner;
   std::cerr << "panelsim: this build has no drawing library\n";
@@ -203,21 +199,24 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
            const std::string& runner, bool every_visible) {
   const auto started = std::chrono::steady_clock::now();
   Scenario scenario;
-  try {
-    scenario = load_scenario(scenario_path);
-  } catch (const PlanError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitBadScenario;
-  }
+  const int read = run_command(
+      [&] {
+        scenario = load_scenario(scenario_path);
+        return ExitOk;
+      },
+      on_fault<PlanError>(ExitBadScenario));
+  if (read != ExitOk) return read;
   // A panel.cfg window: its modules from the panel's folder first, then the search folders.
   PanelWindowLayout layout;
   if (!scenario.panel.empty()) {
-    try {
-      layout = lay_out_window(load_panel_config(scenario.panel), scenario.window, search.directories, "--module-dir");
-    } catch (const PanelConfigError& e) {
-      std::cerr << e.what() << "\n";
-      return ExitBadScenario;
-    }
+    const int laid_out = run_command(
+        [&] {
+          layout =
+              lay_out_window(load_panel_config(scenario.panel), scenario.window, search.directories, "--module-dir");
+          return ExitOk;
+        },
+        on_fault<PanelConfigError>(ExitBadScenario));
+    if (laid_out != ExitOk) return laid_out;
     for (std::size_t i = 0; i < scenario.plan.gauges.size(); ++i) {
       scenario.plan.gauges[i].module = fs::absolute(layout.module_paths.at(i)).string();
     }
@@ -253,34 +252,34 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
   FrameWriter frames(dir + "/frames", scenario.width, scenario.height, frame_count);
   hooks.frame = [&](Panel& panel, const std::string& label) { frames(panel, label); };
   if (!scenario.panel.empty()) {
-    try {
-      auto window = std::make_shared<WindowPainter>(layout);
-      frames.draw_with([window](Panel& panel) { return window->draw(panel); });
-      hooks.frame = [&, window](Panel& panel, const std::string& label) {
-        if (label == PanelCheckLabel) return window->check(panel);
-        frames(panel, label);
-      };
-    } catch (const BitmapError& e) {
-      std::cerr << scenario.panel << ":" << layout.window.file_line << ": file: " << e.what() << "\n";
-      return ExitBadScenario;
-    }
+    const int painted = run_command(
+        [&] {
+          auto window = std::make_shared<WindowPainter>(layout);
+          frames.draw_with([window](Panel& panel) { return window->draw(panel); });
+          hooks.frame = [&, window](Panel& panel, const std::string& label) {
+            if (label == PanelCheckLabel) return window->check(panel);
+            frames(panel, label);
+          };
+          return ExitOk;
+        },
+        on_fault<BitmapError>(ExitBadScenario, [&] {
+          return scenario.panel + ":" + std::to_string(layout.window.file_line) + ": file: ";
+        }));
+    if (painted != ExitOk) return painted;
     scenario.plan.steps.insert(scenario.plan.steps.begin(), FrameStep{PanelCheckLabel});
   }
 #endif
-  int status = ExitOk;
-  try {
-    status = run_plan_command(scenario.plan, search, dir + "/trace.csv", hooks, every_visible);
+  const int status = run_command(
+      [&] {
+        const int ran = run_plan_command(scenario.plan, search, dir + "/trace.csv", hooks, every_visible);
 #if PANELSIM_HAVE_DRAW
-    frames_written = static_cast<int>(frames.written());
-    if (status == ExitOk) frames.finish(dir + "/contact_sheet.png");
+        frames_written = static_cast<int>(frames.written());
+        if (ran == ExitOk) frames.finish(dir + "/contact_sheet.png");
 #endif
-  } catch (const PanelConfigError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitBadScenario;
-  } catch (const std::runtime_error& e) {  // a frame or the contact sheet: "FILE: reason"
-    std::cerr << e.what() << "\n";
-    return ExitOutput;
-  }
+        return ran;
+      },
+      on_fault<PanelConfigError>(ExitBadScenario),
+      on_fault<std::runtime_error>(ExitOutput));  // a frame or the contact sheet: "FILE: reason"
   if (status != ExitOk) return status;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   char took[32];
@@ -293,30 +292,28 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
 // info of a 32-bit module: the runner lists its records.
 int info_of(const std::string& module, const std::string& runner) {
   if (!runs_out_of_process(module)) return info_command(module);
-  try {
-    std::cout << runner::RunnerClient(runner, module).info(module);
-    return ExitOk;
-  } catch (const ModuleError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitModuleFault;
-  }
+  return run_command(
+      [&] {
+        std::cout << runner::RunnerClient(runner, module).info(module);
+        return ExitOk;
+      },
+      on_fault<ModuleError>(ExitModuleFault));
 }
 
 int compile(const std::string& scenario_path, const std::string& output) {
-  try {
-    const Scenario scenario = load_scenario(scenario_path);
-    std::ofstream out(output, std::ios::binary);
-    if (out) out << write_plan(scenario.plan);
-    if (out) out.close();
-    if (!out) {
-      std::cerr << output << ": cannot write: " << system_reason() << "\n";
-      return ExitOutput;
-    }
-    return ExitOk;
-  } catch (const PlanError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitBadScenario;
-  }
+  return run_command(
+      [&] {
+        const Scenario scenario = load_scenario(scenario_path);
+        std::ofstream out(output, std::ios::binary);
+        if (out) out << write_plan(scenario.plan);
+        if (out) out.close();
+        if (!out) {
+          std::cerr << output << ": cannot write: " << system_reason() << "\n";
+          return ExitOutput;
+        }
+        return ExitOk;
+      },
+      on_fault<PlanError>(ExitBadScenario));
 }
 
 }  // namespace
@@ -448,16 +445,15 @@ int main(int argc, char** argv) {
     }
 #endif
     if (*run_cmd) {
-      try {
-        PlanHooks hooks;
-        hooks.remote = runner::runner_factory(runner);
-        return run_plan_command(load_plan(plan_path),
-                                search_from(modules, dirs, fs::path(plan_path).parent_path().string()), output, hooks,
-                                every_visible);
-      } catch (const PlanError& e) {
-        std::cerr << e.what() << "\n";
-        return ExitBadScenario;
-      }
+      return run_command(
+          [&] {
+            PlanHooks hooks;
+            hooks.remote = runner::runner_factory(runner);
+            return run_plan_command(load_plan(plan_path),
+                                    search_from(modules, dirs, fs::path(plan_path).parent_path().string()), output,
+                                    hooks, every_visible);
+          },
+          on_fault<PlanError>(ExitBadScenario));
     }
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);

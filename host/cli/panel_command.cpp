@@ -1,9 +1,9 @@
 #include "panel_command.h"
 
-#include <iostream>
 #include <memory>
 
 #include "bmp_file.h"
+#include "command_faults.h"
 #include "exit_codes.h"
 #include "module_error.h"
 #include "panel_window.h"
@@ -19,16 +19,16 @@ const std::string PanelCheckLabel = "/loaded";
 int panel_command(const PanelRequest& request) {
   PanelWindowLayout layout;
   std::unique_ptr<WindowPainter> painter;
-  try {
-    layout = lay_out_window(load_panel_config(request.config), request.window, request.gauge_dirs);
-    painter = std::make_unique<WindowPainter>(layout);
-  } catch (const PanelConfigError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitBadScenario;
-  } catch (const BitmapError& e) {
-    std::cerr << request.config << ":" << layout.window.file_line << ": file: " << e.what() << "\n";
-    return ExitBadScenario;
-  }
+  const int laid_out = run_command(
+      [&] {
+        layout = lay_out_window(load_panel_config(request.config), request.window, request.gauge_dirs);
+        painter = std::make_unique<WindowPainter>(layout);
+        return ExitOk;
+      },
+      on_fault<PanelConfigError>(ExitBadScenario), on_fault<BitmapError>(ExitBadScenario, [&] {
+        return request.config + ":" + std::to_string(layout.window.file_line) + ": file: ";
+      }));
+  if (laid_out != ExitOk) return laid_out;
 
   Plan plan;
   for (std::size_t i = 0; i < layout.window.gauges.size(); ++i) {
@@ -47,20 +47,14 @@ int panel_command(const PanelRequest& request) {
     if (label == PanelCheckLabel) return painter->check(panel);
     write_png(request.output, painter->draw(panel));
   };
-  try {
-    Trace trace;
-    run_plan(plan, trace, hooks);
-  } catch (const PanelConfigError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitBadScenario;
-  } catch (const ModuleError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitModuleFault;
-  } catch (const PngError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitOutput;
-  }
-  return ExitOk;
+  return run_command(
+      [&] {
+        Trace trace;
+        run_plan(plan, trace, hooks);
+        return ExitOk;
+      },
+      on_fault<PanelConfigError>(ExitBadScenario), on_fault<ModuleError>(ExitModuleFault),
+      on_fault<PngError>(ExitOutput));
 }
 
 }  // namespace panelsim

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "command_faults.h"
 #include "commands.h"
 #include "exit_codes.h"
 #include "loaded_module.h"
@@ -55,12 +56,11 @@ int run(int argc, char** argv) {
     }
   }
   if (plan_path.empty() || trace_path.empty()) return usage("run wants a PLAN and -o TRACE.csv");
-  try {
-    return run_plan_command(load_plan(native_path(plan_path)), search, native_path(trace_path), {}, every_visible);
-  } catch (const PlanError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitBadScenario;
-  }
+  return run_command(
+      [&] {
+        return run_plan_command(load_plan(native_path(plan_path)), search, native_path(trace_path), {}, every_visible);
+      },
+      on_fault<PlanError>(ExitBadScenario));
 }
 
 }  // namespace

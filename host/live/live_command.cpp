@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "command_faults.h"
 #include "dib.h"
 #include "exit_codes.h"
 #include "live_server.h"
@@ -95,24 +96,20 @@ int live_command(const LiveCommand& command) {
   options.trace_path = command.trace_path;
   options.record_dir = command.record_dir;
   options.remote = runner::runner_factory(command.runner);
-  try {
-    if (command.inputs.size() == 1 && is_scenario(command.inputs[0])) {
-      from_scenario(command.inputs[0], command.search, options);
-    } else if (command.inputs.size() == 1 && is_panel_cfg(command.inputs[0])) {
-      from_panel(command.inputs[0], command.window, command.search, options);
-    } else {
-      from_modules(command.inputs, command.search, options);
-    }
-  } catch (const PlanError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitBadScenario;
-  } catch (const PanelConfigError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitBadScenario;
-  } catch (const ModuleError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitModuleFault;
-  }
+  const int gathered = run_command(
+      [&] {
+        if (command.inputs.size() == 1 && is_scenario(command.inputs[0])) {
+          from_scenario(command.inputs[0], command.search, options);
+        } else if (command.inputs.size() == 1 && is_panel_cfg(command.inputs[0])) {
+          from_panel(command.inputs[0], command.window, command.search, options);
+        } else {
+          from_modules(command.inputs, command.search, options);
+        }
+        return ExitOk;
+      },
+      on_fault<PlanError>(ExitBadScenario), on_fault<PanelConfigError>(ExitBadScenario),
+      on_fault<ModuleError>(ExitModuleFault));
+  if (gathered != ExitOk) return gathered;
 
   // Ctrl-C is taken by this thread alone, so the panel and the server stop in order.
   sigset_t stop_signals;
@@ -122,36 +119,28 @@ int live_command(const LiveCommand& command) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a page that goes away mid-write is the server's business
 
-  try {
-    LiveSession session(std::move(options));
-    LiveServer server(session, command.address);
-    if (!server.bind(command.port)) {
-      std::cerr << command.address << ":" << command.port << ": cannot listen there\n";
-      return ExitUsage;
-    }
-    session.run();
-    std::thread serving([&] { server.serve(); });
-    std::cout << "panelsim live: " << server.url() << "  (Ctrl-C ends)" << std::endl;
-    int signal_number = 0;
-    sigwait(&stop_signals, &signal_number);
-    std::cout << "panelsim live: stopping" << std::endl;
-    session.stop();
-    server.stop();
-    serving.join();
-  } catch (const ModuleError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitModuleFault;
-  } catch (const PanelConfigError& e) {
-    std::cerr << e.what() << "\n";
-    return ExitBadScenario;
-  } catch (const BitmapError& e) {
-    std::cerr << command.inputs[0] << ": the window's bitmap: " << e.what() << "\n";
-    return ExitBadScenario;
-  } catch (const std::runtime_error& e) {
-    std::cerr << e.what() << "\n";
-    return ExitOutput;
-  }
-  return ExitOk;
+  return run_command(
+      [&] {
+        LiveSession session(std::move(options));
+        LiveServer server(session, command.address);
+        if (!server.bind(command.port)) {
+          std::cerr << command.address << ":" << command.port << ": cannot listen there\n";
+          return ExitUsage;
+        }
+        session.run();
+        std::thread serving([&] { server.serve(); });
+        std::cout << "panelsim live: " << server.url() << "  (Ctrl-C ends)" << std::endl;
+        int signal_number = 0;
+        sigwait(&stop_signals, &signal_number);
+        std::cout << "panelsim live: stopping" << std::endl;
+        session.stop();
+        server.stop();
+        serving.join();
+        return ExitOk;
+      },
+      on_fault<ModuleError>(ExitModuleFault), on_fault<PanelConfigError>(ExitBadScenario),
+      on_fault<BitmapError>(ExitBadScenario, [&] { return command.inputs[0] + ": the window's bitmap: "; }),
+      on_fault<std::runtime_error>(ExitOutput));
 }
 
 }  // namespace panelsim
