@@ -2,11 +2,6 @@
 // frames (lossless, embedded), play/pause, speed, a time slider, a plot per value on one
 // time axis, the flight's moments to jump to, and a readout of every value and gauge text.
 #include <CLI/CLI.hpp>
-
-extern "C" {
-#include <b64/cencode.h>  // a C header without C++ guards
-}
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +13,7 @@ extern "C" {
 #include <string_view>
 #include <vector>
 
+#include "base64.h"
 #include "frame_film.h"
 #include "gauge_texts.h"
 #include "page_template.h"
@@ -32,17 +28,6 @@ std::string read_file(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::string base64(const std::string& bytes) {
-  std::string out(bytes.size() * 2 + 16, '\0');
-  base64_encodestate state;
-  base64_init_encodestate(&state);
-  int n = base64_encode_block(bytes.data(), static_cast<int>(bytes.size()), out.data(), &state);
-  n += base64_encode_blockend(out.data() + n, &state);
-  out.resize(static_cast<size_t>(n));
-  std::erase(out, '\n');  // the encoder wraps lines; a data URI wants none
-  return out;
 }
 
 // The update number in a frame's name ("update_1008", "0042_update_1008").
@@ -172,7 +157,7 @@ int main(int argc, char** argv) {
                                 {"key", f.key},
                                 {"x", f.x},
                                 {"y", f.y},
-                                {"src", f.webp.empty() ? "" : "data:image/webp;base64," + base64(f.webp)},
+                                {"src", f.webp.empty() ? "" : "data:image/webp;base64," + panelsim::base64(f.webp)},
                                 {"texts", texts[i]}});
     }
     std::ofstream out(output, std::ios::binary);

@@ -2,14 +2,11 @@
 
 #include <unistd.h>
 
-extern "C" {
-#include <b64/cencode.h>  // a C header without C++ guards
-}
-
 #include <algorithm>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "base64.h"
 #include "gauge_facts.h"
 #include "host_vocabulary.h"
 #include "module_error.h"
@@ -32,17 +29,6 @@ constexpr std::size_t KeptLogLines = 400;
 constexpr std::size_t LogLinesPerEvent = 300;
 constexpr auto WatchEvery = std::chrono::milliseconds(200);  // a rebuilt module loads within 2 looks
 constexpr double MinSpeed = 0.25, MaxSpeed = 8;
-
-std::string base64(const std::string& bytes) {
-  std::string out(bytes.size() * 2 + 16, '\0');
-  base64_encodestate state;
-  base64_init_encodestate(&state);
-  int n = base64_encode_block(bytes.data(), static_cast<int>(bytes.size()), out.data(), &state);
-  n += base64_encode_blockend(out.data() + n, &state);
-  out.resize(static_cast<std::size_t>(n));
-  std::erase(out, '\n');  // the encoder wraps lines; one event line wants none
-  return out;
-}
 
 std::string event(const char* name, const std::string& data) {
   return std::string("event: ") + name + "\ndata: " + data + "\n\n";
