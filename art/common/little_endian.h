@@ -1,20 +1,16 @@
-// Appending little-endian words to a byte buffer, as Windows file formats store them.
+// Appending little-endian words to a byte buffer, as Windows file formats store them: the
+// catalogue's own writers (the generators write formats the catalogue reads), and chunk tags.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "byte_io.h"
+
 namespace art {
 
-inline void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-inline void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
+using catalogue::put16;
+using catalogue::put32;
 
 // A four-character chunk or file tag ("RIFF", "fmt ").
 inline void put_tag(std::vector<std::uint8_t>& out, const char* tag) {
