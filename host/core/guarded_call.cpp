@@ -89,27 +89,13 @@ void prepare() {
   (void)handler;
 }
 
+// What the landing restores besides the stack.
+void note_state(Guard& guard) { asm volatile("fnstcw %0" : "=m"(guard.control_word)); }
+
 }  // namespace
 
-std::optional<RoutineFault> guarded_call(void (*body)(void* context), void* context) {
-  prepare();
-  Guard guard{};
-  guard.outer = innermost;
-  asm volatile("fnstcw %0" : "=m"(guard.control_word));
-  if (__builtin_setjmp(guard.landing) != 0) {
-    innermost = guard.outer;
-    return guard.fault;
-  }
-  innermost = &guard;
-  try {
-    body(context);
-  } catch (...) {
-    innermost = guard.outer;  // a host routine called from the module threw: the guard ends here too
-    throw;
-  }
-  innermost = guard.outer;
-  return std::nullopt;
-}
+// A macro, not a function: the landing must be set in the frame that the jump comes back to.
+#define SET_LANDING(guard) __builtin_setjmp((guard).landing)
 
 #else
 
@@ -237,25 +223,32 @@ void prepare_thread() {
   }
 }
 
+thread_local bool prepared = false;
+
 void prepare() {
+  if (prepared) return;  // once per thread: a guard is taken for every value routine
   static std::once_flag once;
   std::call_once(once, install_handlers);
   prepare_thread();
+  prepared = true;
 }
 
-thread_local bool prepared = false;
+void note_state(Guard&) {}  // the jump buffer holds all that the landing restores
 
 }  // namespace
 
+// A macro, not a function: the landing must be set in the frame that the jump comes back to.
+// No signal mask saved: cheap enough to guard every value routine.
+#define SET_LANDING(guard) sigsetjmp((guard).landing, 0)
+
+#endif
+
 std::optional<RoutineFault> guarded_call(void (*body)(void* context), void* context) {
-  if (!prepared) {  // once per thread: a guard is taken for every value routine
-    prepare();
-    prepared = true;
-  }
-  Guard guard;  // the jump buffer is filled by sigsetjmp, the fault by the handler
+  prepare();
+  Guard guard;  // the landing is filled by SET_LANDING, the fault by the handler
   guard.outer = innermost;
-  // No signal mask saved: cheap enough to guard every value routine.
-  if (sigsetjmp(guard.landing, 0) != 0) {
+  note_state(guard);
+  if (SET_LANDING(guard) != 0) {
     innermost = guard.outer;
     return guard.fault;
   }
@@ -270,6 +263,6 @@ std::optional<RoutineFault> guarded_call(void (*body)(void* context), void* cont
   return std::nullopt;
 }
 
-#endif
+#undef SET_LANDING
 
 }  // namespace panelsim
