@@ -1,6 +1,7 @@
 // The replay's picture output: the bounded work queue, which frames the contact sheet shows,
 // and frames written by the queue read back exactly as drawn.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -92,6 +93,13 @@ struct Instruments {
   ~Instruments() { panel.stop(); }
 };
 
+// A folder of this run's own, so that two builds testing at once never share one.
+fs::path fresh_folder(const std::string& name) {
+  std::string pattern = (fs::temp_directory_path() / name).string() + "_XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder from " + pattern);
+  return pattern;
+}
+
 // Built by appending: GCC 12 at -O3 warns falsely about "f" + std::to_string(i).
 std::string label(int i) {
   std::string s = "f";
@@ -100,9 +108,7 @@ std::string label(int i) {
 }
 
 TEST(FrameWriter, FramesReadBackAsDrawnAndTheSheetHasACellEach) {
-  const fs::path dir = fs::temp_directory_path() / "panelsim_frame_writer_test";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = fresh_folder("panelsim_frame_writer_test");
   Instruments run;
   PanelPainter painter;
   std::vector<RgbaImage> drawn;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,12 @@ TEST(WritePng, ReadsBackPixelForPixel) {
       {"translucent, stored as RGBA", translucent, PngCompression::Default},
       {"translucent, fast", translucent, PngCompression::Fast},
   };
-  const std::string path = (std::filesystem::temp_directory_path() / "panelsim_draw_test.png").string();
+  // The process's own file, as two builds may test at once. Built by appending: GCC 12 at -O3
+  // warns falsely about "literal" + std::to_string(n).
+  std::string name = "panelsim_draw_test_";
+  name += std::to_string(::getpid());
+  name += ".png";
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
   for (const auto& c : cases) {
     write_png(path, c.image, c.compression);
     const RgbaImage back = read_png(path);
