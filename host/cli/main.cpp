@@ -26,7 +26,7 @@
 #include "module_error.h"
 #include "panel_window.h"
 #include "runner_client.h"
-#include "runner_gauges.h"
+#include "runner_session.h"
 #include "scenario.h"
 
 #if PANELSIM_HAVE_DRAW
@@ -162,7 +162,7 @@ int render(const std::string& module, const std::vector<std::string>& settings, 
   ModuleSearch search;
   search.paths["gauge"] = module;
   PlanHooks hooks;
-  hooks.remote = runner::runner_factory(runner);
+  hooks.opener = runner::runner_opener(runner);
   hooks.frame = [&](Panel& panel, const std::string&) {
     const auto [w, h] = panel_extent(panel);
     // Alone, a DrawTransparent gauge's black stays clear in the PNG, as it is on a panel.
@@ -241,7 +241,7 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
   }
   Progress progress;
   PlanHooks hooks;
-  hooks.remote = runner::runner_factory(runner);
+  hooks.opener = runner::runner_opener(runner);
   hooks.progress = [&](long done, long total) { progress(done, total); };
   ReplayCounts counts;
   hooks.row = [&](const TraceRow& row) { counts(row); };
@@ -448,7 +448,7 @@ int main(int argc, char** argv) {
       return run_command(
           [&] {
             PlanHooks hooks;
-            hooks.remote = runner::runner_factory(runner);
+            hooks.opener = runner::runner_opener(runner);
             return run_plan_command(load_plan(plan_path),
                                     search_from(modules, dirs, fs::path(plan_path).parent_path().string()), output,
                                     hooks, every_visible);

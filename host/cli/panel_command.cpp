@@ -9,7 +9,7 @@
 #include "panel_window.h"
 #include "plan_runner.h"
 #include "png_writer.h"
-#include "runner_gauges.h"
+#include "runner_session.h"
 #include "window_painter.h"
 
 namespace panelsim {
@@ -41,7 +41,7 @@ int panel_command(const PanelRequest& request) {
   plan.steps.push_back(FrameStep{"panel"});
 
   PlanHooks hooks;
-  hooks.remote = runner::runner_factory(request.runner);
+  hooks.opener = runner::runner_opener(request.runner);
   hooks.resolve_module = [](const std::string& path) { return path; };
   hooks.frame = [&](Panel& panel, const std::string& label) {
     if (label == PanelCheckLabel) return painter->check(panel);

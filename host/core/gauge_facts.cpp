@@ -52,7 +52,7 @@ void element_sources(std::span<const ElementDescription> elements, Reads& reads)
 
 GaugeFacts facts_of(const std::string& name, gauge::PixelPoint at, int width, int height,
                     std::span<const ElementDescription> elements) {
-  GaugeFacts facts{name, at.x, at.y, width, height, {}, {}, true, {}};
+  GaugeFacts facts{name, at.x, at.y, width, height, {}, {}, {}};
   for (const ElementDescription& e : elements) {
     facts.elements.push_back({kind_name(e.kind), e.bitmap_id});
     for (const FailureReaction& f : e.failures) facts.failure_codes.insert(f.failure);
@@ -80,12 +80,6 @@ std::vector<GaugeFacts> facts_of(Panel& panel) {
   for (const auto& g : panel.gauges()) {
     facts.push_back(facts_of(g->name(), g->at(), g->width(), g->height(), g->description().elements));
     facts.back().reads = variables_read(g->module());
-  }
-  // The gauges run out of process are known by what is drawn of them.
-  for (const GaugeView& view : panel.views()) {
-    if (panel.find_gauge(view.name) != nullptr) continue;
-    facts.push_back(facts_of(view.name, view.at, view.width, view.height, view.frame.elements));
-    facts.back().reads_known = false;
   }
   return facts;
 }

@@ -34,7 +34,6 @@ struct GaugeFacts {
   int x = 0, y = 0, width = 0, height = 0;
   std::vector<ElementFact> elements;  // drawing order
   std::vector<VariableRead> reads;    // tokens in increasing order, then names
-  bool reads_known = true;            // false for a gauge run out of process: it binds its own
   std::set<std::uint32_t> failure_codes;
 };
 

@@ -5,13 +5,16 @@
 //
 // Every call below is one whole host operation on the gauge, so an out-of-process module can
 // do each with one round trip: send the variables and failures the call needs, run it, and
-// send back the states, observations and key events in the order they happened.
+// send back the states, observations and key events in the order they happened. Such a module
+// may also hold calls back and send many in one round trip, while the host allows it (see
+// ModuleHost::may_hold); their reports then come later, each with the update it belongs to.
 //
 // Any fault of the module (a bad record handed to a service, a text overflow, a crash of the
 // runner, a garbled reply) is thrown as ModuleError naming the module's file.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <span>
@@ -30,6 +33,7 @@ struct Observation {
   const char* event = "";
   std::string value;
   std::string detail;
+  long update = -1;  // the update it belongs to, when reported later; -1: the one under way
 };
 
 // What the panel offers a module during a call.
@@ -47,7 +51,15 @@ class ModuleHost {
   // (a swap sets a variable). An out-of-process module reports them in order among its
   // observations and must apply the same effect to the variables its gauge reads during the
   // rest of the call, as the simulator here does (Simulator::key_event).
-  virtual void key_event(std::uint32_t id, std::uint32_t parameter) = 0;
+  // `update` as for Observation.
+  virtual void key_event(std::uint32_t id, std::uint32_t parameter, long update = -1) = 0;
+
+  // The panel's update under way (0 before the first).
+  virtual long update() const = 0;
+  // True while the module may hold its calls back: the host then asks for them (deliver())
+  // before it, or anyone else, reads or changes the simulator or the trace, and no other
+  // module's call comes between the held ones but those of the same hold_group().
+  virtual bool may_hold() const = 0;
 };
 
 // A variable the gauge bound itself (not through an element), for `panelsim info`.
@@ -124,10 +136,25 @@ class GaugeModule {
   // What the gauge has bound and installed so far.
   virtual std::vector<BoundVariableInfo> bound_variables() const = 0;
   virtual std::vector<MouseAreaInfo> mouse_areas() const = 0;
+
+  // Modules that hold calls back (see ModuleHost::may_hold) name the group whose calls keep
+  // their order among themselves, and deliver() carries out every call the group holds,
+  // reporting what happened to each call's host. Null: every call is carried out at once.
+  virtual const void* hold_group() const { return nullptr; }
+  virtual void deliver() {}
 };
 
 // Opens the module at `path` with the implementation that runs it here: the in-process twin
 // for a native shared object (and for any module in the 32-bit host). Throws ModuleError.
 std::unique_ptr<GaugeModule> open_gauge_module(const std::string& path);
+
+// True for a module that must run outside this process: on a native host, a 32-bit Windows
+// library (a .gau in any case of the extension, or any file that starts as one).
+bool runs_out_of_process(const std::string& path);
+
+// Opens the modules of one panel, each with the implementation that runs it (ModuleError).
+using ModuleOpener = std::function<std::unique_ptr<GaugeModule>(const std::string& path)>;
+// Makes the opener of one panel: modules run out of process share one runner per panel.
+using ModuleOpenerFactory = std::function<ModuleOpener()>;
 
 }  // namespace panelsim

@@ -1,6 +1,7 @@
 #include "panel.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 
 #include "host_vocabulary.h"
@@ -21,13 +22,16 @@ Simulator& PanelGauge::simulator() { return panel_.simulator_; }
 bool PanelGauge::tracing() const { return panel_.trace_.active(); }
 
 void PanelGauge::observe(Observation o) {
-  panel_.trace_row(*this, o.element, o.event, std::move(o.value), std::move(o.detail));
+  panel_.trace_row(*this, o.update, o.element, o.event, std::move(o.value), std::move(o.detail));
 }
 
-void PanelGauge::key_event(std::uint32_t id, std::uint32_t parameter) {
-  if (tracing()) panel_.trace_row(*this, -1, "key", std::to_string(parameter), key_detail(id));
+void PanelGauge::key_event(std::uint32_t id, std::uint32_t parameter, long update) {
+  if (tracing()) panel_.trace_row(*this, update, -1, "key", std::to_string(parameter), key_detail(id));
   panel_.simulator_.key_event(id, parameter);
 }
+
+long PanelGauge::update() const { return panel_.ticks_; }
+bool PanelGauge::may_hold() const { return panel_.holding_; }
 
 Panel::Panel(Trace& trace) : trace_(trace) {
   simulator_.set_named(gauge::LightVariable, 0);  // the panel's lights switch, off
@@ -41,50 +45,56 @@ Panel::~Panel() {
   }
 }
 
+std::unique_ptr<GaugeModule> Panel::open(const std::string& path) {
+  return opener_ ? opener_(path) : open_gauge_module(path);
+}
+
 PanelGauge& Panel::add_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at) {
   if (started_) throw std::logic_error("gauges are added before the panel starts");
-  return add_gauge(name, open_gauge_module(path), at);
+  return add_gauge(name, open(path), at);
 }
 
 PanelGauge& Panel::add_gauge(const std::string& name, std::unique_ptr<GaugeModule> module, gauge::PixelPoint at) {
   if (started_) throw std::logic_error("gauges are added before the panel starts");
+  return put(gauges_.size(), name, std::move(module), at);
+}
+
+PanelGauge& Panel::put(std::size_t index, const std::string& name, std::unique_ptr<GaugeModule> module,
+                       gauge::PixelPoint at) {
   for (const auto& other : gauges_) {
     if (other->description().module_key == module->description().module_key) {
       throw ModuleError(module->description().path,
                         "is already on the panel as gauge " + other->name() + " (one gauge per loaded module)");
     }
   }
-  gauges_.push_back(std::make_unique<PanelGauge>(*this, name, std::move(module), at));
-  gauges_.back()->module().set_failures(failures_);
-  return *gauges_.back();
+  deliver();  // what the gauges hold belongs to the panel as it was
+  const auto place = gauges_.begin() + static_cast<std::ptrdiff_t>(std::min(index, gauges_.size()));
+  PanelGauge& g = **gauges_.insert(place, std::make_unique<PanelGauge>(*this, name, std::move(module), at));
+  regroup();
+  g.module().set_failures(failures_);
+  return g;
 }
 
-void Panel::place_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at) {
-  if (!remote_factory_ || !runs_out_of_process(path)) {
-    add_gauge(name, path, at);
-    return;
-  }
-  if (started_) throw std::logic_error("gauges are added before the panel starts");
-  if (!remote_) remote_ = remote_factory_();
-  remote_->add(name, path, at);
+void Panel::regroup() {
+  const void* group = gauges_.empty() ? nullptr : gauges_.front()->module().hold_group();
+  holding_ = group != nullptr && std::all_of(gauges_.begin(), gauges_.end(),
+                                             [&](const auto& g) { return g->module().hold_group() == group; });
+}
+
+void Panel::deliver() {
+  if (holding_) gauges_.front()->module().deliver();
 }
 
 std::vector<GaugeView> Panel::views() {
   std::vector<GaugeView> list;
   for (const auto& g : gauges_)
     list.push_back({g->name(), g->description().name, g->at(), g->width(), g->height(), g->frame(brightness)});
-  if (remote_) {
-    for (GaugeView& v : remote_->views(simulator_, trace_, ticks_, brightness)) list.push_back(std::move(v));
-  }
   return list;
 }
 
 std::vector<GaugeBindings> Panel::bindings() const {
   std::vector<GaugeBindings> list;
   for (const auto& g : gauges_) list.push_back({g->name(), g->module().bound_variables(), g->module().mouse_areas()});
-  if (remote_) {
-    for (GaugeBindings& b : remote_->bindings()) list.push_back(std::move(b));
-  }
   return list;
 }
 
@@ -92,32 +102,41 @@ void Panel::remove_gauge(const std::string& name) {
   for (auto it = gauges_.begin(); it != gauges_.end(); ++it) {
     if ((*it)->name() != name) continue;
     if (held_ == it->get()) drop_hold();
-    std::unique_ptr<PanelGauge> gone = std::move(*it);
+    PanelGauge& gone = **it;
+    // Its calls are carried out while it is still on the panel to report them; it leaves the
+    // panel all the same when they fault.
+    std::exception_ptr fault;
+    try {
+      if (started_) gone.module().stop(gone);
+      deliver();
+    } catch (const ModuleError&) {
+      fault = std::current_exception();
+    }
     gauges_.erase(it);
-    if (started_) gone->module().stop(*gone);
+    regroup();
+    if (fault) std::rethrow_exception(fault);
     return;
   }
 }
 
 PanelGauge& Panel::insert_gauge(std::size_t index, const std::string& name, const std::string& path,
                                 gauge::PixelPoint at) {
-  std::unique_ptr<GaugeModule> module = open_gauge_module(path);
+  std::unique_ptr<GaugeModule> module = open(path);
   for (const auto& other : gauges_) {
     if (other->description().module_key == module->description().module_key || other->name() == name) {
       throw ModuleError(path, "is already on the panel as gauge " + other->name());
     }
   }
-  const auto place = gauges_.begin() + static_cast<std::ptrdiff_t>(std::min(index, gauges_.size()));
-  PanelGauge& g = **gauges_.insert(place, std::make_unique<PanelGauge>(*this, name, std::move(module), at));
-  g.module().set_failures(failures_);
+  PanelGauge& g = put(index, name, std::move(module), at);
   if (!started_) return g;
-  if (remote_) remote_->set_alone(false);
   try {
     g.module().start(g);
+    deliver();
   } catch (const ModuleError&) {
     // A gauge that faults while starting is not stopped: it never ran.
     if (held_ == &g) drop_hold();
     gauges_.erase(std::find_if(gauges_.begin(), gauges_.end(), [&](const auto& p) { return p.get() == &g; }));
+    regroup();
     throw;
   }
   return g;
@@ -137,17 +156,12 @@ void Panel::set_failure(std::uint32_t code, bool active) {
     failures_.erase(code);
   }
   for (auto& g : gauges_) g->module().set_failures(failures_);
-  if (remote_) remote_->set_failure(code, active);
 }
 
 void Panel::start() {
   if (started_) return;
   started_ = true;
   for (auto& g : gauges_) g->module().start(*g);
-  if (remote_) {
-    remote_->set_alone(gauges_.empty());
-    remote_->start(simulator_, trace_, ticks_);
-  }
 }
 
 void Panel::stop() {
@@ -155,7 +169,7 @@ void Panel::stop() {
   started_ = false;
   drop_hold();
   for (auto& g : gauges_) g->module().stop(*g);
-  if (remote_) remote_->stop(simulator_, trace_, ticks_);
+  deliver();
 }
 
 void Panel::tick() {
@@ -163,22 +177,17 @@ void Panel::tick() {
   ++ticks_;
   if (held_ != nullptr) held_->module().repeat(*held_);
   for (auto& g : gauges_) g->module().update(*g);
-  if (remote_) remote_->tick(simulator_, trace_, ticks_);
 }
 
 void Panel::press(const std::string& name, int x, int y) {
   if (!started_) start();
   drop_hold();
   PanelGauge* gauge = find_gauge(name);
-  if (gauge == nullptr && remote_ && remote_->holds(name)) {
-    remote_->press(simulator_, trace_, ticks_, name, x, y);
-    return;
-  }
   if (gauge == nullptr) throw std::invalid_argument("no gauge named " + name);
   if (gauge->module().press(*gauge, x, y)) {
     held_ = gauge;
   } else if (trace_.active()) {
-    trace_row(*gauge, -1, "miss", "", std::to_string(x) + "," + std::to_string(y));
+    trace_row(*gauge, -1, -1, "miss", "", std::to_string(x) + "," + std::to_string(y));
   }
 }
 
@@ -187,13 +196,11 @@ void Panel::drop_hold() {
   held_ = nullptr;
 }
 
-void Panel::release() {
-  drop_hold();
-  if (remote_) remote_->release(simulator_, trace_, ticks_);
-}
+void Panel::release() { drop_hold(); }
 
-void Panel::trace_row(const PanelGauge& gauge, int element, const char* event, std::string value, std::string detail) {
-  trace_.add({ticks_, gauge.name(), element, event, std::move(value), std::move(detail)});
+void Panel::trace_row(const PanelGauge& gauge, long update, int element, const char* event, std::string value,
+                      std::string detail) {
+  trace_.add({update < 0 ? ticks_ : update, gauge.name(), element, event, std::move(value), std::move(detail)});
 }
 
 }  // namespace panelsim

@@ -17,13 +17,21 @@
 
 #include "element_view.h"
 #include "module_interface.h"
-#include "remote_gauges.h"
 #include "simulator.h"
 #include "trace.h"
 
 namespace panelsim {
 
 class Panel;
+
+// One gauge as the drawing code sees it: where it goes, how big it is, what to draw.
+struct GaugeView {
+  std::string name;
+  std::string gauge_name;  // the name in the module's gauge header
+  gauge::PixelPoint at{0, 0};
+  int width = 0, height = 0;
+  GaugeFrame frame;
+};
 
 // One gauge on the panel.
 class PanelGauge final : public ModuleHost {
@@ -44,7 +52,9 @@ class PanelGauge final : public ModuleHost {
   Simulator& simulator() override;
   bool tracing() const override;
   void observe(Observation observation) override;
-  void key_event(std::uint32_t id, std::uint32_t parameter) override;
+  void key_event(std::uint32_t id, std::uint32_t parameter, long update) override;
+  long update() const override;
+  bool may_hold() const override;
 
  private:
   Panel& panel_;
@@ -60,7 +70,8 @@ class Panel {
   Panel(const Panel&) = delete;
   Panel& operator=(const Panel&) = delete;
 
-  // Opens and checks a module (ModuleError on any fault); `at` places it on the panel.
+  // Opens and checks a module (ModuleError on any fault) with the panel's opener, the in-process
+  // twin without one; `at` places it on the panel.
   PanelGauge& add_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at = {0, 0});
   PanelGauge& add_gauge(const std::string& name, std::unique_ptr<GaugeModule> module, gauge::PixelPoint at = {0, 0});
   PanelGauge* find_gauge(const std::string& name);
@@ -71,18 +82,21 @@ class Panel {
   PanelGauge& insert_gauge(std::size_t index, const std::string& name, const std::string& path, gauge::PixelPoint at);
   const std::vector<std::unique_ptr<PanelGauge>>& gauges() const { return gauges_; }
 
-  // Out-of-process gauges (see remote_gauges.h): made by `factory` for the first module that
-  // runs_out_of_process. Without a factory every module is loaded here.
-  void set_remote_factory(RemoteGaugesFactory factory) { remote_factory_ = std::move(factory); }
-  // A gauge here or out of process; ModuleError on any fault.
-  void place_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at = {0, 0});
-  // Every gauge as the drawing code sees it, in panel order (the out-of-process ones last).
+  // How the panel opens its modules (module_interface.h); unset: each in this process.
+  void set_opener(ModuleOpener opener) { opener_ = std::move(opener); }
+  // Every gauge as the drawing code sees it, in panel order.
   std::vector<GaugeView> views();
-  // What every gauge has bound and installed, in the order of views(); an out-of-process
-  // gauge's as the last views() found them.
+  // What every gauge has bound and installed, in panel order.
   std::vector<GaugeBindings> bindings() const;
 
-  Simulator& simulator() { return simulator_; }
+  // The simulator, with every call the gauges hold back carried out first.
+  Simulator& simulator() {
+    deliver();
+    return simulator_;
+  }
+  // Carries out the calls the gauges hold back (module_interface.h), so that the trace and the
+  // simulator are up to date.
+  void deliver();
   double brightness = 1.0;  // panel night dimming, 1 = full
 
   void set_failure(std::uint32_t code, bool active);
@@ -101,14 +115,19 @@ class Panel {
 
  private:
   friend class PanelGauge;
-  void drop_hold();  // here only: the out-of-process gauges keep theirs until release
-  void trace_row(const PanelGauge& gauge, int element, const char* event, std::string value, std::string detail = {});
+  std::unique_ptr<GaugeModule> open(const std::string& path);
+  PanelGauge& put(std::size_t index, const std::string& name, std::unique_ptr<GaugeModule> module,
+                  gauge::PixelPoint at);
+  void regroup();  // after a gauge comes or goes: may the gauges hold their calls back?
+  void drop_hold();
+  void trace_row(const PanelGauge& gauge, long update, int element, const char* event, std::string value,
+                 std::string detail = {});
 
   Trace& trace_;
   Simulator simulator_;
   std::vector<std::unique_ptr<PanelGauge>> gauges_;
-  RemoteGaugesFactory remote_factory_;
-  std::unique_ptr<RemoteGauges> remote_;
+  ModuleOpener opener_;
+  bool holding_ = false;  // every gauge holds its calls in one group
   std::set<std::uint32_t> failures_;
   PanelGauge* held_ = nullptr;
   long ticks_ = 0;

@@ -17,7 +17,6 @@ class Checker {
  public:
   Checker(const Plan& plan, const std::vector<GaugeFacts>& gauges) : plan_(plan), gauges_(gauges) {
     for (const GaugeFacts& g : gauges) {
-      reads_known_ = reads_known_ && g.reads_known;
       for (const VariableRead& r : g.reads) {
         const std::string text = describe_read(r);
         if (std::find(read_.begin(), read_.end(), text) == read_.end()) read_.push_back(text);
@@ -40,11 +39,11 @@ class Checker {
   }
 
   void operator()(const SetStep& s) const {
-    if (!reads_known_ || reads_token(s.token)) return;
+    if (reads_token(s.token)) return;
     fail("no gauge reads " + describe_token(s.token) + "; they read " + joined(read_));
   }
   void operator()(const NamedStep& s) const {
-    if (!reads_known_ || reads_name(s.name)) return;
+    if (reads_name(s.name)) return;
     std::string hint;
     const std::string near = nearest_variable_name(s.name);
     if (!near.empty() &&
@@ -91,7 +90,6 @@ class Checker {
   const Plan& plan_;
   const std::vector<GaugeFacts>& gauges_;
   std::vector<std::string> read_;
-  bool reads_known_ = true;  // of every gauge
   std::set<std::uint32_t> codes_;
 };
 

@@ -79,7 +79,7 @@ std::string find_module(const std::string& module, const std::vector<std::string
 
 PlanRun::PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks)
     : plan_(plan), hooks_(hooks), panel_(trace), total_(plan.total_updates()) {
-  panel_.set_remote_factory(hooks.remote);
+  if (hooks.opener) panel_.set_opener(hooks.opener());
   for (const PlanGauge& g : plan.gauges) {
     std::string path;
     try {
@@ -87,7 +87,7 @@ PlanRun::PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks)
     } catch (const ModuleNotFound& e) {
       throw ModuleError(g.origin.empty() ? g.module : g.origin, e.what());
     }
-    panel_.place_gauge(g.name, path, {g.x, g.y});
+    panel_.add_gauge(g.name, path, {g.x, g.y});
   }
   trace.header();
   panel_.start();

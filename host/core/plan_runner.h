@@ -22,8 +22,8 @@ struct PlanHooks {
   std::function<void(Panel& panel, const std::string& label)> frame;
   // After every update: updates done, updates in the plan.
   std::function<void(long done, long total)> progress;
-  // Runs the modules that cannot load in this process (unset: every module loads here).
-  RemoteGaugesFactory remote;
+  // Opens the modules of the plan's panel (unset: every module loads in this process).
+  ModuleOpenerFactory opener;
   // Every trace row, as it is written (for counts); set by the caller that makes the trace.
   std::function<void(const TraceRow& row)> row;
   // Check the plan against its gauges before it runs (plan_check.h): for plans a person wrote.

@@ -60,6 +60,15 @@ void Trace::header() {
   if (out_ != nullptr) *out_ << "update,gauge,element,event,value,detail\n";
 }
 
+const char* trace_event(std::string_view name) {
+  static constexpr const char* Events[] = {"element", "value", "direction", "text", "image",
+                                           "visible", "key",   "click",     "miss"};
+  for (const char* event : Events) {
+    if (name == event) return event;
+  }
+  return nullptr;
+}
+
 std::string key_detail(std::uint32_t id) {
   const gauge::KeyEventName* known = gauge::find_key_event(id);
   return format_hex(id) + (known != nullptr ? std::string(" ") + known->name : std::string());

@@ -24,6 +24,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace panelsim {
@@ -59,6 +60,10 @@ class Trace {
   std::ostream* out_;
   std::map<std::pair<std::string, int>, std::string> visible_;  // last visible value by gauge, element
 };
+
+// The event named `name` (one of the list above), as the string literal rows are made with;
+// null when there is no such event.
+const char* trace_event(std::string_view name);
 
 // A key row's detail: "0x100AC nav1_swap", or just the id for an event the host has no name for.
 std::string key_detail(std::uint32_t id);

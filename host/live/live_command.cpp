@@ -18,7 +18,7 @@
 #include "panel.h"
 #include "panel_config.h"
 #include "panel_window.h"
-#include "runner_gauges.h"
+#include "runner_session.h"
 #include "scenario.h"
 
 namespace panelsim {
@@ -67,7 +67,7 @@ void from_scenario(const std::string& path, const ModuleSearch& search, LiveOpti
 void from_modules(const std::vector<std::string>& modules, const ModuleSearch& search, LiveOptions& options) {
   Trace trace;
   Panel measure(trace);
-  measure.set_remote_factory(options.remote);
+  measure.set_opener(options.opener);  // the live panel's runner, started once
   std::vector<std::string> names;
   for (const std::string& m : modules) {
     const std::string path = fs::is_regular_file(m) ? m : search.resolve(m);
@@ -76,15 +76,15 @@ void from_modules(const std::vector<std::string>& modules, const ModuleSearch& s
       name = fs::path(path).stem().string() + "_" + std::to_string(n);
     }
     names.push_back(name);
-    measure.place_gauge(name, path);
+    measure.add_gauge(name, path);
     options.gauges.push_back({name, path, 0, 0});
   }
   int x = 0;
-  for (const GaugeView& view : measure.views()) {
+  for (const auto& gauge : measure.gauges()) {
     for (LiveGauge& g : options.gauges) {
-      if (g.name == view.name) g.x = x;
+      if (g.name == gauge->name()) g.x = x;
     }
-    x += view.width + GaugeGap;
+    x += gauge->width() + GaugeGap;
   }
 }
 
@@ -95,7 +95,7 @@ int live_command(const LiveCommand& command) {
   options.rate = command.rate;
   options.trace_path = command.trace_path;
   options.record_dir = command.record_dir;
-  options.remote = runner::runner_factory(command.runner);
+  options.opener = runner::runner_opener(command.runner)();
   const int gathered = run_command(
       [&] {
         if (command.inputs.size() == 1 && is_scenario(command.inputs[0])) {

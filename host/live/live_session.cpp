@@ -68,7 +68,7 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)) {
     if (row.event != "visible") log(row.gauge, to_csv(row));
   };
   panel_ = std::make_unique<Panel>(*trace_);
-  panel_->set_remote_factory(options_.remote);
+  panel_->set_opener(options_.opener);
   painter_ = std::make_unique<PanelPainter>();
   std::vector<PlanGauge> recorded;
   for (const LiveGauge& g : options_.gauges) {
@@ -78,9 +78,8 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)) {
     slot.seen_time = fs::last_write_time(g.path, ec);
     slot.seen_size = fs::file_size(g.path, ec);
     slot.running = private_copy(slot);
-    slot.remote = options_.remote && runs_out_of_process(g.path);
     try {
-      panel_->place_gauge(g.name, slot.running, {g.x, g.y});
+      panel_->add_gauge(g.name, slot.running, {g.x, g.y});
     } catch (const ModuleError& e) {
       throw ModuleError(g.path, readable(e.what()));
     }
@@ -304,13 +303,7 @@ void LiveSession::watch_files() {
       slot.changing = true;  // load once the writer is done
     } else if (slot.changing) {
       slot.changing = false;
-      if (slot.remote) {
-        message_ = slot.gauge.name + ": " + fs::path(slot.gauge.path).filename().string() +
-                   " changed; a 32-bit module is loaded again only when panelsim live starts again";
-        log(slot.gauge.name, message_);
-      } else {
-        load(slot);
-      }
+      load(slot);
     }
   }
 }

@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "frame_delta.h"
+#include "module_interface.h"
 #include "panel_window.h"
 #include "plan.h"
 #include "recording.h"
-#include "remote_gauges.h"
 
 namespace panelsim {
 
@@ -52,7 +52,7 @@ struct LiveOptions {
   double rate = 18;               // updates per second at speed 1
   std::string trace_path;         // the live trace as CSV, when not empty
   std::string record_dir = ".";   // where recordings are written
-  RemoteGaugesFactory remote;     // runs the 32-bit modules (.gau), when set
+  ModuleOpener opener;            // opens the modules (unset: each in this process)
   // A panel.cfg window: drawn over its bitmap, each gauge scaled into its line's box; the
   // gauges are named by their lines' keys.
   std::optional<PanelWindowLayout> window;
@@ -111,7 +111,6 @@ class LiveSession {
     std::uintmax_t seen_size = 0;
     bool changing = false;  // changed at the last look; loaded once it holds still
     std::string running;    // the private copy in use ("" while off the panel)
-    bool remote = false;    // run out of process: not reloaded
     std::string error;
   };
   // Where a gauge shows on the panel, and its own size (the window may scale it).

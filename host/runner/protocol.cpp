@@ -207,11 +207,16 @@ void fields(IO& io, BitmapResource& b) {
 }
 template <typename IO>
 void fields(IO& io, Load& m) {
-  io(m.name), io(m.path);
+  io(m.path);
+}
+template <typename IO>
+void fields(IO& io, GaugeDescription& d) {
+  io(d.path), io(d.module_key), io(d.name), io(d.version), io(d.default_size), io(d.width), io(d.height);
+  io(d.elements);
 }
 template <typename IO>
 void fields(IO& io, Loaded& m) {
-  io(m.gauge_name), io(m.elements), io(m.bitmaps);
+  io(m.gauge), io(m.description), io(m.bitmaps);
 }
 template <typename IO>
 void fields(IO& io, VariableChange& c) {
@@ -222,24 +227,28 @@ void fields(IO& io, NamedChange& c) {
   io(c.name), io(c.value);
 }
 template <typename IO>
-void fields(IO& io, FailureChange& c) {
-  io(c.code), io(c.active);
+void fields(IO& io, Call& c) {
+  io(c.gauge), io(c.action);
+  if (c.action < Action::Start || c.action > Action::Unload)
+    throw ProtocolError("unknown action " + std::to_string(static_cast<int>(c.action)));
+  if (c.action == Action::Press) io(c.x), io(c.y);
+  if (c.action == Action::Failures) io(c.failures);
 }
 template <typename IO>
 void fields(IO& io, Sync& m) {
-  io(m.variables), io(m.named), io(m.failures), io(m.action);
-  if (m.action > Action::Stop) throw ProtocolError("unknown action " + std::to_string(static_cast<int>(m.action)));
-  if (m.action == Action::Update) io(m.updates);
-  if (m.action == Action::Press) io(m.press_gauge), io(m.press_x), io(m.press_y);
-  io(m.want_states);
+  io(m.variables), io(m.named), io(m.tracing), io(m.calls), io(m.want_states);
 }
 template <typename IO>
-void fields(IO& io, RowEntry& r) {
-  io(r.update), io(r.gauge), io(r.element), io(r.event), io(r.value), io(r.detail);
+void fields(IO& io, RowReport& r) {
+  io(r.element), io(r.event), io(r.value), io(r.detail);
 }
 template <typename IO>
-void fields(IO& io, KeyEntry& k) {
+void fields(IO& io, KeyReport& k) {
   io(k.id), io(k.parameter);
+}
+template <typename IO>
+void fields(IO& io, Report& r) {
+  io(r.call), io(r.what);
 }
 template <typename IO>
 void fields(IO& io, ElementState& s) {
@@ -258,8 +267,12 @@ void fields(IO& io, GaugeBindings& g) {
   io(g.gauge), io(g.bound), io(g.areas);
 }
 template <typename IO>
+void fields(IO& io, GaugeState& g) {
+  io(g.gauge), io(g.states), io(g.bindings);
+}
+template <typename IO>
 void fields(IO& io, Synced& m) {
-  io(m.rows), io(m.keys), io(m.named), io(m.states), io(m.bindings);
+  io(m.reports), io(m.named), io(m.pressed), io(m.states);
 }
 template <typename IO>
 void fields(IO& io, Info& m) {
@@ -353,15 +366,17 @@ std::vector<std::uint8_t> encode(const Message& message) {
   return writer.take();
 }
 
-void RowWriter::put(const void* data, std::size_t size) {
+void ReportWriter::put(const void* data, std::size_t size) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   bytes_.insert(bytes_.end(), p, p + size);
 }
 
-void RowWriter::add(std::uint32_t update, std::uint16_t gauge, std::int32_t element, std::string_view event,
-                    std::string_view value, std::string_view detail) {
-  put(&update, sizeof update);
-  put(&gauge, sizeof gauge);
+// As Writer writes a Report of each alternative.
+void ReportWriter::row(std::uint32_t call, std::int32_t element, std::string_view event, std::string_view value,
+                       std::string_view detail) {
+  const std::uint8_t alternative = 0;
+  put(&call, sizeof call);
+  put(&alternative, 1);
   put(&element, sizeof element);
   for (std::string_view text : {event, value, detail}) {
     const auto n = static_cast<std::uint32_t>(text.size());
@@ -371,23 +386,32 @@ void RowWriter::add(std::uint32_t update, std::uint16_t gauge, std::int32_t elem
   ++count_;
 }
 
-void RowWriter::clear() {
+void ReportWriter::key(std::uint32_t call, std::uint32_t id, std::uint32_t parameter) {
+  const std::uint8_t alternative = 1;
+  put(&call, sizeof call);
+  put(&alternative, 1);
+  put(&id, sizeof id);
+  put(&parameter, sizeof parameter);
+  ++count_;
+}
+
+void ReportWriter::clear() {
   bytes_.clear();
   count_ = 0;
 }
 
-std::vector<std::uint8_t> encode(const Synced& message, const RowWriter& rows) {
+std::vector<std::uint8_t> encode(const Synced& message, const ReportWriter& reports) {
   Writer writer;
   std::uint32_t length = 0;
   Kind kind = Kind::Synced;
   writer(length);
   writer(kind);
-  std::uint32_t count = rows.count() + static_cast<std::uint32_t>(message.rows.size());
+  std::uint32_t count = reports.count() + static_cast<std::uint32_t>(message.reports.size());
   writer(count);
-  for (const RowEntry& row : message.rows) writer(const_cast<RowEntry&>(row));
-  writer.put(rows.bytes().data(), rows.bytes().size());
+  for (const Report& report : message.reports) writer(const_cast<Report&>(report));
+  writer.put(reports.bytes().data(), reports.bytes().size());
   auto& m = const_cast<Synced&>(message);
-  writer(m.keys), writer(m.named), writer(m.states), writer(m.bindings);
+  writer(m.named), writer(m.pressed), writer(m.states);
   length = static_cast<std::uint32_t>(writer.size() - 4);
   std::memcpy(writer.data(), &length, 4);
   return writer.take();

@@ -6,16 +6,16 @@
 // 32-bit length and their bytes. The runner speaks first (Hello, with the protocol version);
 // then the native side sends one request at a time and waits for its reply:
 //
-//   Load {name, path}        -> Loaded {gauge description and bitmaps} or Fault
-//   Sync {changes, action}   -> Synced {trace rows, key events, panel variables, states and
-//                                       bindings when asked for} or Fault
+//   Load {path}              -> Loaded {the gauge's number, description and bitmaps} or Fault
+//   Sync {changes, calls}    -> Synced {reports of the calls, panel variables, click results,
+//                                       states and bindings when asked for} or Fault
 //   Info {path}              -> InfoText {the records as `info` prints them} or Fault
 //   Quit                     -> Bye, and the runner ends
 //
-// A Sync carries what changed on the native side since the last one (host and panel variables,
-// failures) and one action (start, update, press, release, stop or none), so one panel update
-// is one round trip for every gauge the runner holds; a run of updates with nothing changed
-// here between them (a plan's `update N`) is one round trip too.
+// A Sync carries what changed on the native side since the last one (host and panel
+// variables), then calls of the module interface (module_interface.h) on the runner's gauges,
+// carried out in order: one call, or every call of a run of panel updates the native side held
+// back. Each report (a trace observation or a key event) names the call it came from.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,7 @@
 namespace panelsim::runner {
 
 inline constexpr std::uint32_t Magic = 0x4E525350;  // "PSRN"
-inline constexpr std::uint16_t Version = 3;
+inline constexpr std::uint16_t Version = 4;
 // Far above any message this host makes (the largest is a gauge's bitmaps): a bigger length
 // is a garbled stream, not a message.
 inline constexpr std::uint32_t MaxFrame = 64u << 20;
@@ -73,17 +73,25 @@ struct BitmapResource {
 };
 
 struct Load {
-  std::string name;  // the gauge's name on the panel
   std::string path;  // the module file
 };
 
 struct Loaded {
-  std::string gauge_name;  // the name in the module's gauge header
-  std::vector<ElementDescription> elements;
+  std::uint32_t gauge = 0;  // the number calls name it by; never used again in this runner
+  GaugeDescription description;
   std::vector<BitmapResource> bitmaps;
 };
 
-enum class Action : std::uint8_t { None = 0, Start = 1, Update = 2, Press = 3, Release = 4, Stop = 5 };
+enum class Action : std::uint8_t {
+  Start = 1,
+  Update = 2,
+  Repeat = 3,
+  Press = 4,
+  Release = 5,
+  Stop = 6,
+  Failures = 7,  // set_failures
+  Unload = 8,    // the gauge is gone from the native side
+};
 
 struct VariableChange {
   std::uint32_t token = 0;
@@ -93,41 +101,48 @@ struct NamedChange {
   std::string name;
   std::int32_t value = 0;
 };
-struct FailureChange {
-  std::uint32_t code = 0;
-  bool active = false;
+
+struct Call {
+  std::uint32_t gauge = 0;
+  Action action = Action::Update;
+  std::int32_t x = 0, y = 0;            // Press only
+  std::vector<std::uint32_t> failures;  // Failures only: the codes active from now on
 };
 
 struct Sync {
   std::vector<VariableChange> variables;
   std::vector<NamedChange> named;
-  std::vector<FailureChange> failures;
-  Action action = Action::None;
-  std::uint32_t updates = 1;  // Update only: how many, one after the other
-  std::string press_gauge;    // Press only
-  std::int32_t press_x = 0, press_y = 0;
-  bool want_states = false;
+  bool tracing = true;  // whether the calls' observations are wanted
+  std::vector<Call> calls;
+  bool want_states = false;  // of every gauge, after the calls
 };
 
-// A trace row of one of the runner's gauges; the native side adds the update and gauge name.
-struct RowEntry {
-  std::uint32_t update = 0;  // of a run of updates, the one it is from (0: the first)
-  std::uint16_t gauge = 0;   // index in load order
+// What a call reported, in order: a trace observation, or a key event the gauge sent (which
+// the runner has carried out on its copy of the variables, as the native side must too).
+struct RowReport {
   std::int32_t element = -1;
   std::string event, value, detail;
 };
-
-struct KeyEntry {
+struct KeyReport {
   std::uint32_t id = 0;
   std::uint32_t parameter = 0;
 };
+struct Report {
+  std::uint32_t call = 0;  // index in the Sync's calls
+  std::variant<RowReport, KeyReport> what;
+};
+
+struct GaugeState {
+  std::uint32_t gauge = 0;
+  std::vector<ElementState> states;
+  GaugeBindings bindings;  // module_interface.h; its gauge name is left empty
+};
 
 struct Synced {
-  std::vector<RowEntry> rows;
-  std::vector<KeyEntry> keys;
-  std::vector<NamedChange> named;                 // panel variables as the gauges left them, when changed
-  std::vector<std::vector<ElementState>> states;  // per gauge, when asked for
-  std::vector<GaugeBindings> bindings;            // per gauge, with the states (module_interface.h)
+  std::vector<Report> reports;
+  std::vector<NamedChange> named;     // panel variables as the gauges left them, when changed
+  std::vector<std::uint8_t> pressed;  // one per Press call: 1 when it hit a mouse area
+  std::vector<GaugeState> states;     // every gauge's, when asked for
 };
 
 struct Info {
@@ -149,12 +164,13 @@ struct Bye {};
 
 using Message = std::variant<Hello, Loaded, Synced, InfoText, Fault, Bye, Load, Sync, Info, Quit>;
 
-// Trace rows put straight into their wire form as they come (the runner makes hundreds of
-// thousands in a flight), for a Synced sent with encode(message, rows).
-class RowWriter {
+// Reports put straight into their wire form as they come (the runner makes hundreds of
+// thousands in a flight), for a Synced sent with encode(message, reports).
+class ReportWriter {
  public:
-  void add(std::uint32_t update, std::uint16_t gauge, std::int32_t element, std::string_view event,
-           std::string_view value, std::string_view detail);
+  void row(std::uint32_t call, std::int32_t element, std::string_view event, std::string_view value,
+           std::string_view detail);
+  void key(std::uint32_t call, std::uint32_t id, std::uint32_t parameter);
   std::uint32_t count() const { return count_; }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   void clear();
@@ -167,9 +183,9 @@ class RowWriter {
 
 // The frame's bytes, length first.
 std::vector<std::uint8_t> encode(const Message& message);
-// The frame of `message` with the rows of `rows` after its own: the bytes encode() makes of the
-// message holding them all.
-std::vector<std::uint8_t> encode(const Synced& message, const RowWriter& rows);
+// The frame of `message` with the reports of `reports` after its own: the bytes encode() makes
+// of the message holding them all.
+std::vector<std::uint8_t> encode(const Synced& message, const ReportWriter& reports);
 // The message in a frame's body (the bytes after the length); ProtocolError when it is not one.
 Message decode(const std::uint8_t* body, std::size_t size);
 // The body length announced by the first 4 bytes of a frame; ProtocolError past MaxFrame.

@@ -49,8 +49,8 @@ RunnerClient::~RunnerClient() {
   child_->finish(std::chrono::milliseconds(3000));
 }
 
-Loaded RunnerClient::load(const std::string& name, const std::string& path) {
-  Loaded reply = ask<Loaded>(Load{name, path}, path);
+Loaded RunnerClient::load(const std::string& path) {
+  Loaded reply = ask<Loaded>(Load{path}, path);
   if (first_module_.empty()) first_module_ = path;
   return reply;
 }

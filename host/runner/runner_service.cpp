@@ -45,16 +45,36 @@ std::set<std::int32_t> bitmap_ids(const GaugeDescription& gauge) {
   return ids;
 }
 
+// The host of the runner's gauges: the reports of the call under way go into the reply.
+class CallHost final : public ModuleHost {
+ public:
+  CallHost(Simulator& simulator, ReportWriter& reports) : simulator_(simulator), reports_(reports) {}
+
+  void begin(std::uint32_t call, bool tracing) {
+    call_ = call;
+    tracing_ = tracing;
+  }
+
+  Simulator& simulator() override { return simulator_; }
+  bool tracing() const override { return tracing_; }
+  void observe(Observation o) override { reports_.row(call_, o.element, o.event, o.value, o.detail); }
+  void key_event(std::uint32_t id, std::uint32_t parameter, long) override {
+    reports_.key(call_, id, parameter);
+    simulator_.key_event(id, parameter);
+  }
+  long update() const override { return 0; }
+  bool may_hold() const override { return false; }
+
+ private:
+  Simulator& simulator_;
+  ReportWriter& reports_;
+  std::uint32_t call_ = 0;
+  bool tracing_ = true;
+};
+
 class Service {
  public:
-  Service(std::FILE* in, std::FILE* out) : in_(in), out_(out) {
-    trace_.observer = [this](const TraceRow& row) {
-      if (!collecting_) return;
-      const auto found = index_.find(row.gauge);
-      rows_.add(update_in_run_, found != index_.end() ? found->second : std::uint16_t{0xFFFF}, row.element, row.event,
-                row.value, row.detail);
-    };
-  }
+  Service(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
 
   int run() {
     send(Hello{});
@@ -68,17 +88,17 @@ class Service {
       }
       if (!request) return 0;  // the native side went away: nothing left to serve
       if (std::holds_alternative<Quit>(*request)) {
-        panel_.reset();
+        gauges_.clear();
         send(Bye{});
         return 0;
       }
       const Message reply = answer(*request);
       if (const auto* synced = std::get_if<Synced>(&reply)) {
-        write_frame(out_, encode(*synced, rows_));
+        write_frame(out_, encode(*synced, reports_));
       } else {
         send(reply);
       }
-      rows_.clear();
+      reports_.clear();
     }
   }
 
@@ -90,74 +110,78 @@ class Service {
       if (const auto* info = std::get_if<Info>(&request)) return info_text(*info);
       return Fault{std::string("panelsim runner: ") + kind_name(request) + " is not a request", 1};
     } catch (const ModuleError& e) {
-      collecting_ = false;
       return Fault{e.what(), 1};
     } catch (const std::exception& e) {
-      collecting_ = false;
       return Fault{std::string("panelsim runner: ") + e.what(), 1};
     }
   }
 
   Loaded loaded(const Load& load) {
-    if (!panel_) panel_ = std::make_unique<Panel>(trace_);
-    PanelGauge& g = panel_->add_gauge(load.name, load.path);
-    index_[load.name] = static_cast<std::uint16_t>(panel_->gauges().size() - 1);
+    std::unique_ptr<GaugeModule> module = open_gauge_module(load.path);
     Loaded reply;
-    reply.gauge_name = g.description().name;
-    reply.elements = g.description().elements;
-    for (std::int32_t id : bitmap_ids(g.description())) {
-      const std::span<const std::uint8_t> data = g.module().bitmap(id);
+    reply.gauge = next_gauge_++;
+    reply.description = module->description();
+    for (std::int32_t id : bitmap_ids(module->description())) {
+      const std::span<const std::uint8_t> data = module->bitmap(id);
       reply.bitmaps.push_back({id, {data.begin(), data.end()}});
     }
+    gauges_[reply.gauge] = std::move(module);
     return reply;
   }
 
+  GaugeModule& gauge(std::uint32_t number) {
+    const auto found = gauges_.find(number);
+    if (found == gauges_.end()) throw std::runtime_error("a call on gauge " + std::to_string(number) + ", not loaded");
+    return *found->second;
+  }
+
   Synced synced(const Sync& sync) {
-    if (!panel_) throw std::runtime_error("Sync before any Load");
-    Simulator& sim = panel_->simulator();
-    for (const VariableChange& v : sync.variables) sim.set_variable(v.token, v.value);
-    for (const NamedChange& n : sync.named) sim.set_named(n.name, n.value);
-    for (const FailureChange& f : sync.failures) panel_->set_failure(f.code, f.active);
-    const std::map<std::string, std::int32_t> named_before = sim.named_variables();
-    const std::uint64_t keys_before = sim.keys_received();
+    for (const VariableChange& v : sync.variables) simulator_.set_variable(v.token, v.value);
+    for (const NamedChange& n : sync.named) simulator_.set_named(n.name, n.value);
+    const std::map<std::string, std::int32_t> named_before = simulator_.named_variables();
 
     Synced reply;
-    collecting_ = true;
-    switch (sync.action) {
-      case Action::None:
-        break;
-      case Action::Start:
-        panel_->start();
-        break;
-      case Action::Update:
-        for (update_in_run_ = 0; update_in_run_ < sync.updates; ++update_in_run_) panel_->tick();
-        update_in_run_ = 0;
-        break;
-      case Action::Press:
-        panel_->press(sync.press_gauge, sync.press_x, sync.press_y);
-        break;
-      case Action::Release:
-        panel_->release();
-        break;
-      case Action::Stop:
-        panel_->stop();
-        break;
+    for (std::uint32_t i = 0; i < sync.calls.size(); ++i) {
+      const Call& call = sync.calls[i];
+      host_.begin(i, sync.tracing);
+      GaugeModule& module = gauge(call.gauge);
+      switch (call.action) {
+        case Action::Start:
+          module.start(host_);
+          break;
+        case Action::Update:
+          module.update(host_);
+          break;
+        case Action::Repeat:
+          module.repeat(host_);
+          break;
+        case Action::Press:
+          reply.pressed.push_back(module.press(host_, call.x, call.y) ? 1 : 0);
+          break;
+        case Action::Release:
+          module.release();
+          break;
+        case Action::Stop:
+          module.stop(host_);
+          break;
+        case Action::Failures:
+          module.set_failures({call.failures.begin(), call.failures.end()});
+          break;
+        case Action::Unload:
+          gauges_.erase(call.gauge);
+          break;
+      }
     }
-    collecting_ = false;
 
-    const std::uint64_t sent = sim.keys_received() - keys_before;
-    if (sent > sim.key_log().size()) throw std::runtime_error("more key events in one call than the host keeps");
-    for (std::size_t i = sim.key_log().size() - static_cast<std::size_t>(sent); i < sim.key_log().size(); ++i)
-      reply.keys.push_back({sim.key_log()[i].id, sim.key_log()[i].parameter});
-    for (const auto& [name, value] : sim.named_variables()) {
+    for (const auto& [name, value] : simulator_.named_variables()) {
       const auto before = named_before.find(name);
       if (before == named_before.end() || before->second != value) reply.named.push_back({name, value});
     }
     if (sync.want_states) {
-      for (const auto& g : panel_->gauges()) {
-        const std::span<const ElementState> states = g->module().states();
-        reply.states.emplace_back(states.begin(), states.end());
-        reply.bindings.push_back({g->name(), g->module().bound_variables(), g->module().mouse_areas()});
+      for (const auto& [number, module] : gauges_) {
+        const std::span<const ElementState> states = module->states();
+        reply.states.push_back(
+            {number, {states.begin(), states.end()}, {"", module->bound_variables(), module->mouse_areas()}});
       }
     }
     return reply;
@@ -165,7 +189,7 @@ class Service {
 
   // The records as `info` prints them, from a panel of their own.
   InfoText info_text(const Info& info) {
-    if (panel_) throw std::runtime_error("Info after a Load");
+    if (!gauges_.empty()) throw std::runtime_error("Info after a Load");
     Trace trace;
     Panel panel(trace);
     PanelGauge& gauge = panel.add_gauge("gauge", info.path);
@@ -179,12 +203,11 @@ class Service {
 
   std::FILE* in_;
   std::FILE* out_;
-  Trace trace_;
-  std::unique_ptr<Panel> panel_;
-  std::map<std::string, std::uint16_t> index_;
-  bool collecting_ = false;
-  RowWriter rows_;                   // the trace rows of the request under way
-  std::uint32_t update_in_run_ = 0;  // of the Sync's run of updates, the one under way
+  Simulator simulator_;   // the native side's variables, as far as its Syncs have told
+  ReportWriter reports_;  // of the request under way
+  CallHost host_{simulator_, reports_};
+  std::map<std::uint32_t, std::unique_ptr<GaugeModule>> gauges_;
+  std::uint32_t next_gauge_ = 0;
 };
 
 #if defined(_WIN32)

@@ -17,7 +17,7 @@
 #include "panel_window.h"
 #include "plan_runner.h"
 #include "png_reader.h"
-#include "runner_gauges.h"
+#include "runner_session.h"
 #include "window_painter.h"
 
 namespace panelsim {
@@ -68,7 +68,7 @@ RgbaImage draw_alone(const std::string& module, const Window& w) {
   plan.steps.push_back(FrameStep{"alone"});
   RgbaImage picture;
   PlanHooks hooks;
-  hooks.remote = runner::runner_factory("");
+  hooks.opener = runner::runner_opener("");
   hooks.resolve_module = [](const std::string& path) { return path; };
   hooks.frame = [&](Panel& panel, const std::string&) { GaugeRenderer().draw(panel.views().front().frame, picture); };
   Trace trace;

@@ -51,37 +51,32 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
   ElementDescription drum;
   drum.bitmap_id = 300;
   drum.kind = MovingImageDescription{0, false, 0, 0, 24, true, 0, 9.5};
-  Loaded loaded{"vq727_asi", {root, text, needle_element, icon, drum}, {{300, {40, 0, 0, 0, 1, 2}}, {303, {}}}};
+  GaugeDescription description{"x.gau", "0x10000000", "vq727_asi", 3,
+                               2,       200,          200,         {root, text, needle_element, icon, drum}};
+  Loaded loaded{7, description, {{300, {40, 0, 0, 0, 1, 2}}, {303, {}}}};
 
   Sync sync;
   sync.variables = {{61, 250.5}, {24, 4464}};
   sync.named = {{"Light", 1}};
-  sync.failures = {{6, true}};
-  sync.action = Action::Press;
-  sync.press_gauge = "nav1";
-  sync.press_x = 83;
-  sync.press_y = -113;
+  sync.tracing = false;
+  Call press{2, Action::Press, 83, -113, {}};
+  Call failures{1, Action::Failures, 0, 0, {6, 12}};
+  sync.calls = {{0, Action::Update, 0, 0, {}}, press, failures, {2, Action::Unload, 0, 0, {}}};
   sync.want_states = true;
 
-  Sync run;
-  run.action = Action::Update;
-  run.updates = 18;
-
   Synced synced;
-  synced.rows = {{0, 1, 4, "text", "0", "\"108.00\""}, {17, 0, -1, "key", "4464", "0x100AC"}};
-  synced.keys = {{0x100AC, 4464}};
+  synced.reports = {{0, RowReport{4, "text", "0", "\"108.00\""}}, {17, KeyReport{0x100AC, 4464}}};
   synced.named = {{"Light", 0}};
+  synced.pressed = {1, 0};
   ElementState needle;
   needle.needle_degrees = 123.456;
   needle.draw_flags = gauge::DrawHidden;
   needle.blanked = true;
-  synced.states = {{needle, ElementState{}}, {}};
   GaugeBindings nav1;
-  nav1.gauge = "nav1";
   nav1.bound.push_back(BoundVariableInfo{0, "Light", false});
   nav1.bound.push_back(BoundVariableInfo{24, "", true});
   nav1.areas.push_back(MouseAreaInfo{1, {83, 100, 20, 20}, 3, 0x21, true});
-  synced.bindings = {nav1, GaugeBindings{"asi", {}, {}}};
+  synced.states = {{3, {needle, ElementState{}}, nav1}, {5, {}, {}}};
 
   const Message messages[] = {Hello{},
                               loaded,
@@ -90,7 +85,7 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
                               InfoText{"module x\n"},
                               Fault{"x.gau: broken", 3},
                               Bye{},
-                              Load{"asi", "/tmp/vq727_asi.gau"},
+                              Load{"/tmp/vq727_asi.gau"},
                               Info{"x.gau"},
                               Quit{}};
   for (const Message& m : messages) {
@@ -98,48 +93,64 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
     EXPECT_EQ(body_of(round_trip(m)), body_of(m));
   }
   const auto back = std::get<Synced>(round_trip(synced));
-  EXPECT_EQ(back.rows[0].detail, "\"108.00\"");
-  EXPECT_EQ(back.rows[1].update, 17u);
-  EXPECT_EQ(std::get<Sync>(round_trip(run)).updates, 18u);
-  EXPECT_EQ(back.states[0][0].needle_degrees, 123.456);
-  EXPECT_TRUE(back.states[0][0].blanked);
-  const auto press = std::get<Sync>(round_trip(sync));
-  EXPECT_EQ(press.press_gauge, "nav1");
-  EXPECT_EQ(press.press_y, -113);
-  const auto description = std::get<Loaded>(round_trip(loaded));
-  ASSERT_EQ(description.elements.size(), 5u);
-  EXPECT_EQ(description.elements[1].failures[0].reaction, 3u);
-  EXPECT_EQ(description.elements[1].depth, 1);
-  const auto& string_back = std::get<StringDescription>(description.elements[1].kind);
+  EXPECT_EQ(std::get<RowReport>(back.reports[0].what).detail, "\"108.00\"");
+  EXPECT_EQ(back.reports[1].call, 17u);
+  EXPECT_EQ(std::get<KeyReport>(back.reports[1].what).parameter, 4464u);
+  EXPECT_EQ(back.states[0].states[0].needle_degrees, 123.456);
+  EXPECT_TRUE(back.states[0].states[0].blanked);
+  EXPECT_EQ(back.pressed, (std::vector<std::uint8_t>{1, 0}));
+  const auto calls = std::get<Sync>(round_trip(sync));
+  EXPECT_FALSE(calls.tracing);
+  ASSERT_EQ(calls.calls.size(), 4u);
+  EXPECT_EQ(calls.calls[1].y, -113);
+  EXPECT_EQ(calls.calls[2].failures, (std::vector<std::uint32_t>{6, 12}));
+  EXPECT_EQ(calls.calls[3].action, Action::Unload);
+  const auto gauge = std::get<Loaded>(round_trip(loaded));
+  EXPECT_EQ(gauge.gauge, 7u);
+  EXPECT_EQ(gauge.description.width, 200);
+  EXPECT_EQ(gauge.description.module_key, "0x10000000");
+  const std::vector<ElementDescription>& elements = gauge.description.elements;
+  ASSERT_EQ(elements.size(), 5u);
+  EXPECT_EQ(elements[1].failures[0].reaction, 3u);
+  EXPECT_EQ(elements[1].depth, 1);
+  const auto& string_back = std::get<StringDescription>(elements[1].kind);
   EXPECT_EQ(string_back.font_name, "Courier New");
   EXPECT_EQ(string_back.source_token, 0x0Cu);
-  const auto& needle_back = std::get<NeedleDescription>(description.elements[2].kind);
+  const auto& needle_back = std::get<NeedleDescription>(elements[2].kind);
   EXPECT_EQ(needle_back.scale[1].host_area[1], 8u);
-  EXPECT_EQ(std::get<IconDescription>(description.elements[3].kind).image_count, 4);
-  const auto& drum_back = std::get<MovingImageDescription>(description.elements[4].kind);
+  EXPECT_EQ(std::get<IconDescription>(elements[3].kind).image_count, 4);
+  const auto& drum_back = std::get<MovingImageDescription>(elements[4].kind);
   EXPECT_EQ(drum_back.y_source_token, 24u);
   EXPECT_EQ(drum_back.y_max, 9.5);
-  EXPECT_EQ(back.bindings[0].bound[0].name, "Light");
-  EXPECT_FALSE(back.bindings[0].bound[0].found);
-  EXPECT_EQ(back.bindings[0].areas[0].area.x, 83);
-  EXPECT_EQ(back.bindings[0].areas[0].event_mask, 0x21u);
-  EXPECT_EQ(description.bitmaps[0].data.size(), 6u);
+  EXPECT_EQ(back.states[0].bindings.bound[0].name, "Light");
+  EXPECT_FALSE(back.states[0].bindings.bound[0].found);
+  EXPECT_EQ(back.states[0].bindings.areas[0].area.x, 83);
+  EXPECT_EQ(back.states[0].bindings.areas[0].event_mask, 0x21u);
+  EXPECT_EQ(gauge.bitmaps[0].data.size(), 6u);
 }
 
-TEST(RunnerProtocol, RowsWrittenAsTheyComeMakeTheSameMessage) {
+TEST(RunnerProtocol, ReportsWrittenAsTheyComeMakeTheSameMessage) {
   Synced whole;
-  whole.rows = {
-      {0, 1, 4, "text", "0", "\"108.00\""}, {3, 0, -1, "key", "4464", "0x100AC"}, {3, 2, 7, "visible", "1", ""}};
-  whole.keys = {{0x100AC, 4464}};
-  whole.states = {{ElementState{}}};
+  whole.reports = {{0, RowReport{4, "text", "0", "\"108.00\""}},
+                   {3, KeyReport{0x100AC, 4464}},
+                   {3, RowReport{7, "visible", "1", ""}}};
+  whole.pressed = {1};
+  whole.states = {{0, {ElementState{}}, {}}};
   Synced rest = whole;
-  rest.rows.clear();
-  RowWriter rows;
-  for (const RowEntry& r : whole.rows) rows.add(r.update, r.gauge, r.element, r.event, r.value, r.detail);
-  EXPECT_EQ(rows.count(), 3u);
-  EXPECT_EQ(encode(rest, rows), encode(whole));
-  rows.clear();
-  EXPECT_EQ(encode(rest, rows), encode(rest));
+  rest.reports.clear();
+  ReportWriter reports;
+  for (const Report& r : whole.reports) {
+    if (const auto* row = std::get_if<RowReport>(&r.what)) {
+      reports.row(r.call, row->element, row->event, row->value, row->detail);
+    } else {
+      const auto& key = std::get<KeyReport>(r.what);
+      reports.key(r.call, key.id, key.parameter);
+    }
+  }
+  EXPECT_EQ(reports.count(), 3u);
+  EXPECT_EQ(encode(rest, reports), encode(whole));
+  reports.clear();
+  EXPECT_EQ(encode(rest, reports), encode(rest));
 }
 
 std::vector<std::uint8_t> with(std::vector<std::uint8_t> bytes, std::initializer_list<std::uint8_t> more) {
@@ -159,15 +170,16 @@ std::vector<std::uint8_t> patched(std::vector<std::uint8_t> bytes, std::size_t a
 
 TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
   const auto hello = body_of(Hello{});
-  const auto load = body_of(Load{"asi", "x.gau"});
+  const auto load = body_of(Load{"x.gau"});
+  // kind, 2 empty lists, tracing, 1 call {gauge 4 bytes, action}, want_states.
   const auto release = body_of([] {
     Sync s;
-    s.action = Action::Release;
+    s.calls = {{0, Action::Release, 0, 0, {}}};
     return s;
   }());
   const auto fault = body_of(Fault{"x.gau: broken", 1});
   // The last element's kind is the byte before the bitmaps' count.
-  const auto one_element = body_of(Loaded{"g", {ElementDescription{}}, {}});
+  const auto one_element = body_of(Loaded{0, GaugeDescription{"", "", "g", 0, 0, 0, 0, {ElementDescription{}}}, {}});
   struct Case {
     const char* what;
     std::vector<std::uint8_t> body;
@@ -178,11 +190,12 @@ TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
       {"unknown kind", {0x7F}, "unknown message kind 127"},
       {"hello cut short", cut(hello, 1), "the message ends early"},
       {"bytes after the end", with(hello, {0}), "1 bytes after the end of the message"},
-      // The name's length says 200 bytes, the message has 12.
+      // The path's length says 200 bytes, the message has 9.
       {"string past the end", patched(load, 1, 200), "a count of 200 past the end of the message"},
       {"list past the end", patched(release, 1, 0xFF), "past the end of the message"},
-      {"unknown action", patched(release, 13, 9), "unknown action 9"},
-      {"flag neither 0 nor 1", patched(release, 14, 2), "a flag that is neither 0 nor 1"},
+      {"unknown action", patched(release, 18, 9), "unknown action 9"},
+      {"no action", patched(release, 18, 0), "unknown action 0"},
+      {"flag neither 0 nor 1", patched(release, 19, 2), "a flag that is neither 0 nor 1"},
       {"fault cut inside its line", cut(fault, 6), "a count of 13 past the end of the message"},
       {"unknown element kind", patched(one_element, one_element.size() - 5, 9), "an alternative 9 of 5"},
   };

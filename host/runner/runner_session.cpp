@@ -1,0 +1,134 @@
+#include "runner_session.h"
+
+#include <cstring>
+
+#include "module_error.h"
+#include "runner_module.h"
+#include "trace.h"
+
+namespace panelsim::runner {
+namespace {
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+Loaded RunnerSession::load(const std::string& path, RunnerModule& module) {
+  if (!client_) {
+    client_ = std::make_unique<RunnerClient>(runner_, path);
+    first_path_ = path;
+  }
+  deliver();  // what is held goes first: a fault it meets is about its own gauges
+  Loaded loaded = client_->load(path);
+  modules_[loaded.gauge] = &module;
+  return loaded;
+}
+
+void RunnerSession::forget(std::uint32_t gauge) {
+  modules_.erase(gauge);
+  Call unload;
+  unload.gauge = gauge;
+  unload.action = Action::Unload;
+  queue(std::move(unload));
+}
+
+void RunnerSession::call(ModuleHost& host, Call call) {
+  simulator_ = &host.simulator();
+  tracing_ = host.tracing();
+  if (const auto found = modules_.find(call.gauge); found != modules_.end()) found->second->changed();
+  held_.push_back({std::move(call), &host, host.update()});
+  if (!host.may_hold() || held_.size() >= MostHeld) deliver();
+}
+
+bool RunnerSession::press(ModuleHost& host, Call call) {
+  simulator_ = &host.simulator();
+  tracing_ = host.tracing();
+  if (const auto found = modules_.find(call.gauge); found != modules_.end()) found->second->changed();
+  held_.push_back({std::move(call), &host, host.update()});
+  deliver();
+  if (pressed_.size() != 1) garbled("answers a click with " + std::to_string(pressed_.size()) + " results");
+  return pressed_.front() != 0;
+}
+
+RunnerSession::Changes RunnerSession::changes_since_sent() const {
+  Changes changes;
+  if (simulator_ == nullptr) return changes;
+  for (const auto& [token, value] : simulator_->variables()) {
+    const auto sent = sent_variables_.find(token);
+    // Compared as bits: a NaN the scenario set is sent once, and -0 apart from 0.
+    if (sent == sent_variables_.end() || !same_bits(sent->second, value)) changes.variables.push_back({token, value});
+  }
+  for (const auto& [name, value] : simulator_->named_variables()) {
+    const auto sent = sent_named_.find(name);
+    if (sent == sent_named_.end() || sent->second != value) changes.named.push_back({name, value});
+  }
+  return changes;
+}
+
+void RunnerSession::deliver(bool states) {
+  if (!client_ || (held_.empty() && !states)) return;
+  Sync request;
+  Changes changes = changes_since_sent();
+  for (const VariableChange& v : changes.variables) sent_variables_[v.token] = v.value;
+  for (const NamedChange& n : changes.named) sent_named_[n.name] = n.value;
+  request.variables = std::move(changes.variables);
+  request.named = std::move(changes.named);
+  request.tracing = tracing_;
+  request.want_states = states;
+  std::vector<Held> calls = std::move(held_);
+  held_.clear();
+  request.calls.reserve(calls.size());
+  for (const Held& h : calls) request.calls.push_back(h.call);
+  take(client_->sync(request), calls);
+}
+
+void RunnerSession::take(Synced reply, std::vector<Held>& calls) {
+  const std::map<std::uint32_t, double> before =
+      simulator_ != nullptr ? simulator_->variables() : std::map<std::uint32_t, double>{};
+  for (Report& report : reply.reports) {
+    if (report.call >= calls.size() || calls[report.call].host == nullptr)
+      garbled("reports call " + std::to_string(report.call) + ", which was not one to report");
+    const Held& h = calls[report.call];
+    if (auto* row = std::get_if<RowReport>(&report.what)) {
+      const char* event = trace_event(row->event);
+      if (event == nullptr) garbled("reports an event \"" + row->event + "\", which the trace does not know");
+      h.host->observe({row->element, event, std::move(row->value), std::move(row->detail), h.update});
+    } else {
+      const auto& key = std::get<KeyReport>(report.what);
+      h.host->key_event(key.id, key.parameter, h.update);
+    }
+  }
+  // The key events have changed the variables here as they did the runner's copy.
+  if (simulator_ != nullptr) {
+    for (const auto& [token, value] : simulator_->variables()) {
+      const auto old = before.find(token);
+      if (old == before.end() || !same_bits(old->second, value)) sent_variables_[token] = value;
+    }
+  }
+  for (const NamedChange& n : reply.named) {
+    sent_named_[n.name] = n.value;
+    if (simulator_ != nullptr) simulator_->set_named(n.name, n.value);
+  }
+  pressed_ = std::move(reply.pressed);
+  for (GaugeState& state : reply.states) {
+    const auto found = modules_.find(state.gauge);
+    if (found == modules_.end()) garbled("holds the state of gauge " + std::to_string(state.gauge) + ", not loaded");
+    found->second->take(std::move(state));
+  }
+}
+
+void RunnerSession::garbled(const std::string& what) const {
+  throw ModuleError(first_path_, "the runner's reply " + what);
+}
+
+ModuleOpenerFactory runner_opener(const std::string& runner) {
+  return [runner]() -> ModuleOpener {
+    auto session = std::make_shared<RunnerSession>(runner);
+    return [session](const std::string& path) -> std::unique_ptr<GaugeModule> {
+      if (!runs_out_of_process(path)) return open_gauge_module(path);
+      return std::make_unique<RunnerModule>(session, path);
+    };
+  };
+}
+
+}  // namespace panelsim::runner
