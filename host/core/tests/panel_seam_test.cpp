@@ -2,6 +2,7 @@
 // and reports observations and key events, as a module in another process would.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,111 @@ TEST(PanelSeam, OneGaugePerLoadedModule) {
   } catch (const ModuleError& e) {
     EXPECT_STREQ(e.what(), "one.gau: is already on the panel as gauge a (one gauge per loaded module)");
   }
+}
+
+// A module that holds its updates back while the panel allows it, as the runner's modules do:
+// the updates of every module of one group are carried out together, in order, on deliver().
+struct HoldGroup {
+  std::vector<std::function<void()>> held;
+  void deliver() {
+    std::vector<std::function<void()>> now = std::move(held);
+    held.clear();
+    for (auto& call : now) call();
+  }
+};
+
+class HoldingModule final : public GaugeModule {
+ public:
+  HoldingModule(std::string key, HoldGroup& group) : group_(group) {
+    description_.path = key + ".gau";
+    description_.module_key = key;
+    description_.name = key;
+    description_.elements.emplace_back();
+    states_.resize(1);
+  }
+
+  const GaugeDescription& description() const override { return description_; }
+  std::span<const std::uint8_t> bitmap(std::int32_t) const override { return {}; }
+  void start(ModuleHost&) override {}
+  void update(ModuleHost& host) override {
+    auto call = [&host, update = host.update()] {
+      host.observe({0, "value", std::to_string(update), {}, update});
+      if (host.simulator().variable(gauge::TokenAirspeed) > 200) host.key_event(gauge::KeyYawDamperFast, 0, update);
+    };
+    if (host.may_hold()) {
+      group_.held.push_back(call);
+    } else {
+      call();
+    }
+  }
+  void stop(ModuleHost&) override {}
+  bool press(ModuleHost&, int, int) override { return false; }
+  void repeat(ModuleHost&) override {}
+  void release() override {}
+  void set_failures(const std::set<std::uint32_t>&) override {}
+  std::span<const ElementState> states() const override {
+    group_.deliver();
+    return states_;
+  }
+  std::vector<BoundVariableInfo> bound_variables() const override { return {}; }
+  std::vector<MouseAreaInfo> mouse_areas() const override { return {}; }
+  const void* hold_group() const override { return &group_; }
+  void deliver() override { group_.deliver(); }
+
+ private:
+  HoldGroup& group_;
+  GaugeDescription description_;
+  std::vector<ElementState> states_;
+};
+
+struct HoldingPanel {
+  HoldGroup group;
+  std::vector<std::string> rows;
+  Trace trace;
+  Panel panel{trace};
+
+  HoldingPanel() {
+    trace.observer = [this](const TraceRow& r) {
+      rows.push_back(std::to_string(r.update) + "," + r.gauge + "," + r.event + "," + r.value);
+    };
+    panel.add_gauge("a", std::make_unique<HoldingModule>("one", group));
+    panel.add_gauge("b", std::make_unique<HoldingModule>("two", group));
+  }
+};
+
+TEST(PanelSeam, GaugesOfOneGroupHoldTheirUpdatesUntilThePanelNeedsThem) {
+  HoldingPanel p;
+  p.panel.tick();
+  p.panel.tick();
+  EXPECT_TRUE(p.rows.empty());
+  EXPECT_EQ(p.group.held.size(), 4u);
+  // Reaching for the simulator carries them out first, each row at its own update.
+  p.panel.simulator().set_variable(gauge::TokenAirspeed, 250);
+  const std::vector<std::string> first = {"1,a,value,1", "1,b,value,1", "2,a,value,2", "2,b,value,2"};
+  EXPECT_EQ(p.rows, first);
+  p.panel.tick();
+  EXPECT_EQ(p.panel.simulator().key_log().size(), 2u);
+  EXPECT_EQ(p.rows.back(), "3,b,key,0");
+}
+
+TEST(PanelSeam, AGaugeOfNoGroupOnThePanelStopsTheHolding) {
+  std::vector<std::string> calls;  // outlives the panel, whose end the module logs
+  HoldingPanel p;
+  p.panel.add_gauge("c", std::make_unique<ScriptedModule>("three", calls));
+  p.panel.tick();
+  EXPECT_TRUE(p.group.held.empty());
+  const std::vector<std::string> in_panel_order = {"1,a,value,1", "1,b,value,1", "1,c,visible,1"};
+  EXPECT_EQ(p.rows, in_panel_order);
+}
+
+TEST(PanelSeam, AGaugeTakenOffReportsWhatItHeldFirst) {
+  HoldingPanel p;
+  p.panel.tick();
+  p.panel.remove_gauge("b");
+  const std::vector<std::string> held = {"1,a,value,1", "1,b,value,1"};
+  EXPECT_EQ(p.rows, held);
+  p.panel.tick();
+  EXPECT_EQ(p.group.held.size(), 1u);  // alone in its group, the gauge left holds again
 }
 
 }  // namespace
