@@ -46,6 +46,15 @@ void from_panel(const std::string& path, int window, const ModuleSearch& search,
   options.window = std::move(layout);
 }
 
+// A scenario's module that is not there is the scenario's fault at its line, as in a replay.
+std::string module_of(const PlanGauge& g, const ModuleSearch& search) {
+  try {
+    return search.resolve(g.module);
+  } catch (const ModuleNotFound& e) {
+    throw ModuleError(g.origin.empty() ? g.module : g.origin, e.what());
+  }
+}
+
 // The scenario's gauges and its inputs before the first update.
 void from_scenario(const std::string& path, const ModuleSearch& search, LiveOptions& options) {
   const Scenario scenario = load_scenario(path);
@@ -54,8 +63,7 @@ void from_scenario(const std::string& path, const ModuleSearch& search, LiveOpti
   if (!scenario.panel.empty()) {
     from_panel(scenario.panel, scenario.window, search, options);
   } else {
-    for (const PlanGauge& g : scenario.plan.gauges)
-      options.gauges.push_back({g.name, search.resolve(g.module), g.x, g.y});
+    for (const PlanGauge& g : scenario.plan.gauges) options.gauges.push_back({g.name, module_of(g, search), g.x, g.y});
   }
   for (const PlanStep& step : scenario.plan.steps) {
     if (std::holds_alternative<UpdateStep>(step)) break;
@@ -108,7 +116,7 @@ int live_command(const LiveCommand& command) {
         return ExitOk;
       },
       on_fault<PlanError>(ExitBadScenario), on_fault<PanelConfigError>(ExitBadScenario),
-      on_fault<ModuleError>(ExitModuleFault));
+      on_fault<ModuleError>(ExitModuleFault), on_fault<ModuleNotFound>(ExitModuleFault));
   if (gathered != ExitOk) return gathered;
 
   // Ctrl-C is taken by this thread alone, so the panel and the server stop in order.

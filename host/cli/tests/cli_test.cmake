@@ -178,13 +178,16 @@ if(NOT visible_every EQUAL 60 OR NOT visible_again LESS 20)
   message(FATAL_ERROR "visible rows: ${visible_again} by default (changes only), ${visible_every} with --every-visible")
 endif()
 
-# Outputs that cannot be written, and a plan's module missing: the plan's own line.
+# Outputs that cannot be written, and a module missing: the plan's or the scenario's own line.
+file(WRITE ${WORK}/live_missing.yaml "gauges:\n  - {name: inst, module: test_instrumentz}\n")
 set(bad_outputs
   "5|compile good.yaml -o no-such-folder/plan.txt|no-such-folder/plan.txt: cannot write: No such file or directory"
   "5|run again/plan.txt -o no-such-folder/trace.csv|no-such-folder/trace.csv: cannot write: No such file or directory"
   "5|replay good.yaml -o good.yaml|good.yaml/frames: cannot make the folder: Not a directory"
   "2|panel good.yaml -o panel.jpg|panelsim: panel.jpg: panel writes PNG pictures only\; name the file .png"
-  "1|run again/plan.txt -o trace.csv|again/plan.txt:2: no module test_instruments: looked for test_instruments, test_instruments.so, test_instruments.gau in again (give its folder with --module-dir, or its file with --module test_instruments=PATH)")
+  "1|run again/plan.txt -o trace.csv|again/plan.txt:2: no module test_instruments: looked for test_instruments, test_instruments.so, test_instruments.gau in again (give its folder with --module-dir, or its file with --module test_instruments=PATH)"
+  "1|live live_missing.yaml --module-dir no-such-folder|live_missing.yaml:2:26: no module test_instrumentz: looked for test_instrumentz, test_instrumentz.so, test_instrumentz.gau in no-such-folder, . (give its folder with --module-dir, or its file with --module test_instrumentz=PATH)"
+  "1|live test_instrumentz|no module test_instrumentz: looked for test_instrumentz, test_instrumentz.so, test_instrumentz.gau in . (give its folder with --module-dir, or its file with --module test_instrumentz=PATH)")
 foreach(entry IN LISTS bad_outputs)
   string(REGEX MATCH "^([0-9]+)\\|([^|]*)\\|(.*)$" _ "${entry}")
   separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_2}")
