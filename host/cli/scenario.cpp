@@ -36,7 +36,7 @@ struct Event {
 const std::vector<std::string> TopKeys = {"rate", "size",     "gauges",  "panel", "window",
                                           "set",  "timeline", "updates", "frames"};
 const std::vector<std::string> GaugeKeys = {"name", "module", "at"};
-const std::vector<std::string> EventKeys = {"at", "set", "click", "fail", "brightness", "frame"};
+const std::vector<std::string> EventKeys = {"at", "set", "click", "fail", "brightness", "frame", "reload"};
 const std::vector<std::string> ClickKeys = {"gauge", "x", "y", "hold"};
 
 std::string listed(const std::vector<std::string>& keys) {
@@ -233,7 +233,8 @@ class Compiler {
   }
 
   void event(const YAML::Node& node, const Plan& plan) {
-    if (!node.IsMap() || !node["at"]) fail(node, "an event is {at: N, and one of set, click, fail, brightness, frame}");
+    if (!node.IsMap() || !node["at"])
+      fail(node, "an event is {at: N, and one of set, click, fail, brightness, frame, reload}");
     keys(node, EventKeys, "an event");
     const long at = time(node["at"], "at");
     int actions = 0;
@@ -276,6 +277,10 @@ class Compiler {
         const double b = number(value, "brightness");
         if (!(b >= 0 && b <= 1)) fail(value, "brightness: 0 to 1");
         add(at, BrightnessStep{b});
+      } else if (key == "reload") {
+        const std::string gauge = scalar(value, "reload gauge");
+        if (!known_gauge(plan, gauge)) fail(value, "reload of unknown gauge " + gauge);
+        add(at, ReloadStep{gauge}, 0, where(value));
       } else if (key == "frame") {
         const std::string label = scalar(value, "frame");
         if (!word(label) || label.find('/') != std::string::npos)

@@ -80,6 +80,8 @@ class Panel {
   // at `index` in panel order is started when the panel has started.
   void remove_gauge(const std::string& name);
   PanelGauge& insert_gauge(std::size_t index, const std::string& name, const std::string& path, gauge::PixelPoint at);
+  // The gauge's module loaded again from its file, in its place (both of the above).
+  void reload_gauge(const std::string& name);
   const std::vector<std::unique_ptr<PanelGauge>>& gauges() const { return gauges_; }
 
   // How the panel opens its modules (module_interface.h); unset: each in this process.

@@ -80,6 +80,7 @@ struct Writer {
   void operator()(const BrightnessStep& s) { out << "brightness " << format_real(s.value) << '\n'; }
   void operator()(const PressStep& s) { out << "press " << s.gauge << ' ' << s.x << ' ' << s.y << '\n'; }
   void operator()(const ReleaseStep&) { out << "release\n"; }
+  void operator()(const ReloadStep& s) { out << "reload " << s.gauge << '\n'; }
   void operator()(const UpdateStep& s) { out << "update " << s.count << '\n'; }
   void operator()(const FrameStep& s) { out << "frame " << s.label << '\n'; }
 };
@@ -189,6 +190,12 @@ Plan read_plan(std::istream& in, const std::string& file) {
       plan.steps.push_back(p);
     } else if (verb == "release") {
       plan.steps.push_back(ReleaseStep{});
+    } else if (verb == "reload") {
+      ReloadStep step{r.word("gauge name")};
+      bool known = false;
+      for (const PlanGauge& g : plan.gauges) known = known || g.name == step.gauge;
+      if (!known) r.fail("reload of unknown gauge " + step.gauge);
+      plan.steps.push_back(step);
     } else if (verb == "update") {
       const long count = r.integer<long>("update count", 1, MaxPlanUpdates);
       if (count > MaxPlanUpdates - total)

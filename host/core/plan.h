@@ -10,6 +10,8 @@
 //   brightness VALUE             panel night dimming, 0 to 1
 //   press GAUGE X Y              press the mouse at a gauge pixel
 //   release                      let the mouse go
+//   reload GAUGE                 the gauge's module loaded again in its place: killed, loaded
+//                                from its file, installed and initialized, the rest untouched
 //   update COUNT                 COUNT panel updates
 //   frame LABEL                  a picture of the panel now (hosts without drawing skip it)
 //   frames EVERY                 also a picture every EVERY updates, labelled update_N, after
@@ -56,6 +58,9 @@ struct PressStep {
   int x, y;
 };
 struct ReleaseStep {};
+struct ReloadStep {
+  std::string gauge;
+};
 struct UpdateStep {
   long count;
 };
@@ -63,8 +68,8 @@ struct FrameStep {
   std::string label;
 };
 
-using PlanStep =
-    std::variant<SetStep, NamedStep, FailStep, BrightnessStep, PressStep, ReleaseStep, UpdateStep, FrameStep>;
+using PlanStep = std::variant<SetStep, NamedStep, FailStep, BrightnessStep, PressStep, ReleaseStep, ReloadStep,
+                              UpdateStep, FrameStep>;
 
 // Far beyond any replay (more than two months at 18 updates per second).
 inline constexpr long MaxPlanUpdates = 100000000;

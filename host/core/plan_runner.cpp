@@ -22,6 +22,7 @@ struct EventRunner {
   void operator()(const BrightnessStep& s) { panel.brightness = s.value; }
   void operator()(const PressStep& s) { panel.press(s.gauge, s.x, s.y); }
   void operator()(const ReleaseStep&) { panel.release(); }
+  void operator()(const ReloadStep& s) { panel.reload_gauge(s.gauge); }
   void operator()(const UpdateStep&) {}
   void operator()(const FrameStep& s) {
     if (hooks.frame) hooks.frame(panel, s.label);

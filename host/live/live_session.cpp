@@ -326,6 +326,8 @@ void LiveSession::load(Slot& slot) {
     slot.running = copy;
     slot.error.clear();
     message_ = slot.gauge.name + ": reloaded " + fs::path(slot.gauge.path).filename().string();
+    std::lock_guard lock(record_mutex_);
+    recording_.add(updates_, ReloadStep{slot.gauge.name});
   } catch (const ModuleError& e) {
     slot.error = readable(e.what());
     message_ = slot.gauge.name + ": " + slot.error;

@@ -49,6 +49,10 @@ struct EventWriter {
         << s.gauge << YAML::Key << "x" << YAML::Value << s.x << YAML::Key << "y" << YAML::Value << s.y << YAML::Key
         << "hold" << YAML::Value << release_time(events, index, updates) - at << YAML::EndMap << YAML::EndMap;
   }
+  void operator()(const ReloadStep& s) {
+    begin(events[index].first);
+    out << YAML::Key << "reload" << YAML::Value << s.gauge << YAML::EndMap;
+  }
   // Releases are written with their press; the rest are not inputs.
   void operator()(const ReleaseStep&) {}
   void operator()(const UpdateStep&) {}

@@ -71,9 +71,10 @@ endforeach()
 set(g "gauges:\n  - {name: inst, module: test_instruments}\n")
 set(bad_scenarios
   "4|gauges: []|:1:9: gauges: a list of at least one gauge"
-  "4|${g}timeline:\n  - {at: 2, jump: 1}|:4:13: unknown key 'jump' in an event (its keys: at, set, click, fail, brightness, frame)"
+  "4|${g}timeline:\n  - {at: 2, jump: 1}|:4:13: unknown key 'jump' in an event (its keys: at, set, click, fail, brightness, frame, reload)"
   "4|${g}set: {61: fast}|:3:11: value: 'fast' is not a number"
   "4|${g}timeline:\n  - {at: 1, click: {gauge: b, x: 1, y: 1}}|:4:28: click on unknown gauge b"
+  "4|${g}timeline:\n  - {at: 1, reload: b}|:4:21: reload of unknown gauge b"
   "4|${g}timeline:\n  - {at: 1, fail: {6: maybe}}|:4:23: failure state must be on or off"
   "4|gauges:\n  - {name: a\n|:4:1: end of map flow not found"
   "4|colour: red\n${g}|:1:1: unknown key 'colour' in a scenario (its keys: rate, size, gauges, panel, window, set, timeline, updates, frames)"

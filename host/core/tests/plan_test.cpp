@@ -24,6 +24,7 @@ const char* const Sample =
     "press nav1 80 110\n"
     "update 3\n"
     "release\n"
+    "reload nav1\n"
     "frame after_swap\n"
     "update 2\n";
 
@@ -48,6 +49,8 @@ TEST(Plan, BadLinesGiveFileLineAndWhat) {
       {"panelsim-plan 1\ngauge a m 0 0\n\nset 61\n", "p.plan:4: missing value"},
       {"panelsim-plan 1\ngauge a m 0 0\nfail 1 maybe\n", "p.plan:3: failure state 'maybe' is not on or off"},
       {"panelsim-plan 1\ngauge a m 0 0\npress b 1 1\n", "p.plan:3: press on unknown gauge b"},
+      {"panelsim-plan 1\ngauge a m 0 0\nreload b\n", "p.plan:3: reload of unknown gauge b"},
+      {"panelsim-plan 1\ngauge a m 0 0\nreload\n", "p.plan:3: missing gauge name"},
       {"panelsim-plan 1\ngauge a m 0 0\njump 3\n", "p.plan:3: unknown step 'jump'"},
       {"panelsim-plan 1\ngauge a m 0 0\nrelease now\n", "p.plan:3: unexpected 'now'"},
   };
