@@ -171,6 +171,10 @@ class Compiler {
     return integer(node, what, 0, MaxPlanUpdates);
   }
 
+  static bool path_text(const std::string& s) {
+    return !s.empty() && s.front() != ' ' && s.back() != ' ' &&
+           std::none_of(s.begin(), s.end(), [](unsigned char c) { return c < ' '; });
+  }
   static bool word(const std::string& s) {
     return !s.empty() && std::none_of(s.begin(), s.end(), [](unsigned char c) { return c <= ' ' || c == '#'; });
   }
@@ -183,7 +187,10 @@ class Compiler {
     g.origin = where(node["module"] ? node["module"] : node);
     g.module = node["module"] ? scalar(node["module"], "module") : g.name;
     if (!word(g.name)) fail(node["name"], "gauge name '" + g.name + "' must be one word");
-    if (!word(g.module)) fail(node["module"], "module '" + g.module + "' must be one word");
+    if (!path_text(g.module)) {
+      fail(node["module"],
+           "module '" + excerpt(g.module) + "' must be a file name or path that neither begins nor ends with a space");
+    }
     if (node["at"]) std::tie(g.x, g.y) = pair(node["at"], "at");
     for (const PlanGauge& other : plan.gauges) {
       if (other.name == g.name) fail(node, "gauge " + g.name + " named twice");

@@ -1,5 +1,6 @@
 #include "plan.h"
 
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <set>
@@ -64,6 +65,22 @@ struct LineReader {
     if (next != words.size()) fail("unexpected '" + excerpt(words[next]) + "'");
   }
 };
+
+// The text from the start of word `first` to the end of word `last`, spaces inside kept: a
+// module's path may hold spaces, and stands between a gauge's name and its position.
+std::string words_from_to(const std::string& line, std::size_t first, std::size_t last) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  for (std::size_t at = 0; at < line.size();) {
+    if (std::isspace(static_cast<unsigned char>(line[at]))) {
+      ++at;
+      continue;
+    }
+    const std::size_t begin = at;
+    while (at < line.size() && !std::isspace(static_cast<unsigned char>(line[at]))) ++at;
+    spans.emplace_back(begin, at);
+  }
+  return line.substr(spans[first].first, spans[last].second - spans[first].first);
+}
 
 std::vector<std::string> split(const std::string& line) {
   std::istringstream in(line);
@@ -151,7 +168,12 @@ Plan read_plan(std::istream& in, const std::string& file) {
     if (verb == "gauge") {
       PlanGauge g;
       g.name = r.word("gauge name");
-      g.module = r.word("module");
+      if (r.words.size() > 5) {
+        g.module = words_from_to(text, 2, r.words.size() - 3);
+        r.next = r.words.size() - 2;
+      } else {
+        g.module = r.word("module");
+      }
       g.x = r.integer<int>("x");
       g.y = r.integer<int>("y");
       g.origin = file + ":" + std::to_string(number);

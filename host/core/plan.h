@@ -3,7 +3,8 @@
 //
 //   panelsim-plan 1
 //   size WIDTH HEIGHT            the panel's size in pixels (default: around the gauges)
-//   gauge NAME MODULE X Y        a gauge on the panel (MODULE: a module name or path)
+//   gauge NAME MODULE X Y        a gauge on the panel (MODULE: a module name or path, which may
+//                                hold spaces but neither begins nor ends with one)
 //   set TOKEN VALUE              a host variable (VALUE: a real in shortest form)
 //   named NAME VALUE             a panel variable (32-bit integer)
 //   fail CODE on|off             a failure code

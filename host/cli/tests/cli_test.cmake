@@ -75,6 +75,7 @@ set(bad_scenarios
   "4|${g}set: {61: fast}|:3:11: value: 'fast' is not a number"
   "4|${g}timeline:\n  - {at: 1, click: {gauge: b, x: 1, y: 1}}|:4:28: click on unknown gauge b"
   "4|${g}timeline:\n  - {at: 1, reload: b}|:4:21: reload of unknown gauge b"
+  "4|gauges:\n  - {name: a, module: \" m.so\"}|:2:23: module ' m.so' must be a file name or path that neither begins nor ends with a space"
   "4|${g}timeline:\n  - {at: 1, fail: {6: maybe}}|:4:23: failure state must be on or off"
   "4|gauges:\n  - {name: a\n|:4:1: end of map flow not found"
   "4|colour: red\n${g}|:1:1: unknown key 'colour' in a scenario (its keys: rate, size, gauges, panel, window, set, timeline, updates, frames)"

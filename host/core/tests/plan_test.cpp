@@ -37,6 +37,16 @@ TEST(Plan, ReadsAndWritesBackTheSameText) {
   EXPECT_EQ(std::get<SetStep>(plan.steps[1]).value, 0.1 + 0.2);
 }
 
+TEST(Plan, AModulePathMayHoldSpaces) {
+  const std::string text = "panelsim-plan 1\ngauge nav1 /home/pilot/my  gauges/nav 1.gau -3 20\nupdate 1\n";
+  const Plan plan = parse(text);
+  ASSERT_EQ(plan.gauges.size(), 1u);
+  EXPECT_EQ(plan.gauges[0].module, "/home/pilot/my  gauges/nav 1.gau");
+  EXPECT_EQ(plan.gauges[0].x, -3);
+  EXPECT_EQ(plan.gauges[0].y, 20);
+  EXPECT_EQ(write_plan(plan), text);
+}
+
 TEST(Plan, BadLinesGiveFileLineAndWhat) {
   struct {
     const char* text;

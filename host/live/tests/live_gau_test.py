@@ -1,7 +1,9 @@
-"""`panelsim live` on a real 32-bit module, run by the runner under Wine: frames reach the page's
-stream, the layout shows the module's mouse areas and the variables it reads, a press on the
-transfer button swaps the frequencies (the key event in the live trace), and Ctrl-C ends the
-server and its runner.
+"""`panelsim live` on a real 32-bit module, run by the runner under Wine, from a folder whose
+name has a space: frames reach the page's stream, the layout shows the module's mouse areas and
+the variables it reads, a press on the transfer button swaps the frequencies (the key event in
+the live trace), a rewritten module file is loaded again in the runner, the recording replays
+to the live trace, a file that no longer loads shows its error, and Ctrl-C ends the server and
+its runner.
 
 live_gau_test.py PANELSIM RUNNER GAU_MODULE WORKDIR"""
 
@@ -9,15 +11,18 @@ import http.client
 import json
 import os
 import shutil
+import subprocess
 import sys
 import time
 
-from live_process import LiveProcess, wait_until
+from live_process import LiveProcess, copy_file, wait_until
 
 panelsim, runner, module, work = sys.argv[1:5]
 shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-live = LiveProcess(panelsim, [os.path.abspath(module), "--runner", runner, "--trace", "live.csv"], cwd=work)
+os.makedirs(os.path.join(work, "my gauges"))
+gau = os.path.join(work, "my gauges", os.path.basename(module))
+shutil.copyfile(module, gau)
+live = LiveProcess(panelsim, [gau, "--runner", runner, "--trace", "live.csv"], cwd=work)
 host = {"Host": f"127.0.0.1:{live.port}"}
 failures = []
 
@@ -40,6 +45,34 @@ def post(body):
 def rows():
     with open(os.path.join(work, "live.csv")) as f:
         return f.read().splitlines()
+
+
+def swaps():
+    return [r for r in rows() if ",key," in r and r.endswith(",0x100AC nav1_swap")]
+
+
+class Events:
+    """The page's event stream: the latest state and layout as they come."""
+
+    def __init__(self):
+        self.connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
+        self.connection.request("GET", "/events", headers=host)
+        self.stream = self.connection.getresponse()
+        self.state, self.layout = {}, {}
+
+    def wait(self, condition, timeout, what):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            line = self.stream.fp.readline()
+            for name in ("state", "layout"):
+                if line.startswith(f"event: {name}".encode()):
+                    setattr(self, name, json.loads(self.stream.fp.readline().decode().removeprefix("data: ")))
+            if condition(self):
+                return
+        raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+
+    def close(self):
+        self.connection.close()
 
 
 stream = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
@@ -67,9 +100,53 @@ if "nav1_active" not in read:
 post({"do": "press", "x": TRANSFER[0], "y": TRANSFER[1]})
 post({"do": "release"})
 try:
-    wait_until(lambda: any(",key," in r and r.endswith(",0x100AC nav1_swap") for r in rows()), 10, "the swap in the trace")
+    wait_until(lambda: len(swaps()) == 1, 10, "the swap in the trace")
 except AssertionError as e:
     failures.append(str(e))
+
+# The module rewritten: loaded again in the runner, and it swaps again.
+page = Events()
+try:
+    copy_file(module, gau)
+    page.wait(lambda p: "reloaded" in p.state.get("message", ""), 10, "the reload message")
+    post({"do": "press", "x": TRANSFER[0], "y": TRANSFER[1]})
+    post({"do": "release"})
+    wait_until(lambda: len(swaps()) == 2, 10, "the swap of the module loaded again")
+except AssertionError as e:
+    failures.append(str(e))
+
+# The recording, with its reload, replays to the live trace.
+post({"do": "pause", "on": True})
+time.sleep(0.3)
+connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=20)
+connection.request("POST", "/api/record", headers=host)
+recorded = json.loads(connection.getresponse().read())
+connection.close()
+replay = subprocess.run([panelsim, "replay", recorded["path"], "-o", os.path.join(work, "replay"), "--runner", runner],
+                        capture_output=True, text=True, timeout=60)
+if replay.returncode != 0:
+    failures.append(f"the recording does not replay: {replay.stderr.strip()}")
+elif "reload:" not in recorded["scenario"]:
+    failures.append(f"the recording has no reload: {recorded['scenario']}")
+else:
+    with open(os.path.join(work, "replay", "trace.csv")) as f:
+        replayed = f.read().splitlines()
+    if replayed != rows():
+        failures.append(f"the replay's trace ({len(replayed)} rows) differs from the live one ({len(rows())} rows)")
+post({"do": "pause", "on": False})
+
+# A file that no longer loads: its error shown; a good one again brings the gauge back.
+try:
+    with open(gau + ".new", "wb") as out:
+        out.write(b"MZ but no module\n")
+    os.replace(gau + ".new", gau)
+    page.wait(lambda p: any(g.get("error") for g in p.layout.get("gauges", [])), 10, "the load error")
+    copy_file(module, gau)
+    page.wait(lambda p: p.layout.get("gauges") and not any(g.get("error") for g in p.layout["gauges"]), 10,
+              "the gauge back")
+except AssertionError as e:
+    failures.append(str(e))
+page.close()
 
 helpers = children(live.process.pid)
 status = live.stop(timeout=20)
@@ -80,5 +157,5 @@ if left:
     failures.append(f"processes left running after Ctrl-C: {left}")
 for f in failures:
     print("FAILED:", f)
-print(f"{5 - min(5, len(failures))} passed, {len(failures)} failed")
+print(f"{9 - min(9, len(failures))} passed, {len(failures)} failed")
 sys.exit(1 if failures else 0)
