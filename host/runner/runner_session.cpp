@@ -32,19 +32,20 @@ void RunnerSession::forget(std::uint32_t gauge) {
   queue(std::move(unload));
 }
 
-void RunnerSession::call(ModuleHost& host, Call call) {
+void RunnerSession::hold(ModuleHost& host, Call call) {
   simulator_ = &host.simulator();
   tracing_ = host.tracing();
   if (const auto found = modules_.find(call.gauge); found != modules_.end()) found->second->changed();
   held_.push_back({std::move(call), &host, host.update()});
+}
+
+void RunnerSession::call(ModuleHost& host, Call call) {
+  hold(host, std::move(call));
   if (!host.may_hold() || held_.size() >= MostHeld) deliver();
 }
 
 bool RunnerSession::press(ModuleHost& host, Call call) {
-  simulator_ = &host.simulator();
-  tracing_ = host.tracing();
-  if (const auto found = modules_.find(call.gauge); found != modules_.end()) found->second->changed();
-  held_.push_back({std::move(call), &host, host.update()});
+  hold(host, std::move(call));
   deliver();
   if (pressed_.size() != 1) garbled("answers a click with " + std::to_string(pressed_.size()) + " results");
   return pressed_.front() != 0;

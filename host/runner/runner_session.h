@@ -52,6 +52,7 @@ class RunnerSession {
     std::vector<NamedChange> named;
   };
 
+  void hold(ModuleHost& host, Call call);  // a call with reports, held until sent
   Changes changes_since_sent() const;
   void take(Synced reply, std::vector<Held>& calls);
   [[noreturn]] void garbled(const std::string& what) const;
