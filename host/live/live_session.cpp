@@ -264,6 +264,7 @@ bool LiveSession::apply(const LiveInput& input) {
 void LiveSession::update() {
   try {
     panel_->tick();
+    panel_->deliver();  // a gauge run elsewhere faults here, not in the drawing
   } catch (const ModuleError& e) {
     fault(e.what());
   }

@@ -5,7 +5,10 @@ the live trace), a rewritten module file is loaded again in the runner, the reco
 to the live trace, a file that no longer loads shows its error, and Ctrl-C ends the server and
 its runner.
 
-live_gau_test.py PANELSIM RUNNER GAU_MODULE WORKDIR"""
+A module that faults inside the runner leaves the panel with its error shown, and the other
+gauge runs on.
+
+live_gau_test.py PANELSIM RUNNER GAU_MODULE FAULTING_GAU_MODULE WORKDIR"""
 
 import http.client
 import json
@@ -17,7 +20,7 @@ import time
 
 from live_process import LiveProcess, copy_file, wait_until
 
-panelsim, runner, module, work = sys.argv[1:5]
+panelsim, runner, module, faulting, work = sys.argv[1:6]
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(os.path.join(work, "my gauges"))
 gau = os.path.join(work, "my gauges", os.path.basename(module))
@@ -56,7 +59,7 @@ class Events:
 
     def __init__(self):
         self.connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
-        self.connection.request("GET", "/events", headers=host)
+        self.connection.request("GET", "/events", headers={"Host": f"127.0.0.1:{live.port}"})
         self.stream = self.connection.getresponse()
         self.state, self.layout = {}, {}
 
@@ -155,7 +158,22 @@ if status != 0:
 left = [pid for pid in helpers if os.path.exists(f"/proc/{pid}")]
 if left:
     failures.append(f"processes left running after Ctrl-C: {left}")
+# A module whose update faults in the runner: it stops, with its error; the radio runs on.
+live = LiveProcess(panelsim, [gau, faulting, "--runner", runner], cwd=work)
+page = Events()
+try:
+    page.wait(lambda p: "stopped" in p.state.get("message", ""), 10, "the faulting gauge stopped")
+    if "faulted" not in page.state["message"]:
+        failures.append(f"the stop does not say the routine faulted: {page.state['message']}")
+    update = page.state.get("update", 0)
+    page.wait(lambda p: p.state.get("update", 0) > update + 9, 10, "updates after the fault")
+except AssertionError as e:
+    failures.append(str(e))
+page.close()
+if live.stop(timeout=20) != 0:
+    failures.append("Ctrl-C after a fault: not a clean end")
+
 for f in failures:
     print("FAILED:", f)
-print(f"{9 - min(9, len(failures))} passed, {len(failures)} failed")
+print(f"{11 - min(11, len(failures))} passed, {len(failures)} failed")
 sys.exit(1 if failures else 0)
