@@ -28,6 +28,7 @@
 #include "runner_client.h"
 #include "runner_session.h"
 #include "scenario.h"
+#include "variable_names.h"
 
 #if PANELSIM_HAVE_DRAW
 #include "bmp_file.h"
@@ -316,6 +317,30 @@ int compile(const std::string& scenario_path, const std::string& output) {
       on_fault<PlanError>(ExitBadScenario));
 }
 
+// A slip on the command line is one line: what is wrong, and where to look when the fault is
+// in the command's shape rather than a value (which says what would be right itself).
+std::string usage_error(const CLI::App* top, const CLI::Error& e) {
+  std::string command = "panelsim";
+  for (const CLI::App* sub : top->get_subcommands()) command += " " + sub->get_name();
+  std::string line = "panelsim: " + std::string(e.what());
+  if (dynamic_cast<const CLI::ValidationError*>(&e) == nullptr) line += " (" + command + " --help)";
+  return line + "\n";
+}
+
+// A first word that is no command: the commands there are, and the nearest of them.
+std::string unknown_command(const CLI::App& app, const std::string& word) {
+  std::vector<std::string> names;
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+    names.push_back(sub->get_name());
+  std::vector<std::string_view> known(names.begin(), names.end());
+  const std::string near = nearest_name(word, known);
+  std::string line = "panelsim: no command " + word;
+  if (!near.empty()) line += " (did you mean " + near + "?)";
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  return line + "; the commands are " + list;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -413,6 +438,14 @@ int main(int argc, char** argv) {
     });
   }
 
+  app.failure_message(usage_error);
+  if (argc > 1 && argv[1][0] != '-') {
+    const auto subs = app.get_subcommands([&](const CLI::App* sub) { return sub->check_name(argv[1]); });
+    if (subs.empty()) {
+      std::cerr << unknown_command(app, argv[1]) << "\n";
+      return ExitUsage;
+    }
+  }
   try {
     app.parse(argc, argv);
     if (*info) return info_of(module, runner);

@@ -3,8 +3,10 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -235,6 +237,9 @@ class Compiler {
     }
   }
 
+  // For an event that names no gauge of the scenario.
+  static std::string gauges_hint(const Plan& plan) { return "; the gauges are " + gauge_names(plan); }
+
   bool known_gauge(const Plan& plan, const std::string& name) const {
     return std::any_of(plan.gauges.begin(), plan.gauges.end(), [&](const PlanGauge& g) { return g.name == name; });
   }
@@ -257,7 +262,7 @@ class Compiler {
         keys(value, ClickKeys, "a click");
         PressStep p;
         p.gauge = scalar(required(value, "gauge", "a click"), "click gauge");
-        if (!known_gauge(plan, p.gauge)) fail(value["gauge"], "click on unknown gauge " + p.gauge);
+        if (!known_gauge(plan, p.gauge)) fail(value["gauge"], "click on unknown gauge " + p.gauge + gauges_hint(plan));
         p.x = static_cast<int>(integer(required(value, "x", "a click"), "x", -100000, 100000));
         p.y = static_cast<int>(integer(required(value, "y", "a click"), "y", -100000, 100000));
         const long hold = value["hold"] ? time(value["hold"], "hold") : 0;
@@ -286,7 +291,7 @@ class Compiler {
         add(at, BrightnessStep{b});
       } else if (key == "reload") {
         const std::string gauge = scalar(value, "reload gauge");
-        if (!known_gauge(plan, gauge)) fail(value, "reload of unknown gauge " + gauge);
+        if (!known_gauge(plan, gauge)) fail(value, "reload of unknown gauge " + gauge + gauges_hint(plan));
         add(at, ReloadStep{gauge}, 0, where(value));
       } else if (key == "frame") {
         const std::string label = scalar(value, "frame");
@@ -366,7 +371,7 @@ Scenario parse_scenario(const std::string& text, const std::string& file) {
 
 Scenario load_scenario(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw PlanError(path + ":1: cannot read the scenario");
+  if (!in) throw PlanError(path + ": cannot read the scenario: " + std::strerror(errno));
   std::ostringstream text;
   text << in.rdbuf();
   return parse_scenario(text.str(), path);

@@ -1,5 +1,7 @@
 #include "loaded_module.h"
 
+#include <filesystem>
+
 #include "module_error.h"
 #include "native_resources.h"
 
@@ -62,6 +64,10 @@ bool is_windows_image(const std::string& path) {
 
 void* open_library(const std::string& path) {
   const std::string file = as_file(path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    throw ModuleError(path, std::filesystem::exists(file, ec) ? "not a file" : "there is no such file");
+  }
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     std::string why = dlerror();

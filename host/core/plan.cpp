@@ -82,6 +82,16 @@ std::string words_from_to(const std::string& line, std::size_t first, std::size_
   return line.substr(spans[first].first, spans[last].second - spans[first].first);
 }
 
+bool knows_gauge(const Plan& plan, const std::string& name) {
+  for (const PlanGauge& g : plan.gauges) {
+    if (g.name == name) return true;
+  }
+  return false;
+}
+
+// For a step that names no gauge of the plan.
+std::string gauges_hint(const Plan& plan) { return "; the gauges are " + gauge_names(plan); }
+
 std::vector<std::string> split(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> words;
@@ -114,6 +124,12 @@ long Plan::total_updates() const {
     if (const auto* u = std::get_if<UpdateStep>(&step)) total += u->count;
   }
   return total;
+}
+
+std::string gauge_names(const Plan& plan) {
+  std::string names;
+  for (const PlanGauge& g : plan.gauges) names += (names.empty() ? "" : ", ") + g.name;
+  return names;
 }
 
 std::string rule_frame_label(long at) { return "update_" + std::to_string(at); }
@@ -206,17 +222,13 @@ Plan read_plan(std::istream& in, const std::string& file) {
       p.gauge = r.word("gauge name");
       p.x = r.integer<int>("x");
       p.y = r.integer<int>("y");
-      bool known = false;
-      for (const PlanGauge& g : plan.gauges) known = known || g.name == p.gauge;
-      if (!known) r.fail("press on unknown gauge " + p.gauge);
+      if (!knows_gauge(plan, p.gauge)) r.fail("press on unknown gauge " + p.gauge + gauges_hint(plan));
       plan.steps.push_back(p);
     } else if (verb == "release") {
       plan.steps.push_back(ReleaseStep{});
     } else if (verb == "reload") {
       ReloadStep step{r.word("gauge name")};
-      bool known = false;
-      for (const PlanGauge& g : plan.gauges) known = known || g.name == step.gauge;
-      if (!known) r.fail("reload of unknown gauge " + step.gauge);
+      if (!knows_gauge(plan, step.gauge)) r.fail("reload of unknown gauge " + step.gauge + gauges_hint(plan));
       plan.steps.push_back(step);
     } else if (verb == "update") {
       const long count = r.integer<long>("update count", 1, MaxPlanUpdates);

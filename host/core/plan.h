@@ -98,6 +98,9 @@ struct PlanError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The names of the plan's gauges, "asi, nav1".
+std::string gauge_names(const Plan& plan);
+
 std::string write_plan(const Plan& plan);
 Plan read_plan(std::istream& in, const std::string& file);
 

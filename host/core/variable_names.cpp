@@ -46,6 +46,10 @@ const gauge::HostVariable* host_variable_named(std::string_view name) {
 std::string nearest_variable_name(std::string_view name) {
   std::vector<std::string_view> known{gauge::LightVariable};
   for (const gauge::HostVariable& v : gauge::HostVariables) known.emplace_back(v.name);
+  return nearest_name(name, known);
+}
+
+std::string nearest_name(std::string_view name, const std::vector<std::string_view>& known) {
   std::string_view best;
   std::size_t best_edits = NearEnough + 1;
   for (std::string_view k : known) {

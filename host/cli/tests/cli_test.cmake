@@ -14,7 +14,6 @@ endfunction()
 # The command's stderr must be exactly `message` (one line) and its status `expected_rc`.
 function(expect_error expected_rc message)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err WORKING_DIRECTORY ${WORK})
-  string(REGEX REPLACE "\nRun with --help for more information.\n$" "\n" err "${err}")
   if(NOT rc EQUAL expected_rc OR NOT err STREQUAL "${message}\n")
     message(FATAL_ERROR "${ARGN}:\n  exit ${rc}, expected ${expected_rc}\n  got:      ${err}  expected: ${message}")
   endif()
@@ -32,8 +31,11 @@ expect_run(0 "reads.*\n  24 \\(nav1_active: NAV 1 active frequency, BCD code\\):
            ${PANELSIM} info ${INSTRUMENTS})
 expect_run(0 "Subcommands:.*render" ${PANELSIM} --help)
 expect_run(0 "^panelsim [0-9]+\\.[0-9]+" ${PANELSIM} --version)
-expect_run(2 "MODULE is required" ${PANELSIM} info)
+expect_run(2 "^panelsim: MODULE is required \\(panelsim info --help\\)\n$" ${PANELSIM} info)
+expect_run(2 "^panelsim: no command rendr \\(did you mean render\\?\\)\; the commands are info, render" ${PANELSIM} rendr x)
+expect_run(2 "^panelsim: The following argument was not expected: --sett \\(panelsim render --help\\)\n$" ${PANELSIM} render x -o x.png --sett)
 expect_run(1 "not_a_module.gau: not a loadable module" ${PANELSIM} info ${NOT_A_MODULE})
+expect_run(1 "^nosuch.GAU: there is no such file\n$" ${PANELSIM} render nosuch.GAU -o x.png)
 # A bare file name in the current folder is that file (the loader alone would search its path).
 expect_run(0 "gauge \"test_instruments\"" ${PANELSIM} info ${instruments_file})
 expect_run(0 "" ${PANELSIM} render ${BACKGROUND} --set 61=250 --set Light=1 --updates 3 --click 15,15 -o background.png)
@@ -44,14 +46,14 @@ endif()
 # Bad command lines: the exact line and status. Arguments are separated by '|'.
 set(gauge test_instruments)
 set(bad_commands
-  "2|render ${instruments_file} --set 61 -o x.png|--set: '61' is not VAR=VALUE"
+  "2|render ${instruments_file} --set 61 -o x.png|panelsim: --set: '61' is not VAR=VALUE"
   "2|render ${instruments_file} --set airspeed=250 --set light=1 -o x.png|panelsim: --set light=1: no gauge reads a variable named light (did you mean Light?)\; they read 24 (nav1_active: NAV 1 active frequency, BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
   "2|render ${instruments_file} --set 9999=1 -o x.png|panelsim: --set 9999=1: no gauge reads 9999\; they read 24 (nav1_active: NAV 1 active frequency, BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
-  "2|render ${instruments_file} --set 24=110.5 -o x.png|--set 24=110.5: 24 (nav1_active: NAV 1 active frequency, BCD code) holds a frequency code, not 110.5: write 110.50 MHz as 0x1050"
-  "2|render ${instruments_file} --set 24=0x1A00 -o x.png|--set 24=0x1A00: 24 (nav1_active: NAV 1 active frequency, BCD code) holds a frequency code, not 0x1A00: four BCD digits, 0x1170 for 111.70 MHz"
-  "2|render ${instruments_file} --set 354=1.5 -o x.png|--set 354=1.5: 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)) holds a whole number (-2147483648 to 4294967295), not 1.5"
-  "2|render ${instruments_file} --set Light=1e20 -o x.png|--set Light=1e20: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not 1e+20"
-  "2|render ${instruments_file} --set Light=-2147483649 -o x.png|--set Light=-2147483649: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not -2147483649"
+  "2|render ${instruments_file} --set 24=110.5 -o x.png|panelsim: --set 24=110.5: 24 (nav1_active: NAV 1 active frequency, BCD code) holds a frequency code, not 110.5: write 110.50 MHz as 0x1050"
+  "2|render ${instruments_file} --set 24=0x1A00 -o x.png|panelsim: --set 24=0x1A00: 24 (nav1_active: NAV 1 active frequency, BCD code) holds a frequency code, not 0x1A00: four BCD digits, 0x1170 for 111.70 MHz"
+  "2|render ${instruments_file} --set 354=1.5 -o x.png|panelsim: --set 354=1.5: 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)) holds a whole number (-2147483648 to 4294967295), not 1.5"
+  "2|render ${instruments_file} --set Light=1e20 -o x.png|panelsim: --set Light=1e20: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not 1e+20"
+  "2|render ${instruments_file} --set Light=-2147483649 -o x.png|panelsim: --set Light=-2147483649: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not -2147483649"
   "2|render ${instruments_file} --click 160,5 -o x.png|panelsim: --click 160,5: a click at 160,5 lies outside gauge test_instruments's picture (0,0 to 159,119)"
   "2|render ${instruments_file} -o x.jpg|panelsim: x.jpg: render writes PNG pictures only\; name the file .png"
   "5|render ${instruments_file} -o no-such-folder/x.png|no-such-folder/x.png: No such file or directory"
@@ -73,8 +75,8 @@ set(bad_scenarios
   "4|gauges: []|:1:9: gauges: a list of at least one gauge"
   "4|${g}timeline:\n  - {at: 2, jump: 1}|:4:13: unknown key 'jump' in an event (its keys: at, set, click, fail, brightness, frame, reload)"
   "4|${g}set: {61: fast}|:3:11: value: 'fast' is not a number"
-  "4|${g}timeline:\n  - {at: 1, click: {gauge: b, x: 1, y: 1}}|:4:28: click on unknown gauge b"
-  "4|${g}timeline:\n  - {at: 1, reload: b}|:4:21: reload of unknown gauge b"
+  "4|${g}timeline:\n  - {at: 1, click: {gauge: b, x: 1, y: 1}}|:4:28: click on unknown gauge b\; the gauges are inst"
+  "4|${g}timeline:\n  - {at: 1, reload: b}|:4:21: reload of unknown gauge b\; the gauges are inst"
   "4|gauges:\n  - {name: a, module: \" m.so\"}|:2:23: module ' m.so' must be a file name or path that neither begins nor ends with a space"
   "4|${g}timeline:\n  - {at: 1, fail: {6: maybe}}|:4:23: failure state must be on or off"
   "4|gauges:\n  - {name: a\n|:4:1: end of map flow not found"
