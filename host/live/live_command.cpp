@@ -78,6 +78,8 @@ void from_modules(const std::vector<std::string>& modules, const ModuleSearch& s
   measure.set_opener(options.opener);  // the live panel's runner, started once
   std::vector<std::string> names;
   for (const std::string& m : modules) {
+    // A path names its file; a bare name is looked for as a replay would.
+    if (m.find('/') != std::string::npos && !fs::is_regular_file(m)) throw ModuleError(m, "there is no such file");
     const std::string path = fs::is_regular_file(m) ? m : search.resolve(m);
     std::string name = fs::path(path).stem().string();
     for (int n = 2; std::find(names.begin(), names.end(), name) != names.end(); ++n) {

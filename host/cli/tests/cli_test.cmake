@@ -191,7 +191,8 @@ set(bad_outputs
   "2|panel good.yaml -o panel.jpg|panelsim: panel.jpg: panel writes PNG pictures only\; name the file .png"
   "1|run again/plan.txt -o trace.csv|again/plan.txt:2: no module test_instruments: looked for test_instruments, test_instruments.so, test_instruments.gau in again (give its folder with --module-dir, or its file with --module test_instruments=PATH)"
   "1|live live_missing.yaml --module-dir no-such-folder|live_missing.yaml:2:26: no module test_instrumentz: looked for test_instrumentz, test_instrumentz.so, test_instrumentz.gau in no-such-folder, . (give its folder with --module-dir, or its file with --module test_instrumentz=PATH)"
-  "1|live test_instrumentz|no module test_instrumentz: looked for test_instrumentz, test_instrumentz.so, test_instrumentz.gau in . (give its folder with --module-dir, or its file with --module test_instrumentz=PATH)")
+  "1|live test_instrumentz|no module test_instrumentz: looked for test_instrumentz, test_instrumentz.so, test_instrumentz.gau in . (give its folder with --module-dir, or its file with --module test_instrumentz=PATH)"
+  "1|live no-such-folder/nav1.GAU|no-such-folder/nav1.GAU: there is no such file")
 foreach(entry IN LISTS bad_outputs)
   string(REGEX MATCH "^([0-9]+)\\|([^|]*)\\|(.*)$" _ "${entry}")
   separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_2}")
