@@ -20,11 +20,17 @@ const CursorIncrease = 1, CursorDecrease = 2;
 // first frame that follows it.
 window.liveStats = { framesDrawn: 0, latencies: [], pending: new Map() };
 
+// One request at a time: two in flight together may reach the server in either order, and a
+// release taken before its press would leave the knob held.
+let inputsSent = Promise.resolve();
 function send(input) {
   input.id = nextInput++;
   if (input.do === 'press') window.liveStats.pending.set(input.id, performance.now());
-  return fetch('/api/input', { method: 'POST', headers: { 'Content-Type': 'application/json' },
-                               body: JSON.stringify(input) });
+  const body = JSON.stringify(input);
+  inputsSent = inputsSent.then(() => fetch('/api/input', { method: 'POST',
+                                                            headers: { 'Content-Type': 'application/json' }, body }))
+                         .catch(() => {});
+  return inputsSent;
 }
 
 // Frequency codes: 0x1170 is 111.70 MHz.
