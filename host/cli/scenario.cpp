@@ -38,7 +38,7 @@ struct Event {
 const std::vector<std::string> TopKeys = {"rate", "size",     "gauges",  "panel", "window",
                                           "set",  "timeline", "updates", "frames"};
 const std::vector<std::string> GaugeKeys = {"name", "module", "at"};
-const std::vector<std::string> EventKeys = {"at", "set", "click", "fail", "brightness", "frame", "reload"};
+const std::vector<std::string> EventKeys = {"at", "set", "click", "fail", "brightness", "frame", "reload", "remove"};
 const std::vector<std::string> ClickKeys = {"gauge", "x", "y", "hold"};
 
 std::string listed(const std::vector<std::string>& keys) {
@@ -246,7 +246,7 @@ class Compiler {
 
   void event(const YAML::Node& node, const Plan& plan) {
     if (!node.IsMap() || !node["at"])
-      fail(node, "an event is {at: N, and one of set, click, fail, brightness, frame, reload}");
+      fail(node, "an event is {at: N, and one of set, click, fail, brightness, frame, reload, remove}");
     keys(node, EventKeys, "an event");
     const long at = time(node["at"], "at");
     int actions = 0;
@@ -293,6 +293,10 @@ class Compiler {
         const std::string gauge = scalar(value, "reload gauge");
         if (!known_gauge(plan, gauge)) fail(value, "reload of unknown gauge " + gauge + gauges_hint(plan));
         add(at, ReloadStep{gauge}, 0, where(value));
+      } else if (key == "remove") {
+        const std::string gauge = scalar(value, "remove gauge");
+        if (!known_gauge(plan, gauge)) fail(value, "remove of unknown gauge " + gauge + gauges_hint(plan));
+        add(at, RemoveStep{gauge}, 0, where(value));
       } else if (key == "frame") {
         const std::string label = scalar(value, "frame");
         if (!word(label) || label.find('/') != std::string::npos)

@@ -108,6 +108,7 @@ struct Writer {
   void operator()(const PressStep& s) { out << "press " << s.gauge << ' ' << s.x << ' ' << s.y << '\n'; }
   void operator()(const ReleaseStep&) { out << "release\n"; }
   void operator()(const ReloadStep& s) { out << "reload " << s.gauge << '\n'; }
+  void operator()(const RemoveStep& s) { out << "remove " << s.gauge << '\n'; }
   void operator()(const UpdateStep& s) { out << "update " << s.count << '\n'; }
   void operator()(const FrameStep& s) { out << "frame " << s.label << '\n'; }
 };
@@ -229,6 +230,10 @@ Plan read_plan(std::istream& in, const std::string& file) {
     } else if (verb == "reload") {
       ReloadStep step{r.word("gauge name")};
       if (!knows_gauge(plan, step.gauge)) r.fail("reload of unknown gauge " + step.gauge + gauges_hint(plan));
+      plan.steps.push_back(step);
+    } else if (verb == "remove") {
+      RemoveStep step{r.word("gauge name")};
+      if (!knows_gauge(plan, step.gauge)) r.fail("remove of unknown gauge " + step.gauge + gauges_hint(plan));
       plan.steps.push_back(step);
     } else if (verb == "update") {
       const long count = r.integer<long>("update count", 1, MaxPlanUpdates);

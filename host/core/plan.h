@@ -13,6 +13,9 @@
 //   release                      let the mouse go
 //   reload GAUGE                 the gauge's module loaded again in its place: killed, loaded
 //                                from its file, installed and initialized, the rest untouched
+//                                (a gauge taken off is put back)
+//   remove GAUGE                 the gauge taken off the panel (killed), as a live session does
+//                                with a module file that no longer loads
 //   update COUNT                 COUNT panel updates
 //   frame LABEL                  a picture of the panel now (hosts without drawing skip it)
 //   frames EVERY                 also a picture every EVERY updates, labelled update_N, after
@@ -62,6 +65,9 @@ struct ReleaseStep {};
 struct ReloadStep {
   std::string gauge;
 };
+struct RemoveStep {
+  std::string gauge;
+};
 struct UpdateStep {
   long count;
 };
@@ -70,7 +76,7 @@ struct FrameStep {
 };
 
 using PlanStep = std::variant<SetStep, NamedStep, FailStep, BrightnessStep, PressStep, ReleaseStep, ReloadStep,
-                              UpdateStep, FrameStep>;
+                              RemoveStep, UpdateStep, FrameStep>;
 
 // Far beyond any replay (more than two months at 18 updates per second).
 inline constexpr long MaxPlanUpdates = 100000000;

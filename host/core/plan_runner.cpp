@@ -15,6 +15,8 @@ namespace {
 struct EventRunner {
   Panel& panel;
   const PlanHooks& hooks;
+  const Plan& plan;
+  const std::vector<std::string>& paths;  // of plan.gauges' modules
 
   void operator()(const SetStep& s) { panel.simulator().set_variable(s.token, s.value); }
   void operator()(const NamedStep& s) { panel.simulator().set_named(s.name, s.value); }
@@ -22,7 +24,23 @@ struct EventRunner {
   void operator()(const BrightnessStep& s) { panel.brightness = s.value; }
   void operator()(const PressStep& s) { panel.press(s.gauge, s.x, s.y); }
   void operator()(const ReleaseStep&) { panel.release(); }
-  void operator()(const ReloadStep& s) { panel.reload_gauge(s.gauge); }
+  void operator()(const ReloadStep& s) {
+    if (panel.find_gauge(s.gauge) != nullptr) {
+      panel.reload_gauge(s.gauge);
+      return;
+    }
+    // Put back where it was among the gauges still on the panel.
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < plan.gauges.size(); ++i) {
+      const PlanGauge& g = plan.gauges[i];
+      if (g.name == s.gauge) {
+        panel.insert_gauge(index, g.name, paths[i], {g.x, g.y});
+        return;
+      }
+      if (panel.find_gauge(g.name) != nullptr) ++index;
+    }
+  }
+  void operator()(const RemoveStep& s) { panel.remove_gauge(s.gauge); }
   void operator()(const UpdateStep&) {}
   void operator()(const FrameStep& s) {
     if (hooks.frame) hooks.frame(panel, s.label);
@@ -89,6 +107,7 @@ PlanRun::PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks)
       throw ModuleError(g.origin.empty() ? g.module : g.origin, e.what());
     }
     panel_.add_gauge(g.name, path, {g.x, g.y});
+    paths_.push_back(path);
   }
   trace.header();
   panel_.start();
@@ -100,7 +119,7 @@ PlanRun::PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks)
 PlanRun::~PlanRun() = default;
 
 void PlanRun::run_events() {
-  EventRunner events{panel_, hooks_};
+  EventRunner events{panel_, hooks_, plan_, paths_};
   for (; next_ < plan_.steps.size(); ++next_, left_in_step_ = -1) {
     const PlanStep& step = plan_.steps[next_];
     if (const auto* update = std::get_if<UpdateStep>(&step)) {
@@ -108,7 +127,12 @@ void PlanRun::run_events() {
       if (left_in_step_ > 0) return;
       continue;
     }
-    std::visit(events, step);
+    try {
+      std::visit(events, step);
+    } catch (const std::invalid_argument& e) {
+      // A click on a gauge taken off.
+      throw PlanError(plan_.origin_of(next_) + ": " + e.what() + " on the panel: a remove took it off");
+    }
   }
 }
 

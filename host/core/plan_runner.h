@@ -56,8 +56,9 @@ class PlanRun {
   const PlanHooks& hooks_;
   Panel panel_;
   long total_;
-  std::size_t next_ = 0;    // the step to carry out next
-  long left_in_step_ = -1;  // updates left in the update step at next_; -1: not entered yet
+  std::size_t next_ = 0;            // the step to carry out next
+  std::vector<std::string> paths_;  // the module file of each of the plan's gauges
+  long left_in_step_ = -1;          // updates left in the update step at next_; -1: not entered yet
   bool started_ = false;
   bool done_ = false;
 };

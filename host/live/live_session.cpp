@@ -310,6 +310,7 @@ void LiveSession::watch_files() {
 }
 
 void LiveSession::load(Slot& slot) {
+  const bool was_on = panel_->find_gauge(slot.gauge.name) != nullptr;
   try {
     panel_->remove_gauge(slot.gauge.name);
   } catch (const ModuleError& e) {
@@ -332,6 +333,8 @@ void LiveSession::load(Slot& slot) {
   } catch (const ModuleError& e) {
     slot.error = readable(e.what());
     message_ = slot.gauge.name + ": " + slot.error;
+    std::lock_guard lock(record_mutex_);
+    if (was_on) recording_.add(updates_, RemoveStep{slot.gauge.name});
   }
   log(slot.gauge.name, message_);
 }

@@ -53,6 +53,10 @@ struct EventWriter {
     begin(events[index].first);
     out << YAML::Key << "reload" << YAML::Value << s.gauge << YAML::EndMap;
   }
+  void operator()(const RemoveStep& s) {
+    begin(events[index].first);
+    out << YAML::Key << "remove" << YAML::Value << s.gauge << YAML::EndMap;
+  }
   // Releases are written with their press; the rest are not inputs.
   void operator()(const ReleaseStep&) {}
   void operator()(const UpdateStep&) {}

@@ -19,7 +19,7 @@ class Recording {
   // A panel.cfg window's gauges, named by their keys.
   Recording(std::string panel, int window, double rate) : panel_(std::move(panel)), window_(window), rate_(rate) {}
 
-  // Set, named, fail, brightness, press, release and reload steps; others are not inputs.
+  // Set, named, fail, brightness, press, release, reload and remove steps; others are not inputs.
   void add(long update, const PlanStep& step) { events_.emplace_back(update, step); }
 
   // The scenario after `updates` updates. A press is written as a click held until its

@@ -73,10 +73,12 @@ endforeach()
 set(g "gauges:\n  - {name: inst, module: test_instruments}\n")
 set(bad_scenarios
   "4|gauges: []|:1:9: gauges: a list of at least one gauge"
-  "4|${g}timeline:\n  - {at: 2, jump: 1}|:4:13: unknown key 'jump' in an event (its keys: at, set, click, fail, brightness, frame, reload)"
+  "4|${g}timeline:\n  - {at: 2, jump: 1}|:4:13: unknown key 'jump' in an event (its keys: at, set, click, fail, brightness, frame, reload, remove)"
   "4|${g}set: {61: fast}|:3:11: value: 'fast' is not a number"
   "4|${g}timeline:\n  - {at: 1, click: {gauge: b, x: 1, y: 1}}|:4:28: click on unknown gauge b\; the gauges are inst"
   "4|${g}timeline:\n  - {at: 1, reload: b}|:4:21: reload of unknown gauge b\; the gauges are inst"
+  "4|${g}timeline:\n  - {at: 1, remove: b}|:4:21: remove of unknown gauge b\; the gauges are inst"
+  "4|${g}timeline:\n  - {at: 1, remove: inst}\n  - {at: 2, click: {gauge: inst, x: 1, y: 1}}|:5:20: no gauge named inst on the panel: a remove took it off"
   "4|gauges:\n  - {name: a, module: \" m.so\"}|:2:23: module ' m.so' must be a file name or path that neither begins nor ends with a space"
   "4|${g}timeline:\n  - {at: 1, fail: {6: maybe}}|:4:23: failure state must be on or off"
   "4|gauges:\n  - {name: a\n|:4:1: end of map flow not found"

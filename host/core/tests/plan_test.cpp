@@ -25,6 +25,7 @@ const char* const Sample =
     "update 3\n"
     "release\n"
     "reload nav1\n"
+    "remove nav1\n"
     "frame after_swap\n"
     "update 2\n";
 
@@ -61,6 +62,7 @@ TEST(Plan, BadLinesGiveFileLineAndWhat) {
       {"panelsim-plan 1\ngauge a m 0 0\npress b 1 1\n", "p.plan:3: press on unknown gauge b; the gauges are a"},
       {"panelsim-plan 1\ngauge a m 0 0\nreload b\n", "p.plan:3: reload of unknown gauge b; the gauges are a"},
       {"panelsim-plan 1\ngauge a m 0 0\nreload\n", "p.plan:3: missing gauge name"},
+      {"panelsim-plan 1\ngauge a m 0 0\nremove c\n", "p.plan:3: remove of unknown gauge c; the gauges are a"},
       {"panelsim-plan 1\ngauge a m 0 0\njump 3\n", "p.plan:3: unknown step 'jump'"},
       {"panelsim-plan 1\ngauge a m 0 0\nrelease now\n", "p.plan:3: unexpected 'now'"},
   };

@@ -118,26 +118,6 @@ try:
 except AssertionError as e:
     failures.append(str(e))
 
-# The recording, with its reload, replays to the live trace.
-post({"do": "pause", "on": True})
-time.sleep(0.3)
-connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=20)
-connection.request("POST", "/api/record", headers=host)
-recorded = json.loads(connection.getresponse().read())
-connection.close()
-replay = subprocess.run([panelsim, "replay", recorded["path"], "-o", os.path.join(work, "replay"), "--runner", runner],
-                        capture_output=True, text=True, timeout=60)
-if replay.returncode != 0:
-    failures.append(f"the recording does not replay: {replay.stderr.strip()}")
-elif "reload:" not in recorded["scenario"]:
-    failures.append(f"the recording has no reload: {recorded['scenario']}")
-else:
-    with open(os.path.join(work, "replay", "trace.csv")) as f:
-        replayed = f.read().splitlines()
-    if replayed != rows():
-        failures.append(f"the replay's trace ({len(replayed)} rows) differs from the live one ({len(rows())} rows)")
-post({"do": "pause", "on": False})
-
 # A file that no longer loads: its error shown; a good one again brings the gauge back.
 try:
     with open(gau + ".new", "wb") as out:
@@ -149,6 +129,26 @@ try:
               "the gauge back")
 except AssertionError as e:
     failures.append(str(e))
+
+# The recording, with its reloads and the time the gauge was off, replays to the live trace.
+post({"do": "pause", "on": True})
+time.sleep(0.3)
+connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=20)
+connection.request("POST", "/api/record", headers=host)
+recorded = json.loads(connection.getresponse().read())
+connection.close()
+replay = subprocess.run([panelsim, "replay", recorded["path"], "-o", os.path.join(work, "replay"), "--runner", runner],
+                        capture_output=True, text=True, timeout=60)
+if replay.returncode != 0:
+    failures.append(f"the recording does not replay: {replay.stderr.strip()}")
+elif "reload:" not in recorded["scenario"] or "remove:" not in recorded["scenario"]:
+    failures.append(f"the recording lacks the reload or the removal: {recorded['scenario']}")
+else:
+    with open(os.path.join(work, "replay", "trace.csv")) as f:
+        replayed = f.read().splitlines()
+    if replayed != rows():
+        failures.append(f"the replay's trace ({len(replayed)} rows) differs from the live one ({len(rows())} rows)")
+post({"do": "pause", "on": False})
 page.close()
 
 helpers = children(live.process.pid)
