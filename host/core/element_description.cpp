@@ -51,30 +51,7 @@ ElementDescription describe_element(const ElementHeader& e, int parent, int dept
 namespace {
 
 template <typename Description>
-struct RecordOf;
-template <>
-struct RecordOf<StaticImageDescription> {
-  using type = StaticImageElement;
-};
-template <>
-struct RecordOf<NeedleDescription> {
-  using type = NeedleElement;
-};
-template <>
-struct RecordOf<StringDescription> {
-  using type = StringElement;
-};
-template <>
-struct RecordOf<IconDescription> {
-  using type = IconElement;
-};
-template <>
-struct RecordOf<MovingImageDescription> {
-  using type = MovingImageElement;
-};
-
-template <typename Description>
-using KindOf = ElementKind<typename RecordOf<std::decay_t<Description>>::type>;
+using KindOf = ElementKind<typename std::decay_t<Description>::Record>;
 
 }  // namespace
 

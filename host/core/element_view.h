@@ -17,9 +17,13 @@
 
 namespace panelsim {
 
-struct StaticImageDescription {};
+// Each description names the record it is a copy of (`Record`).
+struct StaticImageDescription {
+  using Record = gauge::StaticImageElement;
+};
 
 struct NeedleDescription {
+  using Record = gauge::NeedleElement;
   std::uint32_t source_token = 0;
   bool value_routine = false;
   gauge::PixelPoint tip{};
@@ -28,6 +32,7 @@ struct NeedleDescription {
 };
 
 struct StringDescription {
+  using Record = gauge::StringElement;
   std::uint32_t source_token = 0;  // the first of `sources`
   bool text_routine = false;
   gauge::PixelPoint box_size{};
@@ -42,11 +47,13 @@ struct StringDescription {
 };
 
 struct IconDescription {
+  using Record = gauge::IconElement;
   std::uint32_t source_token = 0;
   std::int32_t image_count = 1;  // images bitmap_id, bitmap_id + ImageStep, ...
 };
 
 struct MovingImageDescription {
+  using Record = gauge::MovingImageElement;
   std::uint32_t x_source_token = 0;
   bool x_value_routine = false;
   double x_min = 0, x_max = 0;
