@@ -237,13 +237,6 @@ class Compiler {
     }
   }
 
-  // For an event that names no gauge of the scenario.
-  static std::string gauges_hint(const Plan& plan) { return "; the gauges are " + gauge_names(plan); }
-
-  bool known_gauge(const Plan& plan, const std::string& name) const {
-    return std::any_of(plan.gauges.begin(), plan.gauges.end(), [&](const PlanGauge& g) { return g.name == name; });
-  }
-
   void event(const YAML::Node& node, const Plan& plan) {
     if (!node.IsMap() || !node["at"])
       fail(node, "an event is {at: N, and one of set, click, fail, brightness, frame, reload, remove}");
@@ -262,7 +255,7 @@ class Compiler {
         keys(value, ClickKeys, "a click");
         PressStep p;
         p.gauge = scalar(required(value, "gauge", "a click"), "click gauge");
-        if (!known_gauge(plan, p.gauge)) fail(value["gauge"], "click on unknown gauge " + p.gauge + gauges_hint(plan));
+        if (!has_gauge(plan, p.gauge)) fail(value["gauge"], unknown_gauge(plan, "click on", p.gauge));
         p.x = static_cast<int>(integer(required(value, "x", "a click"), "x", -100000, 100000));
         p.y = static_cast<int>(integer(required(value, "y", "a click"), "y", -100000, 100000));
         const long hold = value["hold"] ? time(value["hold"], "hold") : 0;
@@ -291,11 +284,11 @@ class Compiler {
         add(at, BrightnessStep{b});
       } else if (key == "reload") {
         const std::string gauge = scalar(value, "reload gauge");
-        if (!known_gauge(plan, gauge)) fail(value, "reload of unknown gauge " + gauge + gauges_hint(plan));
+        if (!has_gauge(plan, gauge)) fail(value, unknown_gauge(plan, "reload of", gauge));
         add(at, ReloadStep{gauge}, 0, where(value));
       } else if (key == "remove") {
         const std::string gauge = scalar(value, "remove gauge");
-        if (!known_gauge(plan, gauge)) fail(value, "remove of unknown gauge " + gauge + gauges_hint(plan));
+        if (!has_gauge(plan, gauge)) fail(value, unknown_gauge(plan, "remove of", gauge));
         add(at, RemoveStep{gauge}, 0, where(value));
       } else if (key == "frame") {
         const std::string label = scalar(value, "frame");

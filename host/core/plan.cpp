@@ -1,5 +1,6 @@
 #include "plan.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -82,16 +83,6 @@ std::string words_from_to(const std::string& line, std::size_t first, std::size_
   return line.substr(spans[first].first, spans[last].second - spans[first].first);
 }
 
-bool knows_gauge(const Plan& plan, const std::string& name) {
-  for (const PlanGauge& g : plan.gauges) {
-    if (g.name == name) return true;
-  }
-  return false;
-}
-
-// For a step that names no gauge of the plan.
-std::string gauges_hint(const Plan& plan) { return "; the gauges are " + gauge_names(plan); }
-
 std::vector<std::string> split(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> words;
@@ -127,10 +118,14 @@ long Plan::total_updates() const {
   return total;
 }
 
-std::string gauge_names(const Plan& plan) {
+bool has_gauge(const Plan& plan, const std::string& name) {
+  return std::any_of(plan.gauges.begin(), plan.gauges.end(), [&](const PlanGauge& g) { return g.name == name; });
+}
+
+std::string unknown_gauge(const Plan& plan, const std::string& step, const std::string& name) {
   std::string names;
   for (const PlanGauge& g : plan.gauges) names += (names.empty() ? "" : ", ") + g.name;
-  return names;
+  return step + " unknown gauge " + name + "; the gauges are " + names;
 }
 
 std::string rule_frame_label(long at) { return "update_" + std::to_string(at); }
@@ -223,17 +218,17 @@ Plan read_plan(std::istream& in, const std::string& file) {
       p.gauge = r.word("gauge name");
       p.x = r.integer<int>("x");
       p.y = r.integer<int>("y");
-      if (!knows_gauge(plan, p.gauge)) r.fail("press on unknown gauge " + p.gauge + gauges_hint(plan));
+      if (!has_gauge(plan, p.gauge)) r.fail(unknown_gauge(plan, "press on", p.gauge));
       plan.steps.push_back(p);
     } else if (verb == "release") {
       plan.steps.push_back(ReleaseStep{});
     } else if (verb == "reload") {
       ReloadStep step{r.word("gauge name")};
-      if (!knows_gauge(plan, step.gauge)) r.fail("reload of unknown gauge " + step.gauge + gauges_hint(plan));
+      if (!has_gauge(plan, step.gauge)) r.fail(unknown_gauge(plan, "reload of", step.gauge));
       plan.steps.push_back(step);
     } else if (verb == "remove") {
       RemoveStep step{r.word("gauge name")};
-      if (!knows_gauge(plan, step.gauge)) r.fail("remove of unknown gauge " + step.gauge + gauges_hint(plan));
+      if (!has_gauge(plan, step.gauge)) r.fail(unknown_gauge(plan, "remove of", step.gauge));
       plan.steps.push_back(step);
     } else if (verb == "update") {
       const long count = r.integer<long>("update count", 1, MaxPlanUpdates);

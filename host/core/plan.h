@@ -104,8 +104,11 @@ struct PlanError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The names of the plan's gauges, "asi, nav1".
-std::string gauge_names(const Plan& plan);
+// Whether one of the plan's gauges has this name.
+bool has_gauge(const Plan& plan, const std::string& name);
+// A step naming no gauge of the plan: "click on unknown gauge b; the gauges are asi, nav1"
+// (`step` is "click on").
+std::string unknown_gauge(const Plan& plan, const std::string& step, const std::string& name);
 
 std::string write_plan(const Plan& plan);
 Plan read_plan(std::istream& in, const std::string& file);
