@@ -3,14 +3,13 @@
 #include <filesystem>
 
 #include "module_error.h"
+#include "module_interface.h"
 #include "native_resources.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
-
-#include <fstream>
 #endif
 
 namespace panelsim {
@@ -55,13 +54,6 @@ void close_library(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 
 #else
 
-// A Windows executable image starts with "MZ".
-bool is_windows_image(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char magic[2] = {};
-  return in.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
-}
-
 void* open_library(const std::string& path) {
   const std::string file = as_file(path);
   std::error_code ec;
@@ -71,7 +63,7 @@ void* open_library(const std::string& path) {
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     std::string why = dlerror();
-    if (is_windows_image(path)) {
+    if (runs_out_of_process(path)) {
       throw ModuleError(path,
                         "a 32-bit Windows module: it runs out of process, in the 32-bit runner (panelsim.exe under "
                         "Wine), and this host was given none; the panelsim command finds it (see --runner)");
