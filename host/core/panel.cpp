@@ -121,13 +121,8 @@ void Panel::remove_gauge(const std::string& name) {
 
 PanelGauge& Panel::insert_gauge(std::size_t index, const std::string& name, const std::string& path,
                                 gauge::PixelPoint at) {
-  std::unique_ptr<GaugeModule> module = open(path);
-  for (const auto& other : gauges_) {
-    if (other->description().module_key == module->description().module_key || other->name() == name) {
-      throw ModuleError(path, "is already on the panel as gauge " + other->name());
-    }
-  }
-  PanelGauge& g = put(index, name, std::move(module), at);
+  if (find_gauge(name) != nullptr) throw ModuleError(path, "is already on the panel as gauge " + name);
+  PanelGauge& g = put(index, name, open(path), at);
   if (!started_) return g;
   try {
     g.module().start(g);
