@@ -25,11 +25,14 @@ function(add_gauge_module target)
     _gauge_rc_bitmaps(${rc} ${rc_dir} bitmaps ids)
     set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${bitmaps}")
     set_target_properties(${target} PROPERTIES SUFFIX ${ext})
-    target_link_options(${target} PRIVATE -s -Wl,--exclude-all-symbols -Wl,--no-insert-timestamp)
-    find_program(PACK_OBJDUMP NAMES i686-w64-mingw32-objdump objdump REQUIRED)
-    add_test(NAME ${target}_module_tables
-             COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${PACK_OBJDUMP} -DMODULE=$<TARGET_FILE:${target}>
-                     "-DEXPORTS=ImportTable;Linkage" -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check_module_tables.cmake)
+    # A plain library, as the simulators' own Windows (98 to XP) load one: the module's own entry
+    # routine, no C run time (no thread-storage directory, no start-up callbacks), KERNEL32 alone;
+    # libgcc only for the helpers the compiler calls (64-bit division).
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+    target_link_options(${target} PRIVATE -s -Wl,--exclude-all-symbols -Wl,--no-insert-timestamp -nostdlib
+                        -nostartfiles -Wl,--entry=_DllMain@12)
+    target_link_libraries(${target} PRIVATE kernel32 gcc)
+    pack_check_binary_tables(NAME ${target}_module_tables FILES $<TARGET_FILE:${target}> EXPORTS ImportTable Linkage)
   else()
     set_target_properties(${target} PROPERTIES SUFFIX ".so")
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
