@@ -19,8 +19,8 @@ struct ControlDesign {
   ControlKind kind;
   ControlId id;
   TwipsRect rect;
-  const wchar_t* text;  // caption or initial text; none for the picture and the sound boxes
-  int sound;            // which stored sound a sound box holds, else -1
+  const char* text;  // caption or initial text (code page 1252); none for the picture and sound boxes
+  int sound;         // which stored sound a sound box holds, else -1
 };
 
 inline constexpr int ClientWidthTwips = 9075;

@@ -13,25 +13,25 @@
 namespace catalogue {
 namespace {
 
-constexpr wchar_t CenterClass[] = L"KestravaCenter";
-constexpr wchar_t CenterCaption[] = L"Center";
+constexpr char CenterClass[] = "KestravaCenter";
+constexpr char CenterCaption[] = "Center";
 constexpr DWORD CenterStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
 constexpr DWORD CenterExStyle = WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE;
 
 // How each kind of control is made from the system's window classes and the program's own.
 struct KindStyle {
   ControlKind kind;
-  const wchar_t* window_class;
+  const char* window_class;
   DWORD style;
   DWORD ex_style;
 };
 
 constexpr KindStyle KindStyles[] = {
-    {ControlKind::Label, L"STATIC", SS_LEFT | SS_NOPREFIX, 0},
+    {ControlKind::Label, "STATIC", SS_LEFT | SS_NOPREFIX, 0},
     {ControlKind::PictureBox, PictureBoxClass, WS_TABSTOP, WS_EX_STATICEDGE},
-    {ControlKind::CheckBox, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0},
-    {ControlKind::TextBox, L"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_TABSTOP, WS_EX_CLIENTEDGE},
-    {ControlKind::CommandButton, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0},
+    {ControlKind::CheckBox, "BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0},
+    {ControlKind::TextBox, "EDIT", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_TABSTOP, WS_EX_CLIENTEDGE},
+    {ControlKind::CommandButton, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0},
     {ControlKind::SoundBox, SoundBoxClass, WS_TABSTOP | WS_BORDER, 0},
 };
 
@@ -62,8 +62,6 @@ ScreenDpi screen_dpi() {
   return dpi;
 }
 
-std::wstring widen_ascii(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
 void create_controls(HWND window, HINSTANCE instance) {
   const ScreenDpi dpi = screen_dpi();
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -73,12 +71,12 @@ void create_controls(HWND window, HINSTANCE instance) {
     const void* param = nullptr;
     if (c.kind == ControlKind::PictureBox) param = reinterpret_cast<void*>(IDR_FLIGHT_DECK);
     if (c.kind == ControlKind::SoundBox) param = center.sounds.picture(c.sound);
-    HWND control = CreateWindowExW(
+    HWND control = CreateWindowExA(
         k.ex_style, k.window_class, c.text, WS_CHILD | WS_VISIBLE | k.style, twips_to_pixels(c.rect.left, dpi.x),
         twips_to_pixels(c.rect.top, dpi.y), twips_to_pixels(c.rect.width, dpi.x), twips_to_pixels(c.rect.height, dpi.y),
         window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, const_cast<void*>(param));
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (c.kind == ControlKind::TextBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (c.kind == ControlKind::TextBox) SendMessageA(control, EM_SETLIMITTEXT, 0, 0);
     center.controls[i] = control;
   }
 }
@@ -101,11 +99,11 @@ int index_of_window(HWND window) {
 
 // The handler of "Search now": the box is emptied, then set to the rows of the ticked groups.
 void search_now(HWND window) {
-  SetDlgItemTextW(window, IdTxtInfo, L"");
+  SetDlgItemTextA(window, IdTxtInfo, "");
   const GroupChoice choice{IsDlgButtonChecked(window, IdChkBoeing) != BST_UNCHECKED,
                            IsDlgButtonChecked(window, IdChkAirbus) != BST_UNCHECKED,
                            IsDlgButtonChecked(window, IdChkOtherPanels) != BST_UNCHECKED};
-  SetDlgItemTextW(window, IdTxtInfo, widen_ascii(catalogue_text(choice)).c_str());
+  SetDlgItemTextA(window, IdTxtInfo, catalogue_text(choice).c_str());
 }
 
 void on_command(HWND window, int id, int code) {
@@ -126,9 +124,9 @@ void move_focus(int step) {
   for (int tries = 0; tries < n; ++tries) {
     i = (i + step + n) % n;
     HWND control = center.controls[i];
-    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    const LONG style = GetWindowLongA(control, GWL_STYLE);
     if ((style & WS_TABSTOP) && IsWindowVisible(control) && IsWindowEnabled(control)) {
-      SendMessageW(center.window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+      SendMessageA(center.window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
       SetFocus(control);
       return;
     }
@@ -139,7 +137,7 @@ LRESULT CALLBACK center_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
   switch (message) {
     case WM_CREATE:
       center.window = window;
-      create_controls(window, reinterpret_cast<const CREATESTRUCTW*>(lparam)->hInstance);
+      create_controls(window, reinterpret_cast<const CREATESTRUCTA*>(lparam)->hInstance);
       center.saved_focus = center.controls[index_of_id(IdPicture1)];
       return 0;
     case WM_COMMAND:
@@ -147,7 +145,7 @@ LRESULT CALLBACK center_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       return 0;
     case WM_SETCURSOR:
       if (reinterpret_cast<HWND>(wparam) == GetDlgItem(window, IdTxtInfo)) {
-        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        SetCursor(LoadCursorA(nullptr, IDC_WAIT));
         return TRUE;
       }
       break;
@@ -166,20 +164,20 @@ LRESULT CALLBACK center_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       PostQuitMessage(0);
       return 0;
   }
-  return DefWindowProcW(window, message, wparam, lparam);
+  return DefWindowProcA(window, message, wparam, lparam);
 }
 
 bool register_center(HINSTANCE instance) {
-  WNDCLASSEXW wc{};
+  WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = center_proc;
   wc.hInstance = instance;
-  wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_AIRLINER), IMAGE_ICON, 32, 32, 0));
-  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_AIRLINER), IMAGE_ICON, 16, 16, 0));
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_AIRLINER), IMAGE_ICON, 32, 32, 0));
+  wc.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_AIRLINER), IMAGE_ICON, 16, 16, 0));
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = CenterClass;
-  return RegisterClassExW(&wc) != 0;
+  return RegisterClassExA(&wc) != 0;
 }
 
 }  // namespace
@@ -192,12 +190,12 @@ HWND create_center(HINSTANCE instance, int show) {
   RECT frame{0, 0, twips_to_pixels(ClientWidthTwips, dpi.x), twips_to_pixels(ClientHeightTwips, dpi.y)};
   AdjustWindowRectEx(&frame, CenterStyle, FALSE, CenterExStyle);
   HWND window =
-      CreateWindowExW(CenterExStyle, CenterClass, CenterCaption, CenterStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+      CreateWindowExA(CenterExStyle, CenterClass, CenterCaption, CenterStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                       frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
   if (!window) return nullptr;
   // The class icons, also set on the window so that task switchers and inspectors see them.
-  SendMessageW(window, WM_SETICON, ICON_BIG, GetClassLongPtrW(window, GCLP_HICON));
-  SendMessageW(window, WM_SETICON, ICON_SMALL, GetClassLongPtrW(window, GCLP_HICONSM));
+  SendMessageA(window, WM_SETICON, ICON_BIG, GetClassLongPtrA(window, GCLP_HICON));
+  SendMessageA(window, WM_SETICON, ICON_SMALL, GetClassLongPtrA(window, GCLP_HICONSM));
   ShowWindow(window, show);
   UpdateWindow(window);
   SetFocus(center.saved_focus);
@@ -212,7 +210,7 @@ bool center_translate_key(const MSG& message) {
     return true;
   }
   if (message.wParam == VK_RETURN && message.hwnd == GetDlgItem(center.window, IdCmdSearch)) {
-    SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+    SendMessageA(message.hwnd, BM_CLICK, 0, 0);
     return true;
   }
   return false;

@@ -10,10 +10,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   int result = 1;
   if (catalogue::create_center(instance, show)) {
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
       if (catalogue::center_translate_key(message)) continue;
       TranslateMessage(&message);
-      DispatchMessageW(&message);
+      DispatchMessageA(&message);
     }
     result = static_cast<int>(message.wParam);
   }

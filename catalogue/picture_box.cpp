@@ -7,7 +7,7 @@ namespace catalogue {
 namespace {
 
 IPicture* load_picture(HINSTANCE instance, int resource) {
-  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(resource), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(resource), MAKEINTRESOURCEA(10));  // RT_RCDATA
   HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
   if (!bytes) return nullptr;
@@ -38,11 +38,11 @@ void paint(HWND box) {
   HDC dc = BeginPaint(box, &ps);
   RECT client;
   GetClientRect(box, &client);
-  auto* picture = reinterpret_cast<IPicture*>(GetWindowLongPtrW(box, GWLP_USERDATA));
+  auto* picture = reinterpret_cast<IPicture*>(GetWindowLongPtrA(box, GWLP_USERDATA));
   OLE_HANDLE handle = 0;
   BITMAP bitmap{};
   if (picture && SUCCEEDED(picture->get_Handle(&handle)) &&
-      GetObjectW(reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)), sizeof bitmap, &bitmap)) {
+      GetObjectA(reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)), sizeof bitmap, &bitmap)) {
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(source, reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)));
     BitBlt(dc, 0, 0, bitmap.bmWidth, bitmap.bmHeight, source, 0, 0, SRCCOPY);  // the window clips it
@@ -57,14 +57,14 @@ void paint(HWND box) {
 LRESULT CALLBACK picture_box_proc(HWND box, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE: {
-      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+      const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
       const int resource = static_cast<int>(reinterpret_cast<INT_PTR>(create->lpCreateParams));
-      SetWindowLongPtrW(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(load_picture(create->hInstance, resource)));
+      SetWindowLongPtrA(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(load_picture(create->hInstance, resource)));
       return 0;
     }
     case WM_DESTROY:
-      if (auto* picture = reinterpret_cast<IPicture*>(GetWindowLongPtrW(box, GWLP_USERDATA))) picture->Release();
-      SetWindowLongPtrW(box, GWLP_USERDATA, 0);
+      if (auto* picture = reinterpret_cast<IPicture*>(GetWindowLongPtrA(box, GWLP_USERDATA))) picture->Release();
+      SetWindowLongPtrA(box, GWLP_USERDATA, 0);
       return 0;
     case WM_LBUTTONDOWN:
       SetFocus(box);
@@ -75,19 +75,19 @@ LRESULT CALLBACK picture_box_proc(HWND box, UINT message, WPARAM wparam, LPARAM 
       paint(box);
       return 0;
   }
-  return DefWindowProcW(box, message, wparam, lparam);
+  return DefWindowProcA(box, message, wparam, lparam);
 }
 
 }  // namespace
 
 bool register_picture_box(HINSTANCE instance) {
-  WNDCLASSEXW wc{};
+  WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = picture_box_proc;
   wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.lpszClassName = PictureBoxClass;
-  return RegisterClassExW(&wc) != 0;
+  return RegisterClassExA(&wc) != 0;
 }
 
 }  // namespace catalogue

@@ -8,7 +8,7 @@
 
 namespace catalogue {
 
-inline constexpr wchar_t PictureBoxClass[] = L"KestravaPictureBox";
+inline constexpr char PictureBoxClass[] = "KestravaPictureBox";
 
 bool register_picture_box(HINSTANCE instance);
 

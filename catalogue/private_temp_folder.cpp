@@ -2,6 +2,8 @@
 
 #include <wincrypt.h>
 
+#include <cstring>
+
 namespace catalogue {
 namespace {
 
@@ -11,7 +13,7 @@ constexpr int FolderAttempts = 8;
 // (the newer BCrypt functions arrived only with Vista).
 bool system_random(std::uint8_t* buffer, int bytes) {
   HCRYPTPROV provider = 0;
-  if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
+  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
     return false;
   }
   const bool ok = CryptGenRandom(provider, static_cast<DWORD>(bytes), buffer) != FALSE;
@@ -19,10 +21,10 @@ bool system_random(std::uint8_t* buffer, int bytes) {
   return ok;
 }
 
-bool random_hex(std::wstring& out, int bytes) {
+bool random_hex(std::string& out, int bytes) {
   std::uint8_t buffer[32];
   if (bytes > 32 || !system_random(buffer, bytes)) return false;
-  static constexpr wchar_t digits[] = L"0123456789abcdef";
+  static constexpr char digits[] = "0123456789abcdef";
   for (int i = 0; i < bytes; ++i) {
     out += digits[buffer[i] >> 4];
     out += digits[buffer[i] & 15];
@@ -32,25 +34,25 @@ bool random_hex(std::wstring& out, int bytes) {
 
 }  // namespace
 
-std::wstring safe_file_name(const std::wstring& label) {
-  std::wstring name = label.substr(label.find_last_of(L"\\/:") + 1);
-  for (wchar_t& c : name) {
-    if (c < 32 || wcschr(L"<>\"|?*", c)) c = L'_';
+std::string safe_file_name(const std::string& label) {
+  std::string name = label.substr(label.find_last_of("\\/:") + 1);
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 32 || std::strchr("<>\"|?*", c)) c = '_';
   }
-  while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.pop_back();
-  if (name.empty() || name == L".." || name == L".") name = L"sound.wav";
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+  if (name.empty() || name == ".." || name == ".") name = "sound.wav";
   return name;
 }
 
 bool PrivateTempFolder::create_folder() {
   if (!folder_.empty()) return true;
-  wchar_t temp[MAX_PATH + 1];
-  const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+  char temp[MAX_PATH + 1];
+  const DWORD n = GetTempPathA(MAX_PATH + 1, temp);
   if (n == 0 || n > MAX_PATH) return false;
   for (int attempt = 0; attempt < FolderAttempts; ++attempt) {
-    std::wstring path = std::wstring(temp) + L"kestrava-";
+    std::string path = std::string(temp) + "kestrava-";
     if (!random_hex(path, 16)) return false;
-    if (CreateDirectoryW(path.c_str(), nullptr)) {  // fails if anything already has the name
+    if (CreateDirectoryA(path.c_str(), nullptr)) {  // fails if anything already has the name
       folder_ = path;
       return true;
     }
@@ -59,23 +61,23 @@ bool PrivateTempFolder::create_folder() {
   return false;
 }
 
-std::wstring PrivateTempFolder::write_new_file(const std::wstring& name, std::span<const std::uint8_t> bytes) {
+std::string PrivateTempFolder::write_new_file(const std::string& name, std::span<const std::uint8_t> bytes) {
   if (!create_folder()) return {};
-  const std::wstring path = folder_ + L"\\" + safe_file_name(name);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::string path = folder_ + "\\" + safe_file_name(name);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   files_.push_back(path);
   DWORD written = 0;
   const bool ok =
       WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
   CloseHandle(file);
-  return ok ? path : std::wstring();
+  return ok ? path : std::string();
 }
 
 void PrivateTempFolder::remove_all() {
-  for (const std::wstring& file : files_) DeleteFileW(file.c_str());
+  for (const std::string& file : files_) DeleteFileA(file.c_str());
   files_.clear();
-  if (!folder_.empty()) RemoveDirectoryW(folder_.c_str());
+  if (!folder_.empty()) RemoveDirectoryA(folder_.c_str());
   folder_.clear();
 }
 

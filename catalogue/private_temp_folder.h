@@ -21,7 +21,7 @@ class PrivateTempFolder {
   ~PrivateTempFolder() { remove_all(); }
 
   // Writes a new file of that name with those bytes; returns its full path, or empty on failure.
-  std::wstring write_new_file(const std::wstring& name, std::span<const std::uint8_t> bytes);
+  std::string write_new_file(const std::string& name, std::span<const std::uint8_t> bytes);
 
   // Deletes the files and the folder; a file still held open by a player is left behind.
   void remove_all();
@@ -29,11 +29,11 @@ class PrivateTempFolder {
  private:
   bool create_folder();
 
-  std::wstring folder_;
-  std::vector<std::wstring> files_;
+  std::string folder_;
+  std::vector<std::string> files_;
 };
 
 // A file name that is safe inside the folder: the last path part, without reserved characters.
-std::wstring safe_file_name(const std::wstring& label);
+std::string safe_file_name(const std::string& label);
 
 }  // namespace catalogue

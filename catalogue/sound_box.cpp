@@ -10,7 +10,7 @@ namespace {
 enum MenuItem : UINT { MenuPlay = 1, MenuSaveAs = 2 };
 
 void notify_parent(HWND box, WORD code) {
-  SendMessageW(GetParent(box), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), code), reinterpret_cast<LPARAM>(box));
+  SendMessageA(GetParent(box), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), code), reinterpret_cast<LPARAM>(box));
 }
 
 void show_menu(HWND box, LPARAM where) {
@@ -21,8 +21,8 @@ void show_menu(HWND box, LPARAM where) {
     at = {r.left, r.bottom};
   }
   HMENU menu = CreatePopupMenu();
-  AppendMenuW(menu, MF_STRING, MenuPlay, L"&Play");
-  AppendMenuW(menu, MF_STRING, MenuSaveAs, L"&Save sound as\u2026");
+  AppendMenuA(menu, MF_STRING, MenuPlay, "&Play");
+  AppendMenuA(menu, MF_STRING, MenuSaveAs, "&Save sound as...");
   SetMenuDefaultItem(menu, MenuPlay, FALSE);
   const UINT chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, box, nullptr);
   DestroyMenu(menu);
@@ -36,7 +36,7 @@ void paint(HWND box) {
   RECT r;
   GetClientRect(box, &r);
   FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  if (const auto* picture = reinterpret_cast<const BoxPicture*>(GetWindowLongPtrW(box, GWLP_USERDATA))) {
+  if (const auto* picture = reinterpret_cast<const BoxPicture*>(GetWindowLongPtrA(box, GWLP_USERDATA))) {
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     picture->draw(dc, {0, 0});
@@ -52,8 +52,8 @@ void paint(HWND box) {
 LRESULT CALLBACK sound_box_proc(HWND box, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCREATE:
-      SetWindowLongPtrW(box, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams));
+      SetWindowLongPtrA(box, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(reinterpret_cast<const CREATESTRUCTA*>(lparam)->lpCreateParams));
       break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -80,21 +80,21 @@ LRESULT CALLBACK sound_box_proc(HWND box, UINT message, WPARAM wparam, LPARAM lp
       paint(box);
       return 0;
   }
-  return DefWindowProcW(box, message, wparam, lparam);
+  return DefWindowProcA(box, message, wparam, lparam);
 }
 
 }  // namespace
 
 bool register_sound_box(HINSTANCE instance) {
-  WNDCLASSEXW wc{};
+  WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = sound_box_proc;
   wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   wc.lpszClassName = SoundBoxClass;
-  return RegisterClassExW(&wc) != 0;
+  return RegisterClassExA(&wc) != 0;
 }
 
 }  // namespace catalogue

@@ -10,7 +10,7 @@
 
 namespace catalogue {
 
-inline constexpr wchar_t SoundBoxClass[] = L"KestravaSoundBox";
+inline constexpr char SoundBoxClass[] = "KestravaSoundBox";
 inline constexpr WORD SoundBoxPlay = 1;
 inline constexpr WORD SoundBoxSaveAs = 2;
 

@@ -13,7 +13,7 @@ namespace {
 constexpr int PackageResources[SoundCount] = {IDR_SOUND_MINIMUMS, IDR_SOUND_SINK_RATE, IDR_SOUND_ONE_HUNDRED};
 
 std::span<const std::uint8_t> resource_bytes(HINSTANCE instance, int id) {
-  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
   if (!found) return {};
   HGLOBAL loaded = LoadResource(instance, found);
   const void* data = loaded ? LockResource(loaded) : nullptr;
@@ -21,25 +21,17 @@ std::span<const std::uint8_t> resource_bytes(HINSTANCE instance, int id) {
   return {static_cast<const std::uint8_t*>(data), SizeofResource(instance, found)};
 }
 
-std::wstring widen(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
-
-bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // True when the desktop has a handler that accepted the file; false when it has none.
-bool open_with_desktop(const std::wstring& path, HWND owner) {
-  SHELLEXECUTEINFOW info{};
+bool open_with_desktop(const std::string& path, HWND owner) {
+  SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_FLAG_NO_UI;
   info.hwnd = owner;
   info.lpFile = path.c_str();
   info.nShow = SW_SHOWNORMAL;
-  return ShellExecuteExW(&info) != FALSE;
+  return ShellExecuteExA(&info) != FALSE;
 }
 
 // All or nothing: the package and the picture of a readable object, else an empty box.
@@ -68,46 +60,46 @@ void SoundLibrary::load(HINSTANCE instance) {
   }
 }
 
-std::wstring SoundLibrary::label(int index) const { return has(index) ? widen(sounds_[index].package.label) : L""; }
+std::string SoundLibrary::label(int index) const { return has(index) ? sounds_[index].package.label : std::string(); }
 
 void SoundLibrary::play(int index, HWND owner) {
   if (!has(index)) return;
-  std::wstring& copy = copies_[index];
+  std::string& copy = copies_[index];
   if (copy.empty() || !exists(copy)) copy = temp_.write_new_file(label(index), sounds_[index].package.data);
   if (!copy.empty() && open_with_desktop(copy, owner)) return;
   // No handler (or no temporary copy): the system plays the stored file without blocking.
-  PlaySoundW(reinterpret_cast<LPCWSTR>(sounds_[index].package.data.data()), nullptr,
+  PlaySoundA(reinterpret_cast<LPCSTR>(sounds_[index].package.data.data()), nullptr,
              SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
 }
 
 void SoundLibrary::remove_temp_copies() {
-  PlaySoundW(nullptr, nullptr, 0);
+  PlaySoundA(nullptr, nullptr, 0);
   temp_.remove_all();
   copies_ = {};
 }
 
 void SoundLibrary::save_as(int index, HWND owner) {
   if (!has(index)) return;
-  wchar_t path[MAX_PATH] = {};
-  lstrcpynW(path, safe_file_name(label(index)).c_str(), MAX_PATH);
-  OPENFILENAMEW dialog{};
+  char path[MAX_PATH] = {};
+  lstrcpynA(path, safe_file_name(label(index)).c_str(), MAX_PATH);
+  OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = L"Wave sound (*.wav)\0*.wav\0All files (*.*)\0*.*\0";
+  dialog.lpstrFilter = "Wave sound (*.wav)\0*.wav\0All files (*.*)\0*.*\0";
   dialog.lpstrFile = path;
   dialog.nMaxFile = MAX_PATH;
-  dialog.lpstrDefExt = L"wav";
+  dialog.lpstrDefExt = "wav";
   dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  if (!GetSaveFileNameW(&dialog)) return;
+  if (!GetSaveFileNameA(&dialog)) return;
 
   const auto& data = sounds_[index].package.data;
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
   const bool ok = file != INVALID_HANDLE_VALUE &&
                   WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
                   written == data.size();
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  if (!ok) MessageBoxW(owner, L"The sound could not be saved.", L"KESTRAVA", MB_OK | MB_ICONWARNING);
+  if (!ok) MessageBoxA(owner, "The sound could not be saved.", "KESTRAVA", MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace catalogue

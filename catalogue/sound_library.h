@@ -22,7 +22,7 @@ class SoundLibrary {
  public:
   void load(HINSTANCE instance);
   bool has(int index) const { return index >= 0 && index < SoundCount && loaded_[index]; }
-  std::wstring label(int index) const;
+  std::string label(int index) const;
   // The box's picture, drawn empty when the object was not read.
   const BoxPicture* picture(int index) const {
     return index >= 0 && index < SoundCount ? &sounds_[index].picture : nullptr;
@@ -40,7 +40,7 @@ class SoundLibrary {
   };
   std::array<StoredSound, SoundCount> sounds_{};
   std::array<bool, SoundCount> loaded_{};
-  std::array<std::wstring, SoundCount> copies_{};
+  std::array<std::string, SoundCount> copies_{};
   PrivateTempFolder temp_;
 };
 

@@ -295,6 +295,7 @@ TEST(CenterWindow, StyleAndClientSize) {
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
   EXPECT_TRUE(ex & WS_EX_TOOLWINDOW) << "small title bar";
   EXPECT_EQ(GetMenu(k.window()), nullptr);
+  EXPECT_FALSE(IsWindowUnicode(k.window())) << "an ANSI window, which Windows 98 and ME can make";
   // Wine sends neither WM_GETICON nor WM_GETFONT across processes; kestrava_resources_test
   // covers the icon.
   RECT client;
@@ -321,6 +322,7 @@ TEST(CenterWindow, ControlsAtTheirDesignedPlacesWithTheirTexts) {
     GetClassNameW(w, name, 64);
     EXPECT_EQ(lstrcmpiW(name, c.window_class), 0) << "class";
     EXPECT_EQ(text_of(w), c.text);
+    EXPECT_FALSE(IsWindowUnicode(w)) << "an ANSI control";
     EXPECT_EQ((GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) != 0, c.tab_stop);
     // The controls stand in tab order among the window's children.
     EXPECT_EQ(GetWindow(w, GW_HWNDPREV), previous);
@@ -564,7 +566,7 @@ TEST_F(SoundBoxes, SaveSoundAsWritesTheStoredFile) {
   mouse_buttons(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1);
   ASSERT_TRUE(wait_until([&] { return find_visible(L"#32768", pid) != nullptr; })) << "no pop-up menu";
   std::this_thread::sleep_for(300ms);
-  press_key('S');  // "&Save sound as…"
+  press_key('S');  // "&Save sound as..."
   HWND dialog = nullptr;
   ASSERT_TRUE(wait_until([&] { return (dialog = find_visible(L"#32770", pid)) != nullptr; }, 30000ms))
       << "no save dialog";
