@@ -1,0 +1,20 @@
+cmake_minimum_required(VERSION 3.25)
+# The table check must refuse the program below the floor with exactly the expected lines.
+execute_process(COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OBJDUMP} -DFLOOR=${FLOOR} -DFILES=${PROGRAM}
+                        -P ${CHECK} RESULT_VARIABLE rc ERROR_VARIABLE report OUTPUT_QUIET)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "the check passed ${PROGRAM}, which imports functions below the floor")
+endif()
+# Compare by file name: the report names the file by its path, the table by its path.
+get_filename_component(dir ${PROGRAM} DIRECTORY)
+get_filename_component(floor_dir ${FLOOR} DIRECTORY)
+string(REPLACE "${dir}/" "" report "${report}")
+string(REPLACE "${floor_dir}/" "" report "${report}")
+string(REGEX MATCHALL "below_floor.exe: [^\n]*" got "${report}")
+file(STRINGS ${EXPECTED} expected)
+if(NOT "${got}" STREQUAL "${expected}")
+  list(JOIN got "\n" got)
+  list(JOIN expected "\n" expected)
+  message(FATAL_ERROR "the check said:\n${got}\nexpected:\n${expected}")
+endif()
+message(STATUS "refused with the ${CMAKE_MATCH_COUNT} expected faults")
