@@ -4,11 +4,15 @@
 # screenshot of the window. Stops only the X server and the Wine processes it started.
 #   run_gui_tests.sh KESTRAVA_EXE DRIVER_EXE RECORDER_EXE MEDIA_DIR OUT_DIR WINE_RUN [gtest flags]
 #   run_gui_tests.sh ... WINE_RUN --screenshot-only       (the screenshot, no tests)
+#   run_gui_tests.sh ... WINE_RUN --windows VERSION,... [gtest flags]
+#       once with Wine reporting each Windows in turn (as winecfg -v VERSION sets it: win98,
+#       win2k, ...) in the prefix of OUT_DIR, and no screenshot
 set -euo pipefail
 kestrava=$1 driver=$2 recorder=$3 media=$4 out=$(realpath "$5") wine_run=$6
 shift 6
-run_tests=true
+run_tests=true screenshot=true windows=""
 [[ ${1:-} == --screenshot-only ]] && { run_tests=false; shift; }
+[[ ${1:-} == --windows ]] && { windows=$2; screenshot=false; shift 2; }
 
 winpath() { local p; p=$(realpath "$1"); echo "Z:${p//\//\\}"; }
 
@@ -36,13 +40,29 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 
+# Sets the Windows that Wine reports in this prefix, as winecfg -v does, and checks it took.
+report_windows() {
+  "$wine_run" winecfg -v "$1"
+  local reported
+  reported=$("$wine_run" winecfg -v | tr -d '\r')
+  [[ $reported == "$1" ]] || { echo "Wine reports Windows '$reported', not '$1'" >&2; exit 1; }
+  echo "== Wine reports Windows $1"
+}
+
 args=("$(winpath "$kestrava")" "$(winpath "$recorder")" "$(winpath "$out/received")" "$(winpath "$media")")
 status=0
-if $run_tests; then "$wine_run" "$driver" "$@" "${args[@]}" || status=$?; fi
+if [[ -n $windows ]]; then
+  for version in ${windows//,/ }; do
+    report_windows "$version"
+    "$wine_run" "$driver" "$@" "${args[@]}" || status=$?
+  done
+elif $run_tests; then
+  "$wine_run" "$driver" "$@" "${args[@]}" || status=$?
+fi
 
 # The window after a full search, for a person to look at.
 rm -f "$out/screenshot.png"
-if "$wine_run" "$driver" --stage "${args[@]}"; then
+if $screenshot && "$wine_run" "$driver" --stage "${args[@]}"; then
   sleep 1
   import -window root "$out/screenshot.png" && echo "screenshot: $out/screenshot.png"
   "$wine_run" "$driver" --close || true
