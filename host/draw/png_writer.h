@@ -14,11 +14,10 @@ struct PngError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// How hard zlib works. Panel pictures are anti-aliased drawings whose rows filter badly: no
-// filter with a light zlib level is both the fastest and smaller than libpng's defaults.
+// How hard deflate works (libdeflate; the file is a standard PNG whatever the level).
 enum class PngCompression {
-  Fast,     // zlib level 1: live frames, where every millisecond counts
-  Default,  // zlib level 3: files kept on disc (frames, sheets)
+  Fast,     // level 1: live frames, where every millisecond counts
+  Default,  // level 3: files kept on disc (frames, sheets)
 };
 
 // Every pixel reads back exactly as given; an image without transparency is stored as RGB.
@@ -26,9 +25,5 @@ std::vector<std::uint8_t> encode_png(const RgbaImage& image, PngCompression comp
 
 // Throws PngError naming the file and the fault.
 void write_png(const std::string& path, const RgbaImage& image, PngCompression compression = PngCompression::Default);
-
-// The image as PNG bytes, compressed for speed (zlib level 1, no row filters) for pictures
-// sent many times a second.
-std::vector<unsigned char> encode_png_fast(const RgbaImage& image);
 
 }  // namespace panelsim

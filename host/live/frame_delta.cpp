@@ -31,7 +31,7 @@ std::string encode_rect(const RgbaImage& image, const PixelRect& rect) {
   for (int y = 0; y < rect.height; ++y) {
     std::memcpy(part.row(y), image.row(rect.y + y) + rect.x, sizeof(Rgba) * static_cast<std::size_t>(rect.width));
   }
-  const std::vector<unsigned char> png = encode_png_fast(part);
+  const std::vector<std::uint8_t> png = encode_png(part, PngCompression::Fast);
   return std::string(png.begin(), png.end());
 }
 

@@ -61,10 +61,14 @@ struct Airspeed {
   GaugeFrame frame() const { return gauge.frame(1.0); }
 };
 
+// Rates per thing done: "frame" for a drawing, "update" for a host update alone.
+void count(benchmark::State& state, const std::string& thing, std::int64_t done, std::size_t allocations_before) {
+  state.counters[thing + "s_per_second"] = benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+  state.counters["allocations_per_" + thing] =
+      static_cast<double>(allocations - allocations_before) / static_cast<double>(std::max<std::int64_t>(1, done));
+}
 void count_frames(benchmark::State& state, std::int64_t frames, std::size_t allocations_before) {
-  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  state.counters["allocations_per_frame"] =
-      static_cast<double>(allocations - allocations_before) / static_cast<double>(std::max<std::int64_t>(1, frames));
+  count(state, "frame", frames, allocations_before);
 }
 
 // The host's update alone: what the drawing figures below include besides the drawing.
@@ -77,7 +81,7 @@ void AirspeedUpdate(benchmark::State& state) {
     asi.update();
     ++n;
   }
-  count_frames(state, n, before);
+  count(state, "update", n, before);
 }
 BENCHMARK(AirspeedUpdate);
 

@@ -112,7 +112,7 @@ try:
     browser.evaluate("clearInterval(window.sweep); true")
     whole_bytes, whole_pixels = sizes[0]
     rects = sizes[1:]
-    print("frames as changed rectangles (PNG, zlib level 1), airspeed sweeping:")
+    print("frames as changed rectangles (PNG, deflate level 1), airspeed sweeping:")
     print(f"  whole frame: {whole_bytes / 1024:6.1f} KB; changed rectangle: {statistics.mean(b for b, _ in rects) / 1024:6.1f} KB"
           f" on average, {100 * statistics.mean(p for _, p in rects) / whole_pixels:4.1f} % of the panel's pixels")
     print("press reaching the server to the frame's event reaching a plain HTTP client:")
