@@ -1,25 +1,34 @@
-// The cost of one update of a gauge when no trace is wanted, for callgrind to count: run as
-//   valgrind --tool=callgrind --collect-atstart=no panelsim_update_cost MODULE [UPDATES]
+// The cost of one update of a gauge, for callgrind to count: run as
+//   valgrind --tool=callgrind --collect-atstart=no panelsim_update_cost MODULE [UPDATES [TRACE]]
 // it collects only inside the measured updates (the host's work and the gauge's routines it
-// calls), after warm-up updates have made every first reading. scripts/bench reads the totals.
+// calls), after warm-up updates have made every first reading. With TRACE, a file, the
+// update also writes its trace rows there as a replay does; without, no trace is wanted.
+// scripts/bench reads the totals.
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "host_vocabulary.h"
 #include "panel.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: panelsim_update_cost MODULE [UPDATES]\n");
+    std::fprintf(stderr, "usage: panelsim_update_cost MODULE [UPDATES [TRACE]]\n");
     return 2;
   }
   const long updates = argc > 2 ? std::atol(argv[2]) : 1000;
   constexpr int WarmUp = 50;
   try {
-    panelsim::Trace trace;  // rows go nowhere
+    std::unique_ptr<std::ofstream> file;
+    if (argc > 3) file = std::make_unique<std::ofstream>(argv[3], std::ios::binary);
+    if (file && !*file) throw std::runtime_error(std::string(argv[3]) + ": cannot write");
+    panelsim::Trace trace(file.get());  // without a file, rows go nowhere
     panelsim::Panel panel(trace);
     panel.add_gauge("gauge", argv[1]);
     panel.start();
