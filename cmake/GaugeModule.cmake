@@ -19,6 +19,7 @@ function(add_gauge_module target)
   get_filename_component(rc ${arg_RESOURCES} ABSOLUTE)
   get_filename_component(rc_dir ${rc} DIRECTORY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${rc})
+  _gauge_check_bitmaps(${target} ${rc} ${rc_dir})
   if(WIN32)
     target_sources(${target} PRIVATE ${rc})
     # windres does not report the files an .rc reads: a changed bitmap must rebuild it.
@@ -38,6 +39,24 @@ function(add_gauge_module target)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
     _gauge_native_resources(${target} ${rc} ${rc_dir})
   endif()
+endfunction()
+
+# Before anything is compiled, every bitmap the .rc names must be as the host loads it (8 bits
+# per pixel, uncompressed, the size its line states); scripts/check-bitmaps says what to fix.
+function(_gauge_check_bitmaps target rc rc_dir)
+  _gauge_rc_bitmaps(${rc} ${rc_dir} bitmaps ids)
+  # A missing file is the script's to report (make would only say it has no rule for it).
+  foreach(file IN LISTS bitmaps)
+    if(NOT EXISTS ${file})
+      list(REMOVE_ITEM bitmaps ${file})
+    endif()
+  endforeach()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_bitmaps.checked)
+  add_custom_command(OUTPUT ${stamp} COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-bitmaps ${rc} ${stamp}
+                     DEPENDS ${rc} ${bitmaps} ${PROJECT_SOURCE_DIR}/scripts/check-bitmaps
+                     COMMENT "Checking the bitmaps of ${target}" VERBATIM)
+  add_custom_target(${target}_bitmaps DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_bitmaps)
 endfunction()
 
 # The bitmap files and identifiers of the "ID BITMAP "file"" lines of an .rc file.
