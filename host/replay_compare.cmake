@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # The .gau half of a trace equivalence test: the native panelsim replays the scenario on the
 # real .gau files, run by the 32-bit runner under Wine, and must give the native trace and the
-# native frames byte for byte.
+# native frames, pixel for pixel.
 string(REPLACE "|" ";" module_args "${MODULE_ARGS}")
 if(NOT EXISTS ${DIR}/trace.csv OR NOT EXISTS ${DIR}/scenario.yaml)
   message(FATAL_ERROR "no native replay in ${DIR}: run the native tests first (scripts/test does)")
@@ -14,25 +14,12 @@ if(NOT fresh EQUAL 0)
   message(FATAL_ERROR "the native replay in ${DIR} was made from another version of ${SCENARIO}: run the native tests again")
 endif()
 file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${PANELSIM} replay ${SCENARIO} -o ${OUT} --runner ${RUNNER} ${module_args} RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
+file(REMOVE ${DIR}-diff.html)
+# The twin's replay is the one expected: a difference is listed and shown in ${DIR}-diff.html.
+execute_process(COMMAND ${PANELSIM} replay ${SCENARIO} -o ${OUT} --runner ${RUNNER} ${module_args} --expect ${DIR}
+                RESULT_VARIABLE rc)
+if(rc EQUAL 1 AND EXISTS ${DIR}-diff.html)
+  message(FATAL_ERROR "the .gau replay differs from the twin's (above): see ${DIR}-diff.html")
+elseif(NOT rc EQUAL 0)
   message(FATAL_ERROR "panelsim replay ${SCENARIO} on the .gau files failed (exit ${rc})")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DIR}/trace.csv ${OUT}/trace.csv RESULT_VARIABLE differ)
-if(NOT differ EQUAL 0)
-  message(FATAL_ERROR "the .gau replay traces differently from the twin: ${DIR}/trace.csv, ${OUT}/trace.csv")
-endif()
-file(GLOB native_frames RELATIVE ${DIR}/frames ${DIR}/frames/*.png)
-file(GLOB gau_frames RELATIVE ${OUT}/frames ${OUT}/frames/*.png)
-if(NOT native_frames STREQUAL gau_frames)
-  message(FATAL_ERROR "the replays drew different frames:\n  twin: ${native_frames}\n  .gau: ${gau_frames}")
-endif()
-foreach(frame IN LISTS native_frames)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DIR}/frames/${frame} ${OUT}/frames/${frame}
-                  RESULT_VARIABLE differ)
-  if(NOT differ EQUAL 0)
-    message(FATAL_ERROR "frame ${frame} differs: ${DIR}/frames/${frame}, ${OUT}/frames/${frame}")
-  endif()
-endforeach()
-list(LENGTH native_frames count)
-message(STATUS "the .gau replay matches the twin's: the trace and ${count} frames")

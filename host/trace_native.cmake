@@ -1,10 +1,24 @@
 cmake_minimum_required(VERSION 3.25)
-# Native half of a trace equivalence test: replay SCENARIO into DIR, keep a copy of the
-# scenario beside its trace, and check that running the compiled plan gives the same trace.
+# Native half of a trace equivalence test: replay SCENARIO into DIR (compared with the replay
+# kept in EXPECTED when given), keep a copy of the scenario beside its trace, and check that
+# running the compiled plan gives the same trace.
 string(REPLACE "|" ";" module_args "${MODULE_ARGS}")
 file(REMOVE_RECURSE ${DIR})
-execute_process(COMMAND ${PANELSIM} replay ${SCENARIO} -o ${DIR} ${module_args} RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
+set(expect_args "")
+string(REPLACE ";" " " shown_modules "${module_args}")
+set(accept "${PANELSIM} replay ${SCENARIO} ${shown_modules} --update ${EXPECTED}")
+if(EXPECTED)
+  if(NOT EXISTS ${EXPECTED}/trace.csv)
+    message(FATAL_ERROR "no expected replay in ${EXPECTED}: make it, and look at its frames before you commit them:\n  ${accept}")
+  endif()
+  set(expect_args --expect ${EXPECTED})
+  file(REMOVE ${EXPECTED}-diff.html)
+endif()
+execute_process(COMMAND ${PANELSIM} replay ${SCENARIO} -o ${DIR} ${module_args} ${expect_args} RESULT_VARIABLE rc)
+if(rc EQUAL 1 AND EXISTS ${EXPECTED}-diff.html)
+  message(FATAL_ERROR "the replay differs from ${EXPECTED} (above): see ${EXPECTED}-diff.html. If the change is meant, "
+                      "accept it:\n  ${accept}")
+elseif(NOT rc EQUAL 0)
   message(FATAL_ERROR "panelsim replay ${SCENARIO} failed (exit ${rc})")
 endif()
 configure_file(${SCENARIO} ${DIR}/scenario.yaml COPYONLY)

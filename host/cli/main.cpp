@@ -2,7 +2,7 @@
 //
 //   panelsim info MODULE
 //   panelsim render MODULE [--set VAR=VALUE ...] [--updates N] [--click X,Y ...] -o FILE.png
-//   panelsim replay SCENARIO -o DIR
+//   panelsim replay SCENARIO -o DIR [--expect DIR | --update DIR]
 //   panelsim compile SCENARIO -o PLAN
 //   panelsim run PLAN -o TRACE.csv
 //   panelsim live (SCENARIO | PANEL_CFG | MODULE ...) [--port N] [--rate HZ] [--listen ADDRESS]
@@ -32,9 +32,11 @@
 
 #if PANELSIM_HAVE_DRAW
 #include "bmp_file.h"
+#include "expected_replay.h"
 #include "frame_writer.h"
 #include "panel_command.h"
 #include "panel_picture.h"
+#include "replay_expect.h"
 #include "window_painter.h"
 #endif
 #if PANELSIM_HAVE_LIVE
@@ -102,13 +104,6 @@ void add_setting(Plan& plan, const std::string& setting) {
 // The system's reason for the last failed file operation.
 std::string system_reason() { return std::strerror(errno); }
 
-// Frames are written as NNNN_LABEL.png, numbered in order with zero padding so that they sort.
-bool is_frame_file(const fs::path& file) {
-  const std::string name = file.filename().string();
-  const std::size_t digits = name.find_first_not_of("0123456789");
-  return digits != std::string::npos && digits > 0 && name[digits] == '_' && file.extension() == ".png";
-}
-
 // Removes what an earlier replay wrote into `dir`, and nothing else; "" or the fault.
 std::string clear_earlier_replay(const fs::path& dir) {
   std::error_code ec;
@@ -116,6 +111,7 @@ std::string clear_earlier_replay(const fs::path& dir) {
     fs::remove(dir / own, ec);
     if (ec) return (dir / own).string() + ": " + ec.message();
   }
+#if PANELSIM_HAVE_DRAW
   if (!fs::is_directory(dir / "frames", ec)) return "";
   for (const fs::directory_entry& entry : fs::directory_iterator(dir / "frames", ec)) {
     if (entry.is_regular_file() && is_frame_file(entry.path())) {
@@ -123,6 +119,7 @@ std::string clear_earlier_replay(const fs::path& dir) {
       if (ec) return entry.path().string() + ": " + ec.message();
     }
   }
+#endif
   return "";
 }
 
@@ -348,7 +345,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.set_version_flag("--version", "panelsim " PANELSIM_VERSION);
   app.footer(
-      "Exit status: 0 done, 1 a module fault, 2 a bad command line, 3 a module called a service the host does not "
+      "Exit status: 0 done, 1 a module fault (or, for replay --expect, a replay not as expected), 2 a bad command "
+      "line, 3 a module called a service the host does not "
       "provide, 4 a bad scenario or plan, 5 an output that cannot be written.");
 
   std::string module, output, scenario, plan_path, runner;
@@ -370,9 +368,17 @@ int main(int argc, char** argv) {
 
   CLI::App* replay_cmd = app.add_subcommand("replay", "replay a scenario: frames, contact sheet, plan and trace");
   replay_cmd->add_option("SCENARIO", scenario, "scenario file (YAML)")->required()->check(CLI::ExistingFile);
-  replay_cmd->add_option("-o,--output", output, "output directory")->required();
+  replay_cmd->add_option("-o,--output", output, "output directory (with --expect or --update: a temporary one)");
   replay_cmd->add_option("--module", modules, "module file for a module name, NAME=PATH");
   replay_cmd->add_option("--module-dir", dirs, "directory searched for modules (then the scenario's own)");
+#if PANELSIM_HAVE_DRAW
+  ExpectRequest expect;
+  CLI::Option* expect_opt = replay_cmd->add_option(
+      "--expect", expect.expect,
+      "compare the trace and every frame with those in DIR; exit 1 when they differ, writing DIR-diff.html");
+  replay_cmd->add_option("--update", expect.update, "make DIR hold this replay's trace and frames, as expected")
+      ->excludes(expect_opt);
+#endif
 
   CLI::App* compile_cmd = app.add_subcommand("compile", "compile a scenario into a plan for any build of the host");
   compile_cmd->add_option("SCENARIO", scenario, "scenario file (YAML)")->required()->check(CLI::ExistingFile);
@@ -451,8 +457,16 @@ int main(int argc, char** argv) {
     if (*info) return info_of(module, runner);
     if (*render_cmd) return render(module, settings, updates, clicks, output, runner);
     if (*replay_cmd) {
-      return replay(scenario, output, search_from(modules, dirs, fs::path(scenario).parent_path().string()), runner,
-                    every_visible);
+      const ModuleSearch search = search_from(modules, dirs, fs::path(scenario).parent_path().string());
+      auto replay_into = [&](const std::string& dir) { return replay(scenario, dir, search, runner, every_visible); };
+#if PANELSIM_HAVE_DRAW
+      if (!expect.expect.empty() || !expect.update.empty()) {
+        expect.output = output;
+        return replay_expecting(expect, replay_into);
+      }
+#endif
+      if (output.empty()) throw CLI::RequiredError("--output");
+      return replay_into(output);
     }
     if (*compile_cmd) return compile(scenario, output);
 #if PANELSIM_HAVE_LIVE

@@ -1,0 +1,100 @@
+#include "replay_expect.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "diff_page.h"
+#include "exit_codes.h"
+#include "expected_replay.h"
+
+namespace panelsim {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of its own under the system's temporary folder, removed with this object.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "panelsim-replay-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error(pattern + ": cannot make a temporary folder");
+    path_ = pattern;
+  }
+  ~TemporaryFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+long frame_count(const fs::path& dir) {
+  long n = 0;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir / "frames", ec)) n += is_frame_file(e.path());
+  return n;
+}
+
+int check(const fs::path& now, const std::string& expect) {
+  const ReplayComparison comparison = compare_replay(expect, now);
+  const std::string page = diff_page_path(expect);
+  std::error_code ec;
+  if (comparison.equal()) {
+    fs::remove(page, ec);
+    std::cout << "replay: as expected in " << expect << ": the trace (" << comparison.now_rows << " rows) and "
+              << frame_count(now) << " frames\n";
+    return ExitOk;
+  }
+  const std::string where = fs::path(expect).lexically_normal().string();
+  for (const std::string& line : describe(comparison)) {
+    std::cerr << (where.back() == '/' ? where : where + "/") << line << "\n";
+  }
+  std::ofstream out(page, std::ios::binary);
+  out << diff_page(comparison, expect, now, "replay against " + where);
+  out.close();
+  if (!out) throw std::runtime_error(page + ": cannot write");
+  std::cerr << "replay: differs from " << where << ": see " << page
+            << "; if the change is meant, accept it with --update " << where << "\n";
+  return ExitDiffers;
+}
+
+}  // namespace
+
+std::string diff_page_path(const std::string& expect_dir) {
+  std::string dir = expect_dir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir + "-diff.html";
+}
+
+int replay_expecting(const ExpectRequest& request, const std::function<int(const std::string& dir)>& replay) {
+  std::unique_ptr<TemporaryFolder> scratch;
+  std::string dir = request.output;
+  try {
+    if (dir.empty()) {
+      scratch = std::make_unique<TemporaryFolder>();
+      dir = scratch->path();
+    }
+    if (const int status = replay(dir); status != ExitOk) return status;
+    if (!request.update.empty()) {
+      update_expected(dir, request.update);
+      std::cout << "replay: " << request.update << " now expects this replay: the trace and " << frame_count(dir)
+                << " frames\n";
+      return ExitOk;
+    }
+    return check(dir, request.expect);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return ExitOutput;
+  }
+}
+
+}  // namespace panelsim
