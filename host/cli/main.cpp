@@ -245,9 +245,7 @@ int replay(const std::string& scenario_path, const std::string& dir, const Modul
   hooks.row = [&](const TraceRow& row) { counts(row); };
   int frames_written = 0;
 #if PANELSIM_HAVE_DRAW
-  const long frame_count = std::count_if(scenario.plan.steps.begin(), scenario.plan.steps.end(),
-                                         [](const PlanStep& s) { return std::holds_alternative<FrameStep>(s); });
-  FrameWriter frames(dir + "/frames", scenario.width, scenario.height, frame_count);
+  FrameWriter frames(dir + "/frames", scenario.width, scenario.height, scenario.plan.frame_count());
   hooks.frame = [&](Panel& panel, const std::string& label) { frames(panel, label); };
   if (!scenario.panel.empty()) {
     const int painted = run_command(

@@ -118,6 +118,12 @@ long Plan::total_updates() const {
   return total;
 }
 
+long Plan::frame_count() const {
+  const long labelled =
+      std::count_if(steps.begin(), steps.end(), [](const PlanStep& s) { return std::holds_alternative<FrameStep>(s); });
+  return labelled + (frame_every > 0 ? total_updates() / frame_every : 0);
+}
+
 bool has_gauge(const Plan& plan, const std::string& name) {
   return std::any_of(plan.gauges.begin(), plan.gauges.end(), [&](const PlanGauge& g) { return g.name == name; });
 }

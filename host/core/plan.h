@@ -90,6 +90,8 @@ struct Plan {
   // shorter than `steps` (then a step is named by its number).
   std::vector<std::string> origins;
   long total_updates() const;
+  // Every picture the plan takes: its frame steps and the frames rule's.
+  long frame_count() const;
   std::string origin_of(std::size_t step) const;
 };
 

@@ -169,6 +169,12 @@ list(SORT frames)
 if(NOT frames STREQUAL "0001_swapped.png;0002_update_4.png;0003_update_8.png;0004_update_12.png;mine.png")
   message(FATAL_ERROR "frames after a second replay: ${frames}")
 endif()
+# The sheet has a cell for each of the 4 frames, the rule's among them: 4 columns of 200 pixels
+# and their gaps (PNG width, bytes 16 to 19).
+file(READ ${WORK}/again/contact_sheet.png sheet_width OFFSET 16 LIMIT 4 HEX)
+if(NOT sheet_width STREQUAL "00000348")
+  message(FATAL_ERROR "the contact sheet of 4 frames is 0x${sheet_width} pixels wide, not 840")
+endif()
 file(READ ${WORK}/again/trace.csv trace)
 if(NOT EXISTS ${WORK}/again/notes.txt OR NOT trace MATCHES "^update,gauge,")
   message(FATAL_ERROR "the replay touched what it had not written, or kept the earlier trace")

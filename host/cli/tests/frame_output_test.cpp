@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "frame_writer.h"
+#include "plan_runner.h"
 #include "png_reader.h"
 #include "png_writer.h"
 #include "work_queue.h"
@@ -135,6 +136,41 @@ TEST(FrameWriter, FramesReadBackAsDrawnAndTheSheetHasACellEach) {
   std::vector<SheetFrame> all;
   for (int i = 0; i < 5; ++i) all.push_back({&drawn[i], label(i)});
   EXPECT_EQ(read_png((dir / "sheet.png").string()).pixels, contact_sheet(all).pixels);
+  fs::remove_all(dir);
+}
+
+// A replay's sheet has a cell for every frame it writes: the labelled ones and those of the
+// frames rule, in the order taken, each labelled.
+TEST(FrameWriter, TheSheetOfAPlanShowsItsLabelledAndItsRuleFrames) {
+  const fs::path dir = fresh_folder("panelsim_frame_writer_plan");
+  Plan plan;
+  plan.gauges.push_back({"inst", TEST_INSTRUMENTS_MODULE, 0, 0});
+  plan.steps = {SetStep{61, 120}, UpdateStep{1}, FrameStep{"climb"}, SetStep{61, 300}, UpdateStep{5}};
+  plan.frame_every = 2;
+  ASSERT_EQ(plan.frame_count(), 4);
+  std::vector<RgbaImage> drawn;
+  std::vector<std::string> labels;
+  {
+    FrameWriter frames(dir.string(), 0, 0, plan.frame_count());
+    PanelPainter painter;
+    PlanHooks hooks;
+    hooks.resolve_module = [](const std::string& module) { return module; };
+    hooks.frame = [&](Panel& panel, const std::string& label) {
+      const auto [w, h] = panel_extent(panel);
+      drawn.push_back(painter.draw(panel, w, h));
+      labels.push_back(label);
+      frames(panel, label);
+    };
+    Trace trace;
+    run_plan(plan, trace, hooks);
+    frames.finish((dir / "sheet.png").string());
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"climb", "update_2", "update_4", "update_6"}));
+  std::vector<SheetFrame> all;
+  for (std::size_t i = 0; i < drawn.size(); ++i) all.push_back({&drawn[i], labels[i]});
+  const RgbaImage sheet = read_png((dir / "sheet.png").string());
+  EXPECT_EQ(sheet.width, contact_sheet(all).width);
+  EXPECT_EQ(sheet.pixels, contact_sheet(all).pixels);
   fs::remove_all(dir);
 }
 
