@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "module_error.h"
+#include "module_file.h"
 #include "module_interface.h"
 #include "native_resources.h"
 
@@ -60,6 +61,7 @@ void* open_library(const std::string& path) {
   if (!std::filesystem::is_regular_file(file, ec)) {
     throw ModuleError(path, std::filesystem::exists(file, ec) ? "not a file" : "there is no such file");
   }
+  if (const std::string fault = module_file_fault(file); !fault.empty()) throw ModuleError(path, fault);
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     std::string why = dlerror();

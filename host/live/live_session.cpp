@@ -322,8 +322,8 @@ void LiveSession::load(Slot& slot) {
     if (&s == &slot) break;
     if (panel_->find_gauge(s.gauge.name) != nullptr) ++index;
   }
-  const std::string copy = private_copy(slot);
   try {
+    const std::string copy = private_copy(slot);
     panel_->insert_gauge(index, slot.gauge.name, copy, {slot.gauge.x, slot.gauge.y});
     slot.running = copy;
     slot.error.clear();
@@ -346,6 +346,13 @@ std::string LiveSession::private_copy(const Slot& slot) {
   std::error_code ec;
   fs::copy_file(slot.gauge.path, copy, fs::copy_options::overwrite_existing, ec);
   if (ec) throw ModuleError(slot.gauge.path, "cannot be read: " + ec.message());
+  // A writer still at work: the copy may be half the file. The watcher sees the new stamp and
+  // loads the file again once it holds still.
+  const auto time = fs::last_write_time(slot.gauge.path, ec);
+  const auto size = fs::file_size(slot.gauge.path, ec);
+  if (ec || time != slot.seen_time || size != slot.seen_size || fs::file_size(copy, ec) != size) {
+    throw ModuleError(slot.gauge.path, "changed while it was being copied; it loads once it holds still");
+  }
   return copy.string();
 }
 

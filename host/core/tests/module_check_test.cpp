@@ -1,6 +1,9 @@
 // Each broken module gives its own one-line error naming the file; the sound one loads.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -106,6 +109,33 @@ TEST(BrokenModules, NoTwoFaultsGiveTheSameMessage) {
     error.erase(0, fixture(c.fixture).size());
     const auto [first, added] = fixture_of.emplace(error, c.fixture);
     EXPECT_TRUE(added) << c.fixture << " and " << first->second << " both give \"" << error << "\"";
+  }
+}
+
+// A module file cut short (a build still writing it, a copy taken half way) is one line naming
+// the file, never a signal from the loader's mapping past the file's end.
+TEST(CutShortModule, IsRefusedBeforeTheLoaderMapsIt) {
+  std::ifstream in(fixture("none"), std::ios::binary);
+  const std::string whole{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(whole.size(), 20000u);
+  const std::filesystem::path dir = std::filesystem::path(BROKEN_DIR) / "cut_short";
+  std::filesystem::create_directories(dir);
+  for (const std::size_t length : {std::size_t{40}, std::size_t{700}, std::size_t{20000}, whole.size() - 1}) {
+    const std::string file = (dir / ("cut_" + std::to_string(length) + Extension)).string();
+    std::ofstream(file, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(length));
+    try {
+      Trace trace;
+      Panel panel(trace);
+      panel.add_gauge("g", file);
+      ADD_FAILURE() << length << " bytes loaded";
+    } catch (const ModuleError& e) {
+      const std::string error = e.what();
+      EXPECT_EQ(error.rfind(file + ": ", 0), 0u) << error;
+      EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+#if !defined(_WIN32)
+      EXPECT_NE(error.find(": cut short: its headers need "), std::string::npos) << error;
+#endif
+    }
   }
 }
 
