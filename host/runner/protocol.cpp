@@ -71,6 +71,44 @@ class Writer {
   std::size_t used_ = 0;
 };
 
+// The fewest bytes a value of its type takes on the wire (every list empty, every variant its
+// smallest alternative), so a reader can tell a count that its message cannot hold.
+class Sizer {
+ public:
+  template <typename T>
+  requires std::is_arithmetic_v<T>
+  void operator()(T&) { size += sizeof(T); }
+  void operator()(bool&) { size += 1; }
+  void operator()(std::string&) { size += 4; }
+  template <typename E>
+  requires std::is_enum_v<E>
+  void operator()(E&) { size += sizeof(std::underlying_type_t<E>); }
+  template <typename T>
+  void operator()(std::vector<T>&) {
+    size += 4;
+  }
+  template <typename... T>
+  void operator()(std::variant<T...>&) {
+    size += 1 + std::min({least<T>()...});
+  }
+  template <typename T>
+  requires std::is_class_v<T>
+  void operator()(T& record) { fields(*this, record); }
+
+  template <typename T>
+  static std::size_t least() {
+    static const std::size_t n = [] {
+      T value{};
+      Sizer sizer;
+      sizer(value);
+      return std::max<std::size_t>(sizer.size, 1);
+    }();
+    return n;
+  }
+
+  std::size_t size = 0;
+};
+
 class Reader {
  public:
   Reader(const std::uint8_t* data, std::size_t size) : data_(data), left_(size) {}
@@ -103,8 +141,8 @@ class Reader {
   }
   template <typename T>
   void operator()(std::vector<T>& list) {
-    // Every item takes at least one byte: a count past the bytes left is garbled.
-    const std::uint32_t n = count(1);
+    // A count of more items than the bytes left can carry is garbled: refused before any is made.
+    const std::uint32_t n = count(Sizer::least<T>());
     list.resize(n);
     for (T& item : list) (*this)(item);
   }

@@ -159,7 +159,7 @@ std::vector<std::uint8_t> with(std::vector<std::uint8_t> bytes, std::initializer
 }
 
 std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t drop) {
-  bytes.resize(bytes.size() - drop);
+  bytes.erase(bytes.end() - static_cast<std::ptrdiff_t>(drop), bytes.end());
   return bytes;
 }
 
@@ -180,12 +180,22 @@ TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
   const auto fault = body_of(Fault{"x.gau: broken", 1});
   // The last element's kind is the byte before the bitmaps' count.
   const auto one_element = body_of(Loaded{0, GaugeDescription{"", "", "g", 0, 0, 0, 0, {ElementDescription{}}}, {}});
+  // A reply of no reports whose count claims 12: the 12 bytes left could hold 12 bytes, not 12
+  // reports (each takes at least 13).
+  const auto synced = body_of(Synced{});
+  // 16 M reports claimed in 16 MiB: refused before any is made, not grown to gigabytes.
+  std::vector<std::uint8_t> huge(16u << 20);
+  huge[0] = static_cast<std::uint8_t>(Kind::Synced);
+  const std::uint32_t claimed = 16u << 20;
+  std::memcpy(huge.data() + 1, &claimed, 4);
   struct Case {
     const char* what;
     std::vector<std::uint8_t> body;
     const char* error;
   };
   const Case cases[] = {
+      {"reports past the end", patched(synced, 1, 12), "a count of 12 past the end of the message"},
+      {"a count of reports the frame cannot hold", huge, "a count of 16777216 past the end of the message"},
       {"empty", {}, "an empty message"},
       {"unknown kind", {0x7F}, "unknown message kind 127"},
       {"hello cut short", cut(hello, 1), "the message ends early"},
