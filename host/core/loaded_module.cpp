@@ -31,6 +31,9 @@ void set_windows_precision() {
 }
 
 void* open_library(const std::string& path) {
+  if (const std::string fault = module_file_fault(native_path(as_file(path))); !fault.empty()) {
+    throw ModuleError(path, fault);
+  }
   set_windows_precision();
   const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   HMODULE module = LoadLibraryA(native_path(as_file(path)).c_str());
