@@ -72,9 +72,10 @@ Var Record        ; INSTDIR\install.ini
 
 Page custom AircraftPage AircraftLeave
 
+!define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_INSTFILES
 
-!define MUI_FINISHPAGE_TEXT "The gauges are in the simulator's Gauges folder. In the aircraft you chose, open the window from the Views menu (Instrument panel, Airliner gauges).$\r$\n$\r$\nThe catalogue and INSTALL.txt are in the Start menu under ${PACK_NAME}."
+!define MUI_FINISHPAGE_TEXT "The gauges are in the simulator's Gauges folder. In the aircraft you chose, open their window from the Views menu: Instrument Panel, Airliner gauges.$\r$\n$\r$\nThe catalogue and INSTALL.txt are in the Start menu, ${PACK_NAME}."
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\INSTALL.txt"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Show INSTALL.txt"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
@@ -250,6 +251,7 @@ Function AircraftPage
   ${Else}
     ${NSD_LB_SelectString} $AircraftList $Aircraft
   ${EndIf}
+  ${NSD_SetFocus} $AircraftList
   nsDialogs::Show
 FunctionEnd
 
