@@ -20,15 +20,17 @@ function(pack_add_gtest name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
 endfunction()
 
-# pack_check_binary_tables(NAME test FILES file... [EXPORTS name...]) registers a test of built
-# 32-bit files (targets' $<TARGET_FILE:...> or any path): their exports are exactly EXPORTS, they
-# import only Windows' own DLLs and only functions of the API floor (win98/api_floor.tsv), and
-# their headers ask for Windows 4.0 at most (cmake/check_binary_tables.cmake).
+# pack_check_binary_tables(NAME test FILES file... [EXPORTS name...] [NT_ONLY_CALLS name...])
+# registers a test of built 32-bit files (targets' $<TARGET_FILE:...> or any path): their exports
+# are exactly EXPORTS, they import only Windows' own DLLs and only functions of the API floor
+# (win98/api_floor.tsv), and their headers ask for Windows 4.0 at most
+# (cmake/check_binary_tables.cmake). NT_ONLY_CALLS: functions 98 only stubs that these files
+# call on the NT line only.
 function(pack_check_binary_tables)
-  cmake_parse_arguments(arg "" "NAME" "FILES;EXPORTS" ${ARGN})
+  cmake_parse_arguments(arg "" "NAME" "FILES;EXPORTS;NT_ONLY_CALLS" ${ARGN})
   find_program(PACK_OBJDUMP NAMES i686-w64-mingw32-objdump REQUIRED)
   add_test(NAME ${arg_NAME}
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${PACK_OBJDUMP} -DFLOOR=${PROJECT_SOURCE_DIR}/win98/api_floor.tsv
-                   "-DFILES=${arg_FILES}" "-DEXPORTS=${arg_EXPORTS}"
+                   "-DFILES=${arg_FILES}" "-DEXPORTS=${arg_EXPORTS}" "-DNT_ONLY_CALLS=${arg_NT_ONLY_CALLS}"
                    -P ${PROJECT_SOURCE_DIR}/cmake/check_binary_tables.cmake)
 endfunction()

@@ -6,6 +6,8 @@ cmake_minimum_required(VERSION 3.25)
 #     there by Windows 98 SE and by 2000, and no wide-character function that 98 only stubs;
 #   - the header asks for OS and subsystem version 4.0 at most, which 98 and NT 4.0 start.
 #   cmake -DOBJDUMP=... -DFLOOR=win98/api_floor.tsv "-DFILES=a.gau;b.exe" [-DEXPORTS=...] -P this
+# NT_ONLY_CALLS names functions that 98 and ME only stub and that the files call only on the NT
+# line (after asking which Windows they run on, or with a 9x way beside): accepted from them.
 # Every fault is one line naming the file and the function.
 
 # Orders of the releases each line of the floor table may name; the floor is the last allowed.
@@ -57,6 +59,9 @@ function(check_import file dll function)
   list(GET floor_${dll}!${function} 2 wide98)
   by_floor(9x "${on_9x}" ok_9x)
   by_floor(nt "${on_nt}" ok_nt)
+  if(on_9x STREQUAL "-" AND ok_nt AND function IN_LIST NT_ONLY_CALLS)
+    return()
+  endif()
   if(NOT ok_9x OR NOT ok_nt)
     set(when "")
     if(NOT ok_9x)
@@ -152,7 +157,11 @@ foreach(file IN LISTS FILES)
   check_version(${file} "${dump}" OSystem "OS" os)
   check_version(${file} "${dump}" Subsystem "subsystem" subsystem)
   get_filename_component(name ${file} NAME)
-  message(STATUS "${name}: exports [${exports}]; ${imported} imports from [${dlls}]")
+  set(nt_only "")
+  if(NT_ONLY_CALLS)
+    set(nt_only "; called on the NT line only: [${NT_ONLY_CALLS}]")
+  endif()
+  message(STATUS "${name}: exports [${exports}]; ${imported} imports from [${dlls}]${nt_only}")
 endforeach()
 
 if(faults)

@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Every C++ source and header of the project is as clang-format writes it.
 set(files "")
-foreach(dir framework gauges catalogue host art flight win98)
+foreach(dir framework gauges catalogue host art flight win98 setup)
   file(GLOB_RECURSE found ${SOURCE_DIR}/${dir}/*.cpp ${SOURCE_DIR}/${dir}/*.h)
   list(APPEND files ${found})
 endforeach()

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace panelsim {
 namespace {
@@ -255,13 +253,5 @@ const PanelWindow* PanelConfig::window(int number) const {
 }
 
 PanelConfig parse_panel_config(std::string_view text, const std::string& path) { return Reader(path).read(text); }
-
-PanelConfig load_panel_config(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw PanelConfigError(path + ":1: cannot read the panel.cfg");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_panel_config(text.str(), path);
-}
 
 }  // namespace panelsim

@@ -158,8 +158,8 @@ TEST(PanelEdit, RefusesWhatItCannotEditSafely) {
   EXPECT_EQ(add_error(full),
             "p.cfg:1: every window number up to 99 is in use; nothing changed (remove a window you no longer use, "
             "then run this again)");
-  // Whatever the host's reader refuses, with its file and line.
-  EXPECT_EQ(add_error("[Window00]\r\nsize_mm=1,1\r\n[Window01\r\n").rfind("p.cfg:3: ", 0), 0u);
+  // Whatever the host's reader refuses (a gauge line the simulator cannot place), with its line.
+  EXPECT_EQ(add_error("[Window00]\r\nsize_mm=1,1\r\ngauge00=no module, 1, 2\r\n").rfind("p.cfg:3: gauge00", 0), 0u);
 }
 
 TEST(PopupWindow, ThePacksFragmentGivesItsTitleAndSectionLines) {

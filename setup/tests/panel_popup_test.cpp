@@ -164,8 +164,8 @@ TEST_F(PanelPopup, ARefusedFileLeavesEverythingAsItWasAndSaysWhy) {
                    "[",
                    3),
        nullptr, ": begins as UTF-16 text but is not, so it is left as it was"},
-      {"a line the host's reader refuses", "[Window00]\r\nsize_mm=1,1\r\n[Window01\r\n", nullptr,
-       ":3: section header '[Window01' does not end with ]"},
+      {"a gauge line the host's reader refuses", "[Window00]\r\nsize_mm=1,1\r\ngauge00=no module, 1, 2\r\n", nullptr,
+       ":3: gauge00"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);

@@ -22,7 +22,7 @@ fail() { echo "setup_wine_test: $*" >&2; failures=$((failures + 1)); }
 win() { echo "Z:${1//\//\\}"; }  # this machine's path as Wine's drive Z: shows it
 
 # A fresh run: the prefix is kept (it takes long to make), what setup leaves in it is not.
-rm -rf "$work/sim" "$work/original" "$work/snapshot" "$work/dist" "$work"/*.log
+rm -rf "$work/sim" "$work/original" "$work/snapshot" "$work/dist" "$work"/*.log "$work/uninstall.exe"
 mkdir -p "$work"
 PACK_WIN32_BUILD=$build "$package" "$work/dist" >/dev/null 2>"$work/package.log" || { cat "$work/package.log"; exit 1; }
 setup=$(ls "$work"/dist/*-setup.exe)
@@ -83,6 +83,8 @@ menu=$(start_menu)
   fail "install: no Start menu entries"
 [[ -f "$pack_dir/kestrava.exe" && -f "$pack_dir/INSTALL.txt" && -f "$pack_dir/uninstall.exe" ]] ||
   fail "install: the pack's folder lacks the catalogue, INSTALL.txt or the uninstaller"
+
+cp "$pack_dir/uninstall.exe" "$work/uninstall.exe"  # for the check of its import table
 
 # Install again: nothing changes in the simulator's folder.
 cp -a "$work/sim" "$work/snapshot"
