@@ -28,11 +28,12 @@ function(add_gauge_module target)
     set_target_properties(${target} PROPERTIES SUFFIX ${ext})
     # A plain library, as the simulators' own Windows (98 to XP) load one: the module's own entry
     # routine, no C run time (no thread-storage directory, no start-up callbacks), KERNEL32 alone;
-    # libgcc only for the helpers the compiler calls (64-bit division).
+    # libgcc only for the helpers the compiler calls (64-bit division), the framework's own memory
+    # routines (framework/freestanding_memory.cpp) where it calls those.
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
     target_link_options(${target} PRIVATE -s -Wl,--exclude-all-symbols -Wl,--no-insert-timestamp -nostdlib
                         -nostartfiles -Wl,--entry=_DllMain@12)
-    target_link_libraries(${target} PRIVATE kernel32 gcc)
+    target_link_libraries(${target} PRIVATE gauge_freestanding kernel32 gcc)
     pack_check_binary_tables(NAME ${target}_module_tables FILES $<TARGET_FILE:${target}> EXPORTS ImportTable Linkage)
   else()
     set_target_properties(${target} PROPERTIES SUFFIX ".so")
