@@ -1,5 +1,22 @@
 # GoogleTest from Debian's source package, built for whichever target this is.
 set(GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
+if(PACK_GAUGES AND PACK_PREBUILT_HOST AND NOT TARGET gtest)
+  # A tree of some gauges only (GaugesOnly.cmake) takes GoogleTest as the host's tree built it for
+  # the same preset (build/PRESET), so it compiles none of it again.
+  get_filename_component(preset ${CMAKE_BINARY_DIR} NAME)
+  find_package(Threads REQUIRED)
+  foreach(t gtest gtest_main)
+    set(lib ${PACK_PREBUILT_HOST}/${preset}/lib/lib${t}.a)
+    if(NOT EXISTS ${lib})
+      message(FATAL_ERROR "PACK_PREBUILT_HOST: no ${lib}; build the ${preset} preset there first")
+    endif()
+    add_library(${t} STATIC IMPORTED GLOBAL)
+    set_target_properties(${t} PROPERTIES IMPORTED_LOCATION ${lib}
+                                          INTERFACE_INCLUDE_DIRECTORIES ${GTEST_SOURCE_DIR}/googletest/include)
+  endforeach()
+  set_target_properties(gtest PROPERTIES INTERFACE_LINK_LIBRARIES Threads::Threads)
+  set_target_properties(gtest_main PROPERTIES INTERFACE_LINK_LIBRARIES gtest)
+endif()
 if(NOT TARGET gtest)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
