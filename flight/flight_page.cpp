@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base64.h"
+#include "draw/base64.h"
 #include "frame_film.h"
 #include "gauge_texts.h"
 #include "page_template.h"

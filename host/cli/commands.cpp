@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "cli/commands.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,10 +6,10 @@
 #include <fstream>
 #include <iostream>
 
-#include "command_faults.h"
-#include "describe.h"
-#include "exit_codes.h"
-#include "module_error.h"
+#include "cli/command_faults.h"
+#include "cli/exit_codes.h"
+#include "core/describe.h"
+#include "core/module_error.h"
 
 namespace panelsim {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plan_runner.h"
+#include "core/plan_runner.h"
 
 namespace panelsim {
 

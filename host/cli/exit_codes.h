@@ -1,7 +1,7 @@
 // Exit status of panelsim, the same in every build.
 #pragma once
 
-#include "host_table.h"
+#include "core/host_table.h"
 
 namespace panelsim {
 

@@ -20,27 +20,27 @@
 #include <fstream>
 #include <iostream>
 
-#include "command_faults.h"
-#include "commands.h"
-#include "exit_codes.h"
-#include "module_error.h"
-#include "panel_window.h"
-#include "runner_client.h"
-#include "runner_session.h"
-#include "scenario.h"
-#include "variable_names.h"
+#include "cli/command_faults.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "core/module_error.h"
+#include "core/variable_names.h"
+#include "panel_cfg/panel_window.h"
+#include "runner/runner_client.h"
+#include "runner/runner_session.h"
+#include "scenario/scenario.h"
 
 #if PANELSIM_HAVE_DRAW
-#include "bmp_file.h"
-#include "expected_replay.h"
-#include "frame_writer.h"
-#include "panel_command.h"
-#include "panel_picture.h"
-#include "replay_expect.h"
-#include "window_painter.h"
+#include "cli/panel_command.h"
+#include "cli/replay_expect.h"
+#include "draw/bmp_file.h"
+#include "draw/expected_replay.h"
+#include "draw/frame_writer.h"
+#include "draw/panel_picture.h"
+#include "panel_cfg/window_painter.h"
 #endif
 #if PANELSIM_HAVE_LIVE
-#include "live_command.h"
+#include "cli/live_command.h"
 #endif
 
 namespace {

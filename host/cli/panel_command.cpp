@@ -1,16 +1,16 @@
-#include "panel_command.h"
+#include "cli/panel_command.h"
 
 #include <memory>
 
-#include "bmp_file.h"
-#include "command_faults.h"
-#include "exit_codes.h"
-#include "module_error.h"
-#include "panel_window.h"
-#include "plan_runner.h"
-#include "png_writer.h"
-#include "runner_session.h"
-#include "window_painter.h"
+#include "cli/command_faults.h"
+#include "cli/exit_codes.h"
+#include "core/module_error.h"
+#include "core/plan_runner.h"
+#include "draw/bmp_file.h"
+#include "draw/png_writer.h"
+#include "panel_cfg/panel_window.h"
+#include "panel_cfg/window_painter.h"
+#include "runner/runner_session.h"
 
 namespace panelsim {
 // Frame labels in scenarios are one word without '/'.

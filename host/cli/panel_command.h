@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plan.h"
+#include "core/plan.h"
 
 namespace panelsim {
 

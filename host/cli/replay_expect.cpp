@@ -1,4 +1,4 @@
-#include "replay_expect.h"
+#include "cli/replay_expect.h"
 
 #include <stdlib.h>
 
@@ -8,9 +8,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "diff_page.h"
-#include "exit_codes.h"
-#include "expected_replay.h"
+#include "cli/exit_codes.h"
+#include "draw/diff_page.h"
+#include "draw/expected_replay.h"
 
 namespace panelsim {
 namespace fs = std::filesystem;

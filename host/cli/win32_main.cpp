@@ -9,11 +9,11 @@
 #include <iostream>
 #include <string>
 
-#include "command_faults.h"
-#include "commands.h"
-#include "exit_codes.h"
-#include "loaded_module.h"
-#include "runner_service.h"
+#include "cli/command_faults.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "core/module_library.h"
+#include "runner/runner_service.h"
 
 namespace {
 

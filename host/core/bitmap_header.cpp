@@ -1,4 +1,4 @@
-#include "bitmap_header.h"
+#include "core/bitmap_header.h"
 
 #include <string>
 

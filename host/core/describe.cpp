@@ -1,15 +1,15 @@
-#include "describe.h"
+#include "core/describe.h"
 
 #include <cstdio>
 #include <sstream>
 
-#include "element_description.h"
-#include "element_kinds.h"
-#include "gauge_facts.h"
+#include "core/element_description.h"
+#include "core/element_kinds.h"
+#include "core/gauge_facts.h"
+#include "core/simulator.h"
+#include "core/trace.h"
+#include "core/variable_names.h"
 #include "host_vocabulary.h"
-#include "simulator.h"
-#include "trace.h"
-#include "variable_names.h"
 
 namespace panelsim {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "module_interface.h"
+#include "core/module_interface.h"
 
 namespace panelsim {
 

@@ -1,8 +1,8 @@
-#include "element_description.h"
+#include "core/element_description.h"
 
 #include <cstring>
 
-#include "element_kinds.h"
+#include "core/element_kinds.h"
 
 namespace panelsim {
 

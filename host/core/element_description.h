@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "element_kinds.h"
-#include "element_view.h"
+#include "core/element_kinds.h"
+#include "core/element_view.h"
 #include "records.h"
 
 namespace panelsim {

@@ -1,12 +1,12 @@
-#include "gauge_facts.h"
+#include "core/gauge_facts.h"
 
 #include <map>
 #include <type_traits>
 
-#include "element_description.h"
-#include "panel.h"
-#include "trace.h"
-#include "variable_names.h"
+#include "core/element_description.h"
+#include "core/panel.h"
+#include "core/trace.h"
+#include "core/variable_names.h"
 
 namespace panelsim {
 namespace {

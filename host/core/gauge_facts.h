@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "element_view.h"
-#include "module_interface.h"
+#include "core/element_view.h"
+#include "core/module_interface.h"
 
 namespace panelsim {
 

@@ -1,4 +1,4 @@
-#include "guarded_call.h"
+#include "core/guarded_call.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "host_table.h"
+#include "core/host_table.h"
 
 #include <cstdio>
 #include <cstdlib>

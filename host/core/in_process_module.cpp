@@ -1,15 +1,15 @@
-#include "in_process_module.h"
+#include "core/in_process_module.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "bitmap_header.h"
-#include "element_description.h"
-#include "element_kinds.h"
-#include "guarded_call.h"
+#include "core/bitmap_header.h"
+#include "core/element_description.h"
+#include "core/element_kinds.h"
+#include "core/guarded_call.h"
+#include "core/module_error.h"
+#include "core/trace.h"
 #include "host_vocabulary.h"
-#include "module_error.h"
-#include "trace.h"
 
 namespace panelsim {
 namespace {

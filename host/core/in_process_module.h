@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "host_table.h"
-#include "loaded_module.h"
-#include "module_check.h"
-#include "module_interface.h"
-#include "needle_motion.h"
+#include "core/host_table.h"
+#include "core/module_check.h"
+#include "core/module_interface.h"
+#include "core/module_library.h"
+#include "core/needle_motion.h"
 
 namespace panelsim {
 

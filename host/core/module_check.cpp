@@ -1,14 +1,14 @@
-#include "module_check.h"
+#include "core/module_check.h"
 
 #include <cmath>
 #include <cstdio>
 #include <set>
 
-#include "bitmap_header.h"
-#include "element_kinds.h"
+#include "core/bitmap_header.h"
+#include "core/element_kinds.h"
+#include "core/module_error.h"
+#include "core/trace.h"
 #include "host_vocabulary.h"
-#include "module_error.h"
-#include "trace.h"
 
 namespace panelsim {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "element_kinds.h"
-#include "loaded_module.h"
+#include "core/element_kinds.h"
+#include "core/module_library.h"
 #include "records.h"
 
 namespace panelsim {

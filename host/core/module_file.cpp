@@ -1,4 +1,4 @@
-#include "module_file.h"
+#include "core/module_file.h"
 
 #include <algorithm>
 #include <cstdint>

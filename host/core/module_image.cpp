@@ -1,4 +1,4 @@
-#include "module_image.h"
+#include "core/module_image.h"
 
 #include <algorithm>
 #include <cstring>

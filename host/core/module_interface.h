@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "element_view.h"
-#include "simulator.h"
+#include "core/element_view.h"
+#include "core/simulator.h"
 
 namespace panelsim {
 

@@ -1,4 +1,4 @@
-#include "needle_motion.h"
+#include "core/needle_motion.h"
 
 #include <algorithm>
 #include <cmath>

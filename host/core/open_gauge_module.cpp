@@ -1,8 +1,8 @@
 // Which implementation runs a module in this build of the host.
 #include <fstream>
 
-#include "in_process_module.h"
-#include "module_interface.h"
+#include "core/in_process_module.h"
+#include "core/module_interface.h"
 
 namespace panelsim {
 

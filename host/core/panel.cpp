@@ -1,11 +1,11 @@
-#include "panel.h"
+#include "core/panel.h"
 
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
 
+#include "core/module_error.h"
 #include "host_vocabulary.h"
-#include "module_error.h"
 
 namespace panelsim {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "element_view.h"
-#include "module_interface.h"
-#include "simulator.h"
-#include "trace.h"
+#include "core/element_view.h"
+#include "core/module_interface.h"
+#include "core/simulator.h"
+#include "core/trace.h"
 
 namespace panelsim {
 

@@ -1,4 +1,4 @@
-#include "plan.h"
+#include "core/plan.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "numbers.h"
-#include "trace.h"
-#include "variable_values.h"
+#include "core/numbers.h"
+#include "core/trace.h"
+#include "core/variable_values.h"
 
 namespace panelsim {
 namespace {

@@ -1,8 +1,8 @@
-#include "plan_check.h"
+#include "core/plan_check.h"
 
 #include <algorithm>
 
-#include "variable_names.h"
+#include "core/variable_names.h"
 
 namespace panelsim {
 namespace {

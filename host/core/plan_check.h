@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "gauge_facts.h"
-#include "plan.h"
+#include "core/gauge_facts.h"
+#include "core/plan.h"
 
 namespace panelsim {
 

@@ -1,12 +1,12 @@
-#include "plan_runner.h"
+#include "core/plan_runner.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
-#include "gauge_facts.h"
-#include "module_error.h"
-#include "plan_check.h"
+#include "core/gauge_facts.h"
+#include "core/module_error.h"
+#include "core/plan_check.h"
 
 namespace panelsim {
 namespace {

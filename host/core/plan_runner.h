@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "panel.h"
-#include "plan.h"
+#include "core/panel.h"
+#include "core/plan.h"
 
 namespace panelsim {
 

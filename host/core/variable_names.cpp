@@ -1,4 +1,4 @@
-#include "variable_names.h"
+#include "core/variable_names.h"
 
 #include <algorithm>
 #include <cctype>

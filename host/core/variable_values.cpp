@@ -1,13 +1,13 @@
-#include "variable_values.h"
+#include "core/variable_values.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
+#include "core/numbers.h"
+#include "core/trace.h"
+#include "core/variable_names.h"
 #include "host_vocabulary.h"
-#include "numbers.h"
-#include "trace.h"
-#include "variable_names.h"
 
 namespace panelsim {
 namespace {

@@ -1,4 +1,4 @@
-#include "base64.h"
+#include "draw/base64.h"
 
 extern "C" {
 #include <b64/cencode.h>  // a C header without C++ guards

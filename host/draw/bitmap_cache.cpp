@@ -1,4 +1,4 @@
-#include "bitmap_cache.h"
+#include "draw/bitmap_cache.h"
 
 #include <string>
 

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "dib.h"
-#include "element_view.h"
-#include "texture.h"
+#include "core/element_view.h"
+#include "draw/dib.h"
+#include "draw/texture.h"
 
 namespace panelsim {
 

@@ -1,4 +1,4 @@
-#include "bmp_file.h"
+#include "draw/bmp_file.h"
 
 #include <fstream>
 #include <iterator>

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "dib.h"
-#include "rgba_image.h"
+#include "draw/dib.h"
+#include "draw/rgba_image.h"
 
 namespace panelsim {
 

@@ -1,9 +1,9 @@
-#include "contact_sheet.h"
+#include "draw/contact_sheet.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "panel_compositor.h"
+#include "draw/panel_compositor.h"
 
 namespace panelsim {
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "rgba_image.h"
-#include "text_renderer.h"
+#include "draw/rgba_image.h"
+#include "draw/text_renderer.h"
 
 namespace panelsim {
 

@@ -1,4 +1,4 @@
-#include "dib.h"
+#include "draw/dib.h"
 
 #include <algorithm>
 

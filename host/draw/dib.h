@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "bitmap_header.h"
-#include "rgba_image.h"
+#include "core/bitmap_header.h"
+#include "draw/rgba_image.h"
 
 namespace panelsim {
 

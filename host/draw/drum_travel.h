@@ -10,7 +10,7 @@
 // drum (y_max = y_min + 10) turns from 9 on to 0.
 #pragma once
 
-#include "element_view.h"
+#include "core/element_view.h"
 
 namespace panelsim {
 

@@ -1,14 +1,14 @@
-#include "gauge_renderer.h"
+#include "draw/gauge_renderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "element_kinds.h"
+#include "core/element_kinds.h"
+#include "draw/raster.h"
+#include "draw/text_renderer.h"
 #include "host_vocabulary.h"
-#include "raster.h"
-#include "text_renderer.h"
 
 namespace panelsim {
 namespace {

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "bitmap_cache.h"
-#include "element_view.h"
-#include "rgba_image.h"
+#include "core/element_view.h"
+#include "draw/bitmap_cache.h"
+#include "draw/rgba_image.h"
 
 namespace panelsim {
 

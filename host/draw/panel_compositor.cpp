@@ -1,4 +1,4 @@
-#include "panel_compositor.h"
+#include "draw/panel_compositor.h"
 
 #include <algorithm>
 #include <array>

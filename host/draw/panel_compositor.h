@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "rgba_image.h"
+#include "draw/rgba_image.h"
 
 namespace panelsim {
 

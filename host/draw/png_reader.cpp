@@ -1,4 +1,4 @@
-#include "png_reader.h"
+#include "draw/png_reader.h"
 
 #include <png.h>
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "png_writer.h"
-#include "rgba_image.h"
+#include "draw/png_writer.h"
+#include "draw/rgba_image.h"
 
 namespace panelsim {
 

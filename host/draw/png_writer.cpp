@@ -1,4 +1,4 @@
-#include "png_writer.h"
+#include "draw/png_writer.h"
 
 #include <libdeflate.h>
 

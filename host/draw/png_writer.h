@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rgba_image.h"
+#include "draw/rgba_image.h"
 
 namespace panelsim {
 

@@ -1,4 +1,4 @@
-#include "raster.h"
+#include "draw/raster.h"
 
 #include <algorithm>
 #include <cmath>

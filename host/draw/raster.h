@@ -2,11 +2,11 @@
 // to the image and writes opaque pixels, except the clear texels of a keyed ground.
 #pragma once
 
-#include "dib.h"
-#include "drum_travel.h"
+#include "draw/dib.h"
+#include "draw/drum_travel.h"
+#include "draw/rgba_image.h"
+#include "draw/texture.h"
 #include "records.h"
-#include "rgba_image.h"
-#include "texture.h"
 
 namespace panelsim {
 

@@ -1,4 +1,4 @@
-#include "text_renderer.h"
+#include "draw/text_renderer.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -11,7 +11,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "bitmap_cache.h"
+#include "draw/bitmap_cache.h"
 
 namespace panelsim {
 namespace {

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "draw/rgba_image.h"
 #include "host_vocabulary.h"
-#include "rgba_image.h"
 
 namespace panelsim {
 

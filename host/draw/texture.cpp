@@ -1,4 +1,4 @@
-#include "texture.h"
+#include "draw/texture.h"
 
 #include <array>
 

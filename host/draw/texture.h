@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "dib.h"
-#include "rgba_image.h"
+#include "draw/dib.h"
+#include "draw/rgba_image.h"
 
 namespace panelsim {
 

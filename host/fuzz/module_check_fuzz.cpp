@@ -12,9 +12,9 @@
 #include <fstream>
 #include <vector>
 
-#include "loaded_module.h"
-#include "module_check.h"
-#include "module_error.h"
+#include "core/module_check.h"
+#include "core/module_error.h"
+#include "core/module_library.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "plan.h"
-#include "scenario.h"
+#include "core/plan.h"
+#include "scenario/scenario.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace panelsim;

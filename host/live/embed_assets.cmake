@@ -1,7 +1,7 @@
 # Writes OUTPUT, a C++ source holding each page file as bytes, so the server needs no file on
 # disk. Run at build time: cmake -DOUTPUT=... -DFILES=a,b -P embed_assets.cmake
 string(REPLACE "," ";" FILES "${FILES}")
-set(body "// Written by embed_assets.cmake from host/live/page; do not edit.\n#include \"page_assets.h\"\n\nnamespace panelsim {\nnamespace {\n")
+set(body "// Written by embed_assets.cmake from host/live/page; do not edit.\n#include \"live/page_assets.h\"\n\nnamespace panelsim {\nnamespace {\n")
 set(table "")
 set(index 0)
 foreach(file IN LISTS FILES)

@@ -1,9 +1,9 @@
-#include "frame_delta.h"
+#include "live/frame_delta.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "png_writer.h"
+#include "draw/png_writer.h"
 
 namespace panelsim {
 

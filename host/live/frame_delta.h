@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "rgba_image.h"
+#include "draw/rgba_image.h"
 
 namespace panelsim {
 

@@ -1,12 +1,12 @@
-#include "live_server.h"
+#include "live/live_server.h"
 
 #include <httplib.h>
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "live_session.h"
-#include "page_assets.h"
+#include "live/live_session.h"
+#include "live/page_assets.h"
 
 namespace panelsim {
 namespace {

@@ -1,4 +1,4 @@
-#include "live_session.h"
+#include "live/live_session.h"
 
 #include <unistd.h>
 
@@ -6,16 +6,16 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "base64.h"
-#include "gauge_facts.h"
+#include "core/gauge_facts.h"
+#include "core/module_error.h"
+#include "core/panel.h"
+#include "core/trace.h"
+#include "draw/base64.h"
+#include "draw/panel_picture.h"
 #include "host_vocabulary.h"
-#include "module_error.h"
-#include "panel.h"
-#include "panel_facts.h"
-#include "panel_picture.h"
-#include "trace.h"
-#include "variable_controls.h"
-#include "window_painter.h"
+#include "live/panel_facts.h"
+#include "live/variable_controls.h"
+#include "panel_cfg/window_painter.h"
 
 namespace panelsim {
 namespace {

@@ -26,11 +26,11 @@
 #include <variant>
 #include <vector>
 
-#include "frame_delta.h"
-#include "module_interface.h"
-#include "panel_window.h"
-#include "plan.h"
-#include "recording.h"
+#include "core/module_interface.h"
+#include "core/plan.h"
+#include "live/frame_delta.h"
+#include "live/recording.h"
+#include "panel_cfg/panel_window.h"
 
 namespace panelsim {
 

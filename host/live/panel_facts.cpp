@@ -1,6 +1,6 @@
-#include "panel_facts.h"
+#include "live/panel_facts.h"
 
-#include "element_kinds.h"
+#include "core/element_kinds.h"
 
 namespace panelsim {
 namespace {

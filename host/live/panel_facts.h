@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "panel.h"
+#include "core/panel.h"
 
 namespace panelsim {
 

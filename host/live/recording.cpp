@@ -1,8 +1,8 @@
-#include "recording.h"
+#include "live/recording.h"
 
 #include <yaml-cpp/yaml.h>
 
-#include "trace.h"
+#include "core/trace.h"
 
 namespace panelsim {
 namespace {

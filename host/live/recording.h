@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "plan.h"
+#include "core/plan.h"
 
 namespace panelsim {
 

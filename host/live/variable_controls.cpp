@@ -1,4 +1,4 @@
-#include "variable_controls.h"
+#include "live/variable_controls.h"
 
 #include "host_vocabulary.h"
 

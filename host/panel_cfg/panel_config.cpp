@@ -1,4 +1,4 @@
-#include "panel_config.h"
+#include "panel_cfg/panel_config.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "panel_config.h"
+#include "panel_cfg/panel_config.h"
 
 namespace panelsim {
 

@@ -1,4 +1,4 @@
-#include "panel_files.h"
+#include "panel_cfg/panel_files.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,10 +1,10 @@
-#include "panel_window.h"
+#include "panel_cfg/panel_window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
-#include "panel_files.h"
+#include "panel_cfg/panel_files.h"
 
 namespace panelsim {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "panel_config.h"
+#include "panel_cfg/panel_config.h"
 
 namespace panelsim {
 

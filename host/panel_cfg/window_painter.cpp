@@ -1,9 +1,9 @@
-#include "window_painter.h"
+#include "panel_cfg/window_painter.h"
 
-#include "bmp_file.h"
-#include "gauge_renderer.h"
-#include "module_error.h"
-#include "panel_compositor.h"
+#include "core/module_error.h"
+#include "draw/bmp_file.h"
+#include "draw/gauge_renderer.h"
+#include "draw/panel_compositor.h"
 
 namespace panelsim {
 WindowPainter::WindowPainter(const PanelWindowLayout& layout) : layout_(layout) {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "panel.h"
-#include "panel_window.h"
-#include "rgba_image.h"
+#include "core/panel.h"
+#include "draw/rgba_image.h"
+#include "panel_cfg/panel_window.h"
 
 namespace panelsim {
 

@@ -1,4 +1,4 @@
-#include "frame_io.h"
+#include "runner/frame_io.h"
 
 #include <vector>
 

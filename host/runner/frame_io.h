@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "protocol.h"
+#include "runner/protocol.h"
 
 namespace panelsim::runner {
 

@@ -1,4 +1,4 @@
-#include "protocol.h"
+#include "runner/protocol.h"
 
 #include <algorithm>
 #include <cstring>

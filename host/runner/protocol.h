@@ -26,8 +26,8 @@
 #include <variant>
 #include <vector>
 
-#include "element_view.h"
-#include "module_interface.h"
+#include "core/element_view.h"
+#include "core/module_interface.h"
 #include "records.h"
 
 namespace panelsim::runner {

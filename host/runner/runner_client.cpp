@@ -1,11 +1,11 @@
-#include "runner_client.h"
+#include "runner/runner_client.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "host_table.h"
-#include "module_error.h"
+#include "core/host_table.h"
+#include "core/module_error.h"
 
 namespace panelsim::runner {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "child_process.h"
-#include "protocol.h"
-#include "runner_location.h"
+#include "runner/child_process.h"
+#include "runner/protocol.h"
+#include "runner/runner_location.h"
 
 namespace panelsim::runner {
 

@@ -1,4 +1,4 @@
-#include "runner_location.h"
+#include "runner/runner_location.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "child_process.h"
+#include "runner/child_process.h"
 
 namespace panelsim::runner {
 

@@ -1,7 +1,7 @@
-#include "runner_module.h"
+#include "runner/runner_module.h"
 
-#include "module_error.h"
-#include "runner_session.h"
+#include "core/module_error.h"
+#include "runner/runner_session.h"
 
 namespace panelsim::runner {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "module_interface.h"
-#include "protocol.h"
+#include "core/module_interface.h"
+#include "runner/protocol.h"
 
 namespace panelsim::runner {
 

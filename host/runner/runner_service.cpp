@@ -1,4 +1,4 @@
-#include "runner_service.h"
+#include "runner/runner_service.h"
 
 #include <cstring>
 #include <map>
@@ -6,13 +6,13 @@
 #include <set>
 #include <string>
 
-#include "describe.h"
-#include "element_kinds.h"
-#include "frame_io.h"
-#include "host_table.h"
-#include "module_error.h"
-#include "panel.h"
-#include "protocol.h"
+#include "core/describe.h"
+#include "core/element_kinds.h"
+#include "core/host_table.h"
+#include "core/module_error.h"
+#include "core/panel.h"
+#include "runner/frame_io.h"
+#include "runner/protocol.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>

@@ -1,10 +1,10 @@
-#include "runner_session.h"
+#include "runner/runner_session.h"
 
 #include <cstring>
 
-#include "module_error.h"
-#include "runner_module.h"
-#include "trace.h"
+#include "core/module_error.h"
+#include "core/trace.h"
+#include "runner/runner_module.h"
 
 namespace panelsim::runner {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "module_interface.h"
-#include "protocol.h"
-#include "runner_client.h"
-#include "simulator.h"
+#include "core/module_interface.h"
+#include "core/simulator.h"
+#include "runner/protocol.h"
+#include "runner/runner_client.h"
 
 namespace panelsim::runner {
 

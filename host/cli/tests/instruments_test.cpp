@@ -7,10 +7,10 @@
 #include <map>
 #include <vector>
 
-#include "panel.h"
+#include "core/panel.h"
 
 #if PANELSIM_HAVE_DRAW
-#include "gauge_renderer.h"
+#include "draw/gauge_renderer.h"
 #endif
 
 namespace {

@@ -1,6 +1,6 @@
 // Panels as plain objects: two live side by side, each with its own simulator and trace, and a
 // plan stepped one update at a time gives the same trace as one run to the end.
-#include "panel.h"
+#include "core/panel.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/plan_runner.h"
 #include "host_vocabulary.h"
-#include "plan_runner.h"
 
 namespace {
 

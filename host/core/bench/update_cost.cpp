@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/panel.h"
 #include "host_vocabulary.h"
-#include "panel.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "module_error.h"
-#include "panel.h"
+#include "core/module_error.h"
+#include "core/panel.h"
 
 namespace {
 

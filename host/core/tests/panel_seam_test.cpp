@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/module_error.h"
+#include "core/panel.h"
 #include "host_vocabulary.h"
-#include "module_error.h"
-#include "panel.h"
 
 namespace {
 

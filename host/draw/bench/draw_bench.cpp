@@ -15,14 +15,14 @@
 #include <numbers>
 #include <string>
 
-#include "bitmap_cache.h"
-#include "drum_travel.h"
-#include "element_kinds.h"
-#include "fixture_gauge.h"
-#include "gauge_renderer.h"
+#include "core/element_kinds.h"
+#include "core/panel.h"
+#include "draw/bitmap_cache.h"
+#include "draw/drum_travel.h"
+#include "draw/gauge_renderer.h"
+#include "draw/png_writer.h"
+#include "draw/tests/fixture_gauge.h"
 #include "host_vocabulary.h"
-#include "panel.h"
-#include "png_writer.h"
 
 // Every allocation of the program, so a frame can show that it makes none.
 static std::size_t allocations = 0;

@@ -1,5 +1,5 @@
 // Base64 text for web pages: the standard alphabet and padding, and one line however long.
-#include "base64.h"
+#include "draw/base64.h"
 
 #include <gtest/gtest.h>
 

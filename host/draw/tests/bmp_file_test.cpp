@@ -1,4 +1,4 @@
-#include "bmp_file.h"
+#include "draw/bmp_file.h"
 
 #include <gtest/gtest.h>
 

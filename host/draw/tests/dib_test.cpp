@@ -1,8 +1,8 @@
-#include "dib.h"
+#include "draw/dib.h"
 
 #include <gtest/gtest.h>
 
-#include "fixture_bitmaps.h"
+#include "draw/tests/fixture_bitmaps.h"
 
 namespace panelsim {
 namespace {

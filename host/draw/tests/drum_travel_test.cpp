@@ -1,4 +1,4 @@
-#include "drum_travel.h"
+#include "draw/drum_travel.h"
 
 #include <gtest/gtest.h>
 

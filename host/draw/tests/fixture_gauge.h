@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
-#include "element_description.h"
-#include "element_view.h"
-#include "fixture_bitmaps.h"
-#include "rgba_image.h"
+#include "core/element_description.h"
+#include "core/element_view.h"
+#include "draw/rgba_image.h"
+#include "draw/tests/fixture_bitmaps.h"
 
 namespace panelsim::testing {
 

@@ -1,4 +1,4 @@
-#include "gauge_renderer.h"
+#include "draw/gauge_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <numbers>
 
-#include "fixture_gauge.h"
+#include "draw/tests/fixture_gauge.h"
 
 namespace panelsim {
 namespace {

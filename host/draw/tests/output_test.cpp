@@ -5,10 +5,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "contact_sheet.h"
-#include "panel_compositor.h"
-#include "png_reader.h"
-#include "png_writer.h"
+#include "draw/contact_sheet.h"
+#include "draw/panel_compositor.h"
+#include "draw/png_reader.h"
+#include "draw/png_writer.h"
 
 namespace panelsim {
 namespace {

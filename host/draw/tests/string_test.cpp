@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "fixture_gauge.h"
-#include "gauge_renderer.h"
-#include "text_renderer.h"
+#include "draw/gauge_renderer.h"
+#include "draw/tests/fixture_gauge.h"
+#include "draw/text_renderer.h"
 
 namespace panelsim {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "frame_delta.h"
-#include "recording.h"
-#include "scenario.h"
+#include "live/frame_delta.h"
+#include "live/recording.h"
+#include "scenario/scenario.h"
 
 namespace panelsim {
 namespace {

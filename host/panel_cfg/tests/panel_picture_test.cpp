@@ -9,16 +9,16 @@
 #include <fstream>
 #include <map>
 
-#include "bmp_file.h"
-#include "gauge_renderer.h"
-#include "panel_compositor.h"
-#include "panel_config.h"
-#include "panel_files.h"
-#include "panel_window.h"
-#include "plan_runner.h"
-#include "png_reader.h"
-#include "runner_session.h"
-#include "window_painter.h"
+#include "core/plan_runner.h"
+#include "draw/bmp_file.h"
+#include "draw/gauge_renderer.h"
+#include "draw/panel_compositor.h"
+#include "draw/png_reader.h"
+#include "panel_cfg/panel_config.h"
+#include "panel_cfg/panel_files.h"
+#include "panel_cfg/panel_window.h"
+#include "panel_cfg/window_painter.h"
+#include "runner/runner_session.h"
 
 namespace panelsim {
 namespace {

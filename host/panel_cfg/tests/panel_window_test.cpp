@@ -1,11 +1,11 @@
-#include "panel_window.h"
+#include "panel_cfg/panel_window.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "panel_files.h"
+#include "panel_cfg/panel_files.h"
 
 namespace panelsim {
 namespace {

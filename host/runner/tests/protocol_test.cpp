@@ -1,6 +1,6 @@
 // The runner protocol's frames: every message survives encoding, and bytes that are not a
 // message are refused with what is wrong, never read past their end.
-#include "protocol.h"
+#include "runner/protocol.h"
 
 #include <gtest/gtest.h>
 

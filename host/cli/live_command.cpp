@@ -1,4 +1,4 @@
-#include "live_command.h"
+#include "cli/live_command.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -9,17 +9,17 @@
 #include <iostream>
 #include <thread>
 
-#include "command_faults.h"
-#include "dib.h"
-#include "exit_codes.h"
-#include "live_server.h"
-#include "live_session.h"
-#include "module_error.h"
-#include "panel.h"
-#include "panel_config.h"
-#include "panel_window.h"
-#include "runner_session.h"
-#include "scenario.h"
+#include "cli/command_faults.h"
+#include "cli/exit_codes.h"
+#include "core/module_error.h"
+#include "core/panel.h"
+#include "draw/dib.h"
+#include "live/live_server.h"
+#include "live/live_session.h"
+#include "panel_cfg/panel_config.h"
+#include "panel_cfg/panel_window.h"
+#include "runner/runner_session.h"
+#include "scenario/scenario.h"
 
 namespace panelsim {
 namespace {

@@ -1,4 +1,4 @@
-#include "work_queue.h"
+#include "draw/work_queue.h"
 
 #include <algorithm>
 

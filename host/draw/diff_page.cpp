@@ -1,13 +1,13 @@
-#include "diff_page.h"
+#include "draw/diff_page.h"
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
-#include "base64.h"
-#include "png_reader.h"
-#include "png_writer.h"
+#include "draw/base64.h"
+#include "draw/png_reader.h"
+#include "draw/png_writer.h"
 
 namespace panelsim {
 namespace fs = std::filesystem;

@@ -1,10 +1,10 @@
-#include "panel_picture.h"
+#include "draw/panel_picture.h"
 
 #include <algorithm>
 
-#include "gauge_renderer.h"
-#include "panel_compositor.h"
-#include "png_writer.h"
+#include "draw/gauge_renderer.h"
+#include "draw/panel_compositor.h"
+#include "draw/png_writer.h"
 
 namespace panelsim {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "module_image.h"
+#include "core/module_image.h"
 #include "records.h"
 
 namespace panelsim {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "panel.h"
-#include "rgba_image.h"
+#include "core/panel.h"
+#include "draw/rgba_image.h"
 
 namespace panelsim {
 

@@ -1,10 +1,10 @@
-#include "loaded_module.h"
+#include "core/module_library.h"
 
 #include <filesystem>
 
-#include "module_error.h"
-#include "module_file.h"
-#include "module_interface.h"
+#include "core/module_error.h"
+#include "core/module_file.h"
+#include "core/module_interface.h"
 #include "native_resources.h"
 
 #if defined(_WIN32)

@@ -10,11 +10,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "frame_writer.h"
-#include "plan_runner.h"
-#include "png_reader.h"
-#include "png_writer.h"
-#include "work_queue.h"
+#include "core/plan_runner.h"
+#include "draw/frame_writer.h"
+#include "draw/png_reader.h"
+#include "draw/png_writer.h"
+#include "draw/work_queue.h"
 
 namespace {
 

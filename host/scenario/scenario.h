@@ -20,8 +20,8 @@
 
 #include <string>
 
-#include "numbers.h"
-#include "plan.h"
+#include "core/numbers.h"
+#include "core/plan.h"
 
 namespace panelsim {
 

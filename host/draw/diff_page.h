@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "expected_replay.h"
+#include "draw/expected_replay.h"
 
 namespace panelsim {
 

@@ -1,11 +1,11 @@
-#include "expected_replay.h"
+#include "draw/expected_replay.h"
 
 #include <algorithm>
 #include <fstream>
 #include <set>
 #include <stdexcept>
 
-#include "png_reader.h"
+#include "draw/png_reader.h"
 
 namespace panelsim {
 namespace fs = std::filesystem;

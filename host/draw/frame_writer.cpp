@@ -1,9 +1,9 @@
-#include "frame_writer.h"
+#include "draw/frame_writer.h"
 
 #include <algorithm>
 #include <string>
 
-#include "png_writer.h"
+#include "draw/png_writer.h"
 
 namespace panelsim {
 namespace {

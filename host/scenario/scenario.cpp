@@ -1,4 +1,4 @@
-#include "scenario.h"
+#include "scenario/scenario.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -13,11 +13,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "numbers.h"
-#include "panel_config.h"
-#include "trace.h"
-#include "variable_names.h"
-#include "variable_values.h"
+#include "core/numbers.h"
+#include "core/trace.h"
+#include "core/variable_names.h"
+#include "core/variable_values.h"
+#include "panel_cfg/panel_config.h"
 
 namespace panelsim {
 namespace {

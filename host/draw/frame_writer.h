@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "contact_sheet.h"
-#include "panel.h"
-#include "panel_picture.h"
-#include "work_queue.h"
+#include "core/panel.h"
+#include "draw/contact_sheet.h"
+#include "draw/panel_picture.h"
+#include "draw/work_queue.h"
 
 namespace panelsim {
 

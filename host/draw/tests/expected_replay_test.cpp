@@ -1,6 +1,6 @@
 // A replay against the one expected of it: small folders of frames and traces, made here, with
 // one thing changed at a time.
-#include "expected_replay.h"
+#include "draw/expected_replay.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "diff_page.h"
-#include "png_writer.h"
+#include "draw/diff_page.h"
+#include "draw/png_writer.h"
 
 namespace {
 
