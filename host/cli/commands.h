@@ -1,31 +1,40 @@
-// The commands both builds of panelsim share; each returns an exit status and reports its
-// failure as one line on stderr.
+// The panelsim commands, one file each; each returns an exit status and reports its failure as
+// one line on stderr. info and run are in both builds, the rest are native (panel_command.h and
+// live_command.h take their requests whole).
 #pragma once
 
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "core/module_search.h"
 #include "core/plan_runner.h"
 
 namespace panelsim {
 
-struct ModuleSearch {
-  std::map<std::string, std::string> paths;              // module name -> file, from --module NAME=PATH
-  std::vector<std::string> directories;                  // searched in order, after `paths`
-  std::string resolve(const std::string& module) const;  // throws ModuleError
-};
-
 // info MODULE: installs and initializes the gauge, prints its records, kills it.
 int info_command(const std::string& module_path);
+// The same for any module: a 32-bit one's records listed by the runner (native).
+int info_command(const std::string& module, const std::string& runner);
 
 // Runs a plan and writes its trace (CSV) to `trace_path`; `every_visible` keeps the visible
 // rows that repeat an element's last one.
 int run_plan_command(const Plan& plan, const ModuleSearch& search, const std::string& trace_path,
                      const PlanHooks& extra = {}, bool every_visible = false);
-
 // Reads a plan file; PlanError on a bad one.
 Plan load_plan(const std::string& path);
+// run PLAN (native): the plan file's modules opened in this process or by the runner.
+int run_file_command(const std::string& plan_path, const ModuleSearch& search, const std::string& trace_path,
+                     const std::string& runner, bool every_visible);
+
+// render MODULE: settings, clicks and updates, then the gauge drawn to `output` (PNG).
+int render_command(const std::string& module, const std::vector<std::string>& settings, long updates,
+                   const std::vector<std::string>& clicks, const std::string& output, const std::string& runner);
+
+// replay SCENARIO: frames, contact sheet, plan and trace in `dir`, and one line of counts.
+int replay_command(const std::string& scenario_path, const std::string& dir, const ModuleSearch& search,
+                   const std::string& runner, bool every_visible);
+
+// compile SCENARIO: the plan written to `output`.
+int compile_command(const std::string& scenario_path, const std::string& output);
 
 }  // namespace panelsim

@@ -39,10 +39,7 @@ bool is_panel_cfg(const std::string& path) { return extension_of(path) == ".cfg"
 // A panel.cfg window: modules from the panel's folder, then the search folders.
 void from_panel(const std::string& path, int window, const ModuleSearch& search, LiveOptions& options) {
   PanelWindowLayout layout = lay_out_window(load_panel_config(path), window, search.directories, "--gauges");
-  for (std::size_t i = 0; i < layout.window.gauges.size(); ++i) {
-    const PanelGaugeLine& g = layout.window.gauges[i];
-    options.gauges.push_back({g.key(), layout.module_paths[i], g.x, g.y});
-  }
+  for (const PlanGauge& g : window_gauges(layout)) options.gauges.push_back({g.name, g.module, g.x, g.y});
   options.window = std::move(layout);
 }
 

@@ -7,37 +7,20 @@
 //   panelsim run PLAN -o TRACE.csv
 //   panelsim live (SCENARIO | PANEL_CFG | MODULE ...) [--port N] [--rate HZ] [--listen ADDRESS]
 //   panelsim panel PANEL_CFG -o FILE.png [--window N] [--gauges DIR ...] [--set VAR=VALUE ...] [--updates N]
-#include <unistd.h>
-
+//
+// This file reads the command line and hands it to the command, each in a file of its own.
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
-#include "cli/command_faults.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "core/module_error.h"
 #include "core/variable_names.h"
-#include "panel_cfg/panel_window.h"
-#include "runner/runner_client.h"
-#include "runner/runner_session.h"
-#include "scenario/scenario.h"
 
 #if PANELSIM_HAVE_DRAW
 #include "cli/panel_command.h"
 #include "cli/replay_expect.h"
-#include "draw/bmp_file.h"
-#include "draw/expected_replay.h"
-#include "draw/frame_writer.h"
-#include "draw/panel_picture.h"
-#include "panel_cfg/window_painter.h"
 #endif
 #if PANELSIM_HAVE_LIVE
 #include "cli/live_command.h"
@@ -47,270 +30,6 @@ namespace {
 
 using namespace panelsim;
 namespace fs = std::filesystem;
-
-// A progress bar on stderr, only when it is a terminal.
-class Progress {
- public:
-  Progress() : shown_(isatty(2) != 0) {}
-  ~Progress() {
-    if (shown_ && drawn_) std::fputc('\n', stderr);
-  }
-  void operator()(long done, long total) {
-    if (!shown_ || total <= 0) return;
-    const int width = 40;
-    const int filled = static_cast<int>(width * done / total);
-    if (filled == last_ && done != total) return;
-    last_ = filled;
-    drawn_ = true;
-    std::fprintf(stderr, "\r[%s%s] %ld/%ld updates", std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                 std::string(static_cast<std::size_t>(width - filled), '.').c_str(), done, total);
-    std::fflush(stderr);
-  }
-
- private:
-  bool shown_;
-  bool drawn_ = false;
-  int last_ = -1;
-};
-
-ModuleSearch search_from(const std::vector<std::string>& modules, const std::vector<std::string>& dirs,
-                         const std::string& default_dir) {
-  ModuleSearch search;
-  for (const std::string& pair : modules) {
-    const auto eq = pair.find('=');
-    search.paths[pair.substr(0, eq)] = pair.substr(eq + 1);
-  }
-  search.directories = dirs;
-  search.directories.push_back(default_dir);
-  return search;
-}
-
-// VAR=VALUE: VAR a token number, a host variable's name or a panel variable's name.
-void add_setting(Plan& plan, const std::string& setting) {
-  const auto eq = setting.find('=');
-  double value = 0;
-  if (eq == std::string::npos || eq == 0 || !parse_number(setting.substr(eq + 1), value)) {
-    throw CLI::ValidationError("--set", "'" + excerpt(setting) + "' is not VAR=VALUE");
-  }
-  try {
-    plan.steps.push_back(setting_step(setting.substr(0, eq), value));
-  } catch (const std::invalid_argument& e) {
-    throw CLI::ValidationError("--set " + excerpt(setting), e.what());
-  }
-  plan.origins.resize(plan.steps.size());
-  plan.origins.back() = "--set " + setting;
-}
-
-// The system's reason for the last failed file operation.
-std::string system_reason() { return std::strerror(errno); }
-
-// Removes what an earlier replay wrote into `dir`, and nothing else; "" or the fault.
-std::string clear_earlier_replay(const fs::path& dir) {
-  std::error_code ec;
-  for (const char* own : {"plan.txt", "trace.csv", "contact_sheet.png"}) {
-    fs::remove(dir / own, ec);
-    if (ec) return (dir / own).string() + ": " + ec.message();
-  }
-#if PANELSIM_HAVE_DRAW
-  if (!fs::is_directory(dir / "frames", ec)) return "";
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir / "frames", ec)) {
-    if (entry.is_regular_file() && is_frame_file(entry.path())) {
-      fs::remove(entry.path(), ec);
-      if (ec) return entry.path().string() + ": " + ec.message();
-    }
-  }
-#endif
-  return "";
-}
-
-// A picture's file name must say PNG, the only format written.
-bool names_png(const std::string& path) {
-  std::string ext = fs::path(path).extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".png";
-}
-
-int render(const std::string& module, const std::vector<std::string>& settings, long updates,
-           const std::vector<std::string>& clicks, const std::string& output, const std::string& runner) {
-#if PANELSIM_HAVE_DRAW
-  if (!names_png(output)) {
-    std::cerr << "panelsim: " << output << ": render writes PNG pictures only; name the file .png\n";
-    return ExitUsage;
-  }
-  Plan plan;
-  const std::string gauge = fs::path(module).stem().string();
-  plan.gauges.push_back({gauge, "gauge", 0, 0, module});
-  for (const std::string& s : settings) add_setting(plan, s);
-  if (!clicks.empty()) {
-    plan.steps.push_back(UpdateStep{1});
-    for (const std::string& c : clicks) {
-      int x = 0, y = 0;
-      char tail = 0;
-      if (std::sscanf(c.c_str(), "%d,%d%c", &x, &y, &tail) != 2) {
-        throw CLI::ValidationError("--click", "'" + c + "' is not X,Y");
-      }
-      plan.origins.resize(plan.steps.size());
-      plan.steps.push_back(PressStep{gauge, x, y});
-      plan.origins.push_back("--click " + c);
-      plan.steps.push_back(ReleaseStep{});
-    }
-  }
-  plan.steps.push_back(UpdateStep{updates});
-  plan.steps.push_back(FrameStep{"render"});
-  ModuleSearch search;
-  search.paths["gauge"] = module;
-  PlanHooks hooks;
-  hooks.opener = runner::runner_opener(runner);
-  hooks.frame = [&](Panel& panel, const std::string&) {
-    const auto [w, h] = panel_extent(panel);
-    // Alone, a DrawTransparent gauge's black stays clear in the PNG, as it is on a panel.
-    save_png(output, PanelPainter().draw(panel, w, h, rgba(0, 0, 0, 0)));
-  };
-  return run_command(
-      [&] {
-        Trace trace;
-        hooks.resolve_module = [&](const std::string& m) { return search.resolve(m); };
-        hooks.check = true;
-        run_plan(plan, trace, hooks);
-        return ExitOk;
-      },
-      on_fault<ModuleError>(ExitModuleFault),
-      on_fault<PlanError>(ExitUsage, [] { return std::string("panelsim: "); }),  // the command line's --set or --click
-      on_fault<std::exception>(ExitOutput));                                     // the picture: "FILE: reason"
-#else
-  (void)module, (void)settings, (void)updates, (void)clicks, (void)output, (void)runner;
-  std::cerr << "panelsim: this build has no drawing library\n";
-  return ExitUsage;
-#endif
-}
-
-// What a replay did, for its last line.
-struct ReplayCounts {
-  long key_events = 0, misses = 0;
-  void operator()(const TraceRow& row) {
-    if (row.event == "key") ++key_events;
-    if (row.event == "miss") ++misses;
-  }
-};
-
-int replay(const std::string& scenario_path, const std::string& dir, const ModuleSearch& search,
-           const std::string& runner, bool every_visible) {
-  const auto started = std::chrono::steady_clock::now();
-  Scenario scenario;
-  const int read = run_command(
-      [&] {
-        scenario = load_scenario(scenario_path);
-        return ExitOk;
-      },
-      on_fault<PlanError>(ExitBadScenario));
-  if (read != ExitOk) return read;
-  // A panel.cfg window: its modules from the panel's folder first, then the search folders.
-  PanelWindowLayout layout;
-  if (!scenario.panel.empty()) {
-    const int laid_out = run_command(
-        [&] {
-          layout =
-              lay_out_window(load_panel_config(scenario.panel), scenario.window, search.directories, "--module-dir");
-          return ExitOk;
-        },
-        on_fault<PanelConfigError>(ExitBadScenario));
-    if (laid_out != ExitOk) return laid_out;
-    for (std::size_t i = 0; i < scenario.plan.gauges.size(); ++i) {
-      scenario.plan.gauges[i].module = fs::absolute(layout.module_paths.at(i)).string();
-    }
-  }
-  std::error_code ec;
-  fs::create_directories(fs::path(dir) / "frames", ec);
-  if (ec) {
-    std::cerr << (fs::path(dir) / "frames").string() << ": cannot make the folder: " << ec.message() << "\n";
-    return ExitOutput;
-  }
-  if (const std::string fault = clear_earlier_replay(dir); !fault.empty()) {
-    std::cerr << fault << "\n";
-    return ExitOutput;
-  }
-  {
-    std::ofstream plan_file(dir + "/plan.txt", std::ios::binary);
-    if (plan_file) plan_file << write_plan(scenario.plan);
-    if (!plan_file) {
-      std::cerr << dir << "/plan.txt: cannot write: " << system_reason() << "\n";
-      return ExitOutput;
-    }
-  }
-  Progress progress;
-  PlanHooks hooks;
-  hooks.opener = runner::runner_opener(runner);
-  hooks.progress = [&](long done, long total) { progress(done, total); };
-  ReplayCounts counts;
-  hooks.row = [&](const TraceRow& row) { counts(row); };
-  int frames_written = 0;
-#if PANELSIM_HAVE_DRAW
-  FrameWriter frames(dir + "/frames", scenario.width, scenario.height, scenario.plan.frame_count());
-  hooks.frame = [&](Panel& panel, const std::string& label) { frames(panel, label); };
-  if (!scenario.panel.empty()) {
-    const int painted = run_command(
-        [&] {
-          auto window = std::make_shared<WindowPainter>(layout);
-          frames.draw_with([window](Panel& panel) { return window->draw(panel); });
-          hooks.frame = [&, window](Panel& panel, const std::string& label) {
-            if (label == PanelCheckLabel) return window->check(panel);
-            frames(panel, label);
-          };
-          return ExitOk;
-        },
-        on_fault<BitmapError>(ExitBadScenario, [&] {
-          return scenario.panel + ":" + std::to_string(layout.window.file_line) + ": file: ";
-        }));
-    if (painted != ExitOk) return painted;
-    scenario.plan.steps.insert(scenario.plan.steps.begin(), FrameStep{PanelCheckLabel});
-  }
-#endif
-  const int status = run_command(
-      [&] {
-        const int ran = run_plan_command(scenario.plan, search, dir + "/trace.csv", hooks, every_visible);
-#if PANELSIM_HAVE_DRAW
-        frames_written = static_cast<int>(frames.written());
-        if (ran == ExitOk) frames.finish(dir + "/contact_sheet.png");
-#endif
-        return ran;
-      },
-      on_fault<PanelConfigError>(ExitBadScenario),
-      on_fault<std::runtime_error>(ExitOutput));  // a frame or the contact sheet: "FILE: reason"
-  if (status != ExitOk) return status;
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  char took[32];
-  std::snprintf(took, sizeof took, "%.1f s", seconds);
-  std::cout << "replay: " << scenario.plan.total_updates() << " updates, " << frames_written << " frames, "
-            << counts.key_events << " key events, " << counts.misses << " misses, " << took << " -> " << dir << "\n";
-  return ExitOk;
-}
-
-// info of a 32-bit module: the runner lists its records.
-int info_of(const std::string& module, const std::string& runner) {
-  if (!runs_out_of_process(module)) return info_command(module);
-  return run_command(
-      [&] {
-        std::cout << runner::RunnerClient(runner, module).info(module);
-        return ExitOk;
-      },
-      on_fault<ModuleError>(ExitModuleFault));
-}
-
-int compile(const std::string& scenario_path, const std::string& output) {
-  return run_command(
-      [&] {
-        const Scenario scenario = load_scenario(scenario_path);
-        std::ofstream out(output, std::ios::binary);
-        if (out) out << write_plan(scenario.plan);
-        if (out) out.close();
-        if (!out) {
-          std::cerr << output << ": cannot write: " << system_reason() << "\n";
-          return ExitOutput;
-        }
-        return ExitOk;
-      },
-      on_fault<PlanError>(ExitBadScenario));
-}
 
 // A slip on the command line is one line: what is wrong, and where to look when the fault is
 // in the command's shape rather than a value (which says what would be right itself).
@@ -452,11 +171,13 @@ int main(int argc, char** argv) {
   }
   try {
     app.parse(argc, argv);
-    if (*info) return info_of(module, runner);
-    if (*render_cmd) return render(module, settings, updates, clicks, output, runner);
+    if (*info) return info_command(module, runner);
+    if (*render_cmd) return render_command(module, settings, updates, clicks, output, runner);
     if (*replay_cmd) {
       const ModuleSearch search = search_from(modules, dirs, fs::path(scenario).parent_path().string());
-      auto replay_into = [&](const std::string& dir) { return replay(scenario, dir, search, runner, every_visible); };
+      auto replay_into = [&](const std::string& dir) {
+        return replay_command(scenario, dir, search, runner, every_visible);
+      };
 #if PANELSIM_HAVE_DRAW
       if (!expect.expect.empty() || !expect.update.empty()) {
         expect.output = output;
@@ -466,7 +187,7 @@ int main(int argc, char** argv) {
       if (output.empty()) throw CLI::RequiredError("--output");
       return replay_into(output);
     }
-    if (*compile_cmd) return compile(scenario, output);
+    if (*compile_cmd) return compile_command(scenario, output);
 #if PANELSIM_HAVE_LIVE
     if (*live_cmd) {
       const bool one_scenario = live.inputs.size() == 1 && fs::path(live.inputs[0]).extension() == ".yaml";
@@ -490,15 +211,8 @@ int main(int argc, char** argv) {
     }
 #endif
     if (*run_cmd) {
-      return run_command(
-          [&] {
-            PlanHooks hooks;
-            hooks.opener = runner::runner_opener(runner);
-            return run_plan_command(load_plan(plan_path),
-                                    search_from(modules, dirs, fs::path(plan_path).parent_path().string()), output,
-                                    hooks, every_visible);
-          },
-          on_fault<PlanError>(ExitBadScenario));
+      return run_file_command(plan_path, search_from(modules, dirs, fs::path(plan_path).parent_path().string()), output,
+                              runner, every_visible);
     }
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);

@@ -31,10 +31,7 @@ int panel_command(const PanelRequest& request) {
   if (laid_out != ExitOk) return laid_out;
 
   Plan plan;
-  for (std::size_t i = 0; i < layout.window.gauges.size(); ++i) {
-    const PanelGaugeLine& g = layout.window.gauges[i];
-    plan.gauges.push_back({g.key(), layout.module_paths[i], g.x, g.y});
-  }
+  plan.gauges = window_gauges(layout);
   plan.steps.push_back(FrameStep{PanelCheckLabel});
   plan.steps.insert(plan.steps.end(), request.settings.begin(), request.settings.end());
   plan.steps.push_back(UpdateStep{request.updates});

@@ -2,18 +2,13 @@
 #pragma once
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 
+#include "core/module_search.h"
 #include "core/panel.h"
 #include "core/plan.h"
 
 namespace panelsim {
-
-// No file for a module name; what() says where it was looked for.
-struct ModuleNotFound : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 struct PlanHooks {
   // The file of a plan's module (a name or a path); throws ModuleNotFound when there is none.
@@ -67,12 +62,5 @@ class PlanRun {
 // ("origin: what" for a missing one), PlanError when a step does not fit the gauges
 // (plan_check.h, with hooks.check).
 void run_plan(const Plan& plan, Trace& trace, const PlanHooks& hooks);
-
-// Looks for MODULE as given, then MODULE with the gauge module extensions of this build
-// (.so natively, then .gau in any case; .gau, .GAU, .dll on win32), in each directory in turn;
-// the path found, or "" when there is none.
-std::string find_module(const std::string& module, const std::vector<std::string>& directories);
-// The file names find_module tries for MODULE in each directory.
-std::vector<std::string> module_file_names(const std::string& module);
 
 }  // namespace panelsim

@@ -70,6 +70,15 @@ PanelWindowLayout lay_out_window(const PanelConfig& config, int number,
   return layout;
 }
 
+std::vector<PlanGauge> window_gauges(const PanelWindowLayout& layout) {
+  std::vector<PlanGauge> gauges;
+  for (std::size_t i = 0; i < layout.window.gauges.size(); ++i) {
+    const PanelGaugeLine& g = layout.window.gauges[i];
+    gauges.push_back({g.key(), layout.module_paths[i], g.x, g.y});
+  }
+  return gauges;
+}
+
 PanelBox gauge_box(const PanelGaugeLine& line, int own_width, int own_height) {
   PanelBox box{line.x, line.y, own_width, own_height};
   if (line.width) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/plan.h"
 #include "panel_cfg/panel_config.h"
 
 namespace panelsim {
@@ -29,6 +30,10 @@ struct PanelWindowLayout {
 PanelWindowLayout lay_out_window(const PanelConfig& config, int number,
                                  const std::vector<std::string>& gauge_directories,
                                  const std::string& folder_option = "--gauges");
+
+// The window's gauges as a plan places them: each named by its key (gauge00, ...), with its
+// module's file, at its line's x, y.
+std::vector<PlanGauge> window_gauges(const PanelWindowLayout& layout);
 
 struct PanelBox {
   int x = 0, y = 0, width = 0, height = 0;

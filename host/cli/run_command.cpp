@@ -1,5 +1,4 @@
-#include "cli/commands.h"
-
+// panelsim run: a plan run to its end, its trace written.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,38 +6,15 @@
 #include <iostream>
 
 #include "cli/command_faults.h"
+#include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "core/describe.h"
 #include "core/module_error.h"
 
+#if !defined(_WIN32)
+#include "runner/runner_session.h"
+#endif
+
 namespace panelsim {
-
-std::string ModuleSearch::resolve(const std::string& module) const {
-  auto it = paths.find(module);
-  if (it != paths.end()) return it->second;
-  const std::vector<std::string> dirs = directories.empty() ? std::vector<std::string>{"."} : directories;
-  const std::string found = find_module(module, dirs);
-  if (!found.empty()) return found;
-  std::string names, folders;
-  for (const std::string& n : module_file_names(module)) names += (names.empty() ? "" : ", ") + n;
-  for (const std::string& d : dirs) folders += (folders.empty() ? "" : ", ") + (d.empty() ? std::string(".") : d);
-  throw ModuleNotFound("no module " + module + ": looked for " + names + " in " + folders +
-                       " (give its folder with --module-dir, or its file with --module " + module + "=PATH)");
-}
-
-int info_command(const std::string& module_path) {
-  return run_command(
-      [&] {
-        Trace trace;
-        Panel panel(trace);
-        PanelGauge& gauge = panel.add_gauge("gauge", module_path);
-        panel.start();
-        std::cout << describe_gauge(gauge.module());
-        panel.stop();
-        return ExitOk;
-      },
-      on_fault<ModuleError>(ExitModuleFault));
-}
 
 Plan load_plan(const std::string& path) {
   std::ifstream in(path, std::ios::binary);  // bytes: text mode would end a plan at a byte 0x1A
@@ -70,5 +46,18 @@ int run_plan_command(const Plan& plan, const ModuleSearch& search, const std::st
   out.close();
   return out ? ExitOk : cannot_write();
 }
+
+#if !defined(_WIN32)
+int run_file_command(const std::string& plan_path, const ModuleSearch& search, const std::string& trace_path,
+                     const std::string& runner, bool every_visible) {
+  return run_command(
+      [&] {
+        PlanHooks hooks;
+        hooks.opener = runner::runner_opener(runner);
+        return run_plan_command(load_plan(plan_path), search, trace_path, hooks, every_visible);
+      },
+      on_fault<PlanError>(ExitBadScenario));
+}
+#endif
 
 }  // namespace panelsim

@@ -1,0 +1,182 @@
+// panelsim replay: a scenario run to its end, with its frames, contact sheet, plan and trace.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "cli/command_faults.h"
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "core/module_error.h"
+#include "panel_cfg/panel_window.h"
+#include "runner/runner_session.h"
+#include "scenario/scenario.h"
+
+#if PANELSIM_HAVE_DRAW
+#include "cli/panel_command.h"
+#include "draw/bmp_file.h"
+#include "draw/expected_replay.h"
+#include "draw/frame_writer.h"
+#include "panel_cfg/window_painter.h"
+#endif
+
+namespace panelsim {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A progress bar on stderr, only when it is a terminal.
+class Progress {
+ public:
+  Progress() : shown_(isatty(2) != 0) {}
+  ~Progress() {
+    if (shown_ && drawn_) std::fputc('\n', stderr);
+  }
+  void operator()(long done, long total) {
+    if (!shown_ || total <= 0) return;
+    const int width = 40;
+    const int filled = static_cast<int>(width * done / total);
+    if (filled == last_ && done != total) return;
+    last_ = filled;
+    drawn_ = true;
+    std::fprintf(stderr, "\r[%s%s] %ld/%ld updates", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                 std::string(static_cast<std::size_t>(width - filled), '.').c_str(), done, total);
+    std::fflush(stderr);
+  }
+
+ private:
+  bool shown_;
+  bool drawn_ = false;
+  int last_ = -1;
+};
+
+// Removes what an earlier replay wrote into `dir`, and nothing else; "" or the fault.
+std::string clear_earlier_replay(const fs::path& dir) {
+  std::error_code ec;
+  for (const char* own : {"plan.txt", "trace.csv", "contact_sheet.png"}) {
+    fs::remove(dir / own, ec);
+    if (ec) return (dir / own).string() + ": " + ec.message();
+  }
+#if PANELSIM_HAVE_DRAW
+  if (!fs::is_directory(dir / "frames", ec)) return "";
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir / "frames", ec)) {
+    if (entry.is_regular_file() && is_frame_file(entry.path())) {
+      fs::remove(entry.path(), ec);
+      if (ec) return entry.path().string() + ": " + ec.message();
+    }
+  }
+#endif
+  return "";
+}
+
+// What a replay did, for its last line.
+struct ReplayCounts {
+  long key_events = 0, misses = 0;
+  void operator()(const TraceRow& row) {
+    if (row.event == "key") ++key_events;
+    if (row.event == "miss") ++misses;
+  }
+};
+
+}  // namespace
+
+int replay_command(const std::string& scenario_path, const std::string& dir, const ModuleSearch& search,
+                   const std::string& runner, bool every_visible) {
+  const auto started = std::chrono::steady_clock::now();
+  Scenario scenario;
+  const int read = run_command(
+      [&] {
+        scenario = load_scenario(scenario_path);
+        return ExitOk;
+      },
+      on_fault<PlanError>(ExitBadScenario));
+  if (read != ExitOk) return read;
+  // A panel.cfg window: its modules from the panel's folder first, then the search folders.
+  PanelWindowLayout layout;
+  if (!scenario.panel.empty()) {
+    const int laid_out = run_command(
+        [&] {
+          layout =
+              lay_out_window(load_panel_config(scenario.panel), scenario.window, search.directories, "--module-dir");
+          return ExitOk;
+        },
+        on_fault<PanelConfigError>(ExitBadScenario));
+    if (laid_out != ExitOk) return laid_out;
+    const std::vector<PlanGauge> found = window_gauges(layout);
+    for (std::size_t i = 0; i < scenario.plan.gauges.size(); ++i) {
+      scenario.plan.gauges[i].module = fs::absolute(found.at(i).module).string();
+    }
+  }
+  std::error_code ec;
+  fs::create_directories(fs::path(dir) / "frames", ec);
+  if (ec) {
+    std::cerr << (fs::path(dir) / "frames").string() << ": cannot make the folder: " << ec.message() << "\n";
+    return ExitOutput;
+  }
+  if (const std::string fault = clear_earlier_replay(dir); !fault.empty()) {
+    std::cerr << fault << "\n";
+    return ExitOutput;
+  }
+  {
+    std::ofstream plan_file(dir + "/plan.txt", std::ios::binary);
+    if (plan_file) plan_file << write_plan(scenario.plan);
+    if (!plan_file) {
+      std::cerr << dir << "/plan.txt: cannot write: " << system_reason() << "\n";
+      return ExitOutput;
+    }
+  }
+  Progress progress;
+  PlanHooks hooks;
+  hooks.opener = runner::runner_opener(runner);
+  hooks.progress = [&](long done, long total) { progress(done, total); };
+  ReplayCounts counts;
+  hooks.row = [&](const TraceRow& row) { counts(row); };
+  int frames_written = 0;
+#if PANELSIM_HAVE_DRAW
+  FrameWriter frames(dir + "/frames", scenario.width, scenario.height, scenario.plan.frame_count());
+  hooks.frame = [&](Panel& panel, const std::string& label) { frames(panel, label); };
+  if (!scenario.panel.empty()) {
+    const int painted = run_command(
+        [&] {
+          auto window = std::make_shared<WindowPainter>(layout);
+          frames.draw_with([window](Panel& panel) { return window->draw(panel); });
+          hooks.frame = [&, window](Panel& panel, const std::string& label) {
+            if (label == PanelCheckLabel) return window->check(panel);
+            frames(panel, label);
+          };
+          return ExitOk;
+        },
+        on_fault<BitmapError>(ExitBadScenario, [&] {
+          return scenario.panel + ":" + std::to_string(layout.window.file_line) + ": file: ";
+        }));
+    if (painted != ExitOk) return painted;
+    scenario.plan.steps.insert(scenario.plan.steps.begin(), FrameStep{PanelCheckLabel});
+  }
+#endif
+  const int status = run_command(
+      [&] {
+        const int ran = run_plan_command(scenario.plan, search, dir + "/trace.csv", hooks, every_visible);
+#if PANELSIM_HAVE_DRAW
+        frames_written = static_cast<int>(frames.written());
+        if (ran == ExitOk) frames.finish(dir + "/contact_sheet.png");
+#endif
+        return ran;
+      },
+      on_fault<PanelConfigError>(ExitBadScenario),
+      on_fault<std::runtime_error>(ExitOutput));  // a frame or the contact sheet: "FILE: reason"
+  if (status != ExitOk) return status;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  char took[32];
+  std::snprintf(took, sizeof took, "%.1f s", seconds);
+  std::cout << "replay: " << scenario.plan.total_updates() << " updates, " << frames_written << " frames, "
+            << counts.key_events << " key events, " << counts.misses << " misses, " << took << " -> " << dir << "\n";
+  return ExitOk;
+}
+
+}  // namespace panelsim
