@@ -3,6 +3,7 @@
 #include <array>
 
 #include "asi_gauge.h"
+#include "element_builders.h"
 
 namespace asi {
 
@@ -80,49 +81,28 @@ constinit ScaleTable airspeed_pointer_lit_scale = airspeed_scale;
 
 constinit FailureRecord airspeed_failures[] = {{6, ReactionFreeze, 0}, {3, ReactionBlank, 0}, {0, 0, 0}};
 
-constexpr ModuleVariable variable(std::uint32_t token) { return {token, nullptr, 0, {}, {}}; }
-
-constexpr ElementHeader head(std::uint32_t kind, std::int32_t bitmap, PixelPoint position, PixelPoint pivot,
-                             std::uint32_t flags, FailureRecord* failures, ElementHeader** children) {
-  return {kind, bitmap, position, {0, 0}, pivot, &gauge_header, nullptr, children, failures, flags, 0, 0};
-}
-
+// The chain's elements, built by the framework's builders with what every element of this
+// gauge shares: needles turn about the dial's centre, needles and drums take the airspeed
+// failures, and each element has one child, the next in the chain.
 constexpr StaticImageElement image(std::int32_t bitmap, PixelPoint position, std::uint32_t flags,
                                    ElementHeader** children) {
-  return {head(KindStaticImage, bitmap, position, {0, 0}, flags, nullptr, children), nullptr, {}};
+  return static_image(bitmap, position, flags, children);
 }
 
 constexpr MovingImageElement drum(std::int32_t strip, PixelPoint position, std::uint32_t token, ValueRoutine routine,
                                   double travel, std::uint32_t flags, ElementHeader** children) {
-  return {head(KindMovingImage, strip, position, {0, 0}, flags, airspeed_failures, children),
-          variable(NoVariable),
-          nullptr,
-          0.0,
-          0.0,
-          0,
-          variable(token),
-          routine,
-          0.0,
-          travel,
-          {}};
+  return gauge::drum(strip, position, flags, token, routine, travel, airspeed_failures, children);
 }
 
 constexpr NeedleElement needle(std::int32_t bitmap, PixelPoint pivot, PixelPoint tip, std::uint32_t token,
                                ValueRoutine routine, ScaleTable& scale, std::int32_t turn_limit, std::uint32_t flags,
                                ElementHeader** children) {
-  return {head(KindNeedle, bitmap, DialCentre, pivot, flags, airspeed_failures, children),
-          variable(token),
-          routine,
-          {},
-          tip,
-          scale.data(),
-          static_cast<std::int32_t>(scale.size()),
-          turn_limit,
-          {}};
+  return gauge::needle(bitmap, DialCentre, flags, pivot, tip, scale, turn_limit, token, routine, airspeed_failures,
+                       children);
 }
 
 constexpr IconElement icon(std::int32_t bitmap, PixelPoint position, std::uint32_t flags, ElementHeader** children) {
-  return {head(KindIcon, bitmap, position, {0, 0}, flags, nullptr, children), variable(NoVariable), {}, 1, {}};
+  return gauge::icon(bitmap, position, flags, NoVariable, 1, nullptr, children);
 }
 
 }  // namespace

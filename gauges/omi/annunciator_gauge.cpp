@@ -8,6 +8,7 @@
 //   state:  only the DrawHidden bit of yd_off_light, set at each update
 #include <cstdint>
 
+#include "element_builders.h"
 #include "gauge_module.h"
 #include "yaw_damper_rule.h"
 
@@ -28,32 +29,12 @@ FailureRecord annunciator_failures[] = {
     {0, 0, 0},
 };
 
-// Every element of this gauge draws one bitmap at a position and belongs to gauge_header.
-constexpr ElementHeader element_head(std::uint32_t kind, std::int32_t bitmap_id, PixelPoint position,
-                                     std::uint32_t draw_flags, ElementHeader** children, FailureRecord* failures) {
-  return {kind, bitmap_id, position, {0, 0}, {0, 0}, &gauge_header, nullptr, children, failures, draw_flags, 0, 0};
-}
-
-constexpr IconElement icon(std::int32_t bitmap_id, PixelPoint position, std::uint32_t draw_flags,
-                           FailureRecord* failures, std::uint32_t source_token, std::int32_t image_count) {
-  return {element_head(KindIcon, bitmap_id, position, draw_flags, nullptr, failures),
-          {source_token, nullptr, 0, {}, {}},
-          {},
-          image_count,
-          {}};
-}
-
-constexpr StaticImageElement static_image(std::int32_t bitmap_id, PixelPoint position, std::uint32_t draw_flags,
-                                          ElementHeader** children) {
-  return {element_head(KindStaticImage, bitmap_id, position, draw_flags, children, nullptr), nullptr, {}};
-}
-
 // In drawing order: the face, then the marker lamps and the YD OFF lamp over it.
 extern ElementHeader* face_children[];
 // clang-format off
 constinit StaticImageElement annunciator_face = static_image(FaceBitmap,    {0, 0},   DrawTransparent, face_children);
-constinit IconElement        marker_lights    = icon(MarkerBitmaps, {4, 9},   LampFlags, annunciator_failures, TokenMarkerBeacon, 4);
-constinit IconElement        yd_off_light     = icon(YdOffBitmap,   {40, 52}, LampFlags, annunciator_failures, NoToken,     1);
+constinit IconElement        marker_lights    = icon(MarkerBitmaps, {4, 9},   LampFlags, TokenMarkerBeacon, 4, annunciator_failures, nullptr);
+constinit IconElement        yd_off_light     = icon(YdOffBitmap,   {40, 52}, LampFlags, NoToken,           1, annunciator_failures, nullptr);
 // clang-format on
 ElementHeader* face_children[] = {&marker_lights.header, &yd_off_light.header, nullptr};
 

@@ -9,6 +9,7 @@
 //           active_hundredths (the upper line as last shown; read only by the swap)
 #include <cstdint>
 
+#include "element_builders.h"
 #include "frequency.h"
 #include "gauge_module.h"
 #include "radio_layout.h"
@@ -21,7 +22,6 @@ using radio::Variant;
 namespace layout = radio::layout;
 
 constexpr std::int32_t FaceBitmap = 256;
-constexpr std::int32_t NoBitmap = -1;
 constexpr std::uint32_t RadioDefaultSize = 149;
 
 constexpr std::uint32_t TextRed = 0x0000FF;
@@ -47,36 +47,11 @@ constexpr PixelPoint corner(const layout::Box& box) { return {box.x, box.y}; }
 constexpr PixelPoint size(const layout::Box& box) { return {box.width, box.height}; }
 constexpr PixelBox area(const layout::Box& box) { return {box.x, box.y, box.width, box.height}; }
 
+constexpr TextLook FrequencyLook = {TextRed,    TextBlack,      TextHighlight,     "Courier New",
+                                    FontNormal, DefaultCharset, CentredSingleLine, FrequencyChars};
+
 constexpr StringElement frequency_text(const layout::Box& box, std::uint32_t token, TextRoutine routine) {
-  return {{KindString,
-           NoBitmap,
-           corner(box),
-           {0, 0},
-           {0, 0},
-           &gauge_header,
-           nullptr,
-           nullptr,
-           radio_failures,
-           DrawBright,
-           0,
-           0},
-          {{token, nullptr, 0, {}, {}}, {0, nullptr, 0, {}, {}}, {0, nullptr, 0, {}, {}}},
-          {},
-          routine,
-          nullptr,
-          0,
-          size(box),
-          {},
-          TextRed,
-          TextBlack,
-          TextHighlight,
-          {},
-          "Courier New",
-          FontNormal,
-          DefaultCharset,
-          CentredSingleLine,
-          FrequencyChars,
-          {}};
+  return text_field(corner(box), DrawBright, size(box), token, routine, FrequencyLook, radio_failures, nullptr);
 }
 
 StringElement active_text = frequency_text(layout::ActiveTextBox, Variant.active_token, format_active_text);
@@ -84,10 +59,7 @@ StringElement standby_text = frequency_text(layout::StandbyTextBox, 0, format_st
 
 ElementHeader* face_children[] = {&active_text.header, &standby_text.header, nullptr};
 
-StaticImageElement radio_face = {
-    {KindStaticImage, FaceBitmap, {0, 0}, {0, 0}, {0, 0}, &gauge_header, nullptr, face_children, nullptr, 0, 0, 0},
-    nullptr,
-    {0, 0, 0, 0}};
+StaticImageElement radio_face = static_image(FaceBitmap, {0, 0}, 0, face_children);
 
 ElementHeader* radio_root = &radio_face.header;
 
