@@ -78,6 +78,14 @@ std::string diff_page_path(const std::string& expect_dir) {
 int replay_expecting(const ExpectRequest& request, const std::function<int(const std::string& dir)>& replay) {
   std::unique_ptr<TemporaryFolder> scratch;
   std::string dir = request.output;
+  const std::string& kept = request.update.empty() ? request.expect : request.update;
+  std::error_code ec;
+  if (!dir.empty() && fs::weakly_canonical(dir, ec) == fs::weakly_canonical(kept, ec)) {
+    // The replay would first clear the very frames it is to be compared with.
+    std::cerr << "panelsim: -o " << dir << " is the folder of --" << (request.update.empty() ? "expect" : "update")
+              << "; give the replay a folder of its own, or leave -o out\n";
+    return ExitUsage;
+  }
   try {
     if (dir.empty()) {
       scratch = std::make_unique<TemporaryFolder>();
