@@ -75,6 +75,7 @@ Page custom AircraftPage AircraftLeave
 !define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_INSTFILES
 
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_TEXT "The gauges are in the simulator's Gauges folder. In the aircraft you chose, open their window from the Views menu: Instrument Panel, Airliner gauges.$\r$\n$\r$\nThe catalogue and INSTALL.txt are in the Start menu, ${PACK_NAME}."
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\INSTALL.txt"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Show INSTALL.txt"

@@ -50,8 +50,10 @@ shot() {  # NAME [SECONDS]: the screen after the page has settled
 }
 keys() { xdotool key --delay 150 "$@"; }
 
+wineserver -w  # the test's own Wine processes are gone
 mkdir -p "$work/sim/NoGauges"
 "$wine_run" "$setup" >/dev/null 2>&1 &
+setup_pid=$!
 id=$(window "Airliner Gauge Pack")
 [[ -n $id ]] || { echo "setup's window did not appear" >&2; exit 1; }
 shot 1-welcome
@@ -73,7 +75,7 @@ shot 5-installed 5
 keys Return
 shot 6-finish
 keys Return
-wineserver -w
+wait "$setup_pid" || true
 rmdir "$work/sim/NoGauges"
 
 uninstall="$WINEPREFIX/drive_c/Program Files/Airliner Gauge Pack/uninstall.exe"
