@@ -15,24 +15,13 @@ export WINEPREFIX=$work/wineprefix
 setup=$(ls "$work"/dist/*-setup.exe)
 win() { echo "Z:${1//\//\\}"; }
 
-display=""
-for n in $(seq 140 199); do
-  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=$n; break; fi
-done
-[[ -n $display ]] || { echo "no free X display" >&2; exit 1; }
-Xvfb ":$display" -screen 0 800x600x24 -nolisten tcp -dpi 96 >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
+source "$here/../../scripts/xvfb-display.sh"
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
+  stop_display
 }
 trap cleanup EXIT
-export DISPLAY=:$display
-for _ in $(seq 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.05
-done
+start_display "$out/xvfb.log" 800x600 || exit 1
 
 # The window whose title holds TITLE, once it is there.
 window() {

@@ -19,26 +19,13 @@ winpath() { local p; p=$(realpath "$1"); echo "Z:${p//\//\\}"; }
 mkdir -p "$out/received"
 export WINEPREFIX=$out/gui-wineprefix
 
-# A display number nobody holds: the lock file is X's own claim on it.
-display=""
-for n in $(seq 140 199); do
-  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=$n; break; fi
-done
-[[ -n $display ]] || { echo "no free X display" >&2; exit 1; }
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -dpi 96 >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
+source "$(dirname "$0")/../../../scripts/xvfb-display.sh"
 cleanup() {
   WINEPREFIX=$WINEPREFIX wineserver -k >/dev/null 2>&1 || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
+  stop_display
 }
 trap cleanup EXIT
-export DISPLAY=:$display
-for _ in $(seq 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start" >&2; cat "$out/xvfb.log" >&2; exit 1; }
-  sleep 0.05
-done
+start_display "$out/xvfb.log" 1024x768 || exit 1
 
 # Sets the Windows that Wine reports in this prefix, as winecfg -v does, and checks it took.
 report_windows() {
