@@ -182,6 +182,21 @@ Insert after_line(const Layout& layout, std::size_t i, int order, std::string te
   return Insert{layout.after(i), order, std::move(text)};
 }
 
+// The window's section, header to last key, exactly as the add wrote it (the header in any case).
+bool section_as_added(const Layout& layout, const panelsim::PanelWindow& window, const PopupWindow& popup) {
+  const Section* section = layout.section_at(static_cast<std::size_t>(window.line - 1));
+  if (!section) return false;
+  const std::vector<std::string> expected = section_lines(popup, section->header, window.ident);
+  if (section->last - section->first + 1 != expected.size() ||
+      lower(section->header) != lower("[window" + two_digits(window.number) + "]")) {
+    return false;
+  }
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (layout.lines[section->first + i].body != expected[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 PopupWindow popup_window_from(std::string_view fragment) {
@@ -202,10 +217,12 @@ PopupWindow popup_window_from(std::string_view fragment) {
 
 PanelEdit add_popup(std::string_view text, const std::string& path, const PopupWindow& popup) {
   const panelsim::PanelConfig config = read(text, path);
-  if (const panelsim::PanelWindow* there = window_titled(config, popup.title)) {
-    return PanelEdit{EditOutcome::AlreadyThere, std::string(text), there->number, there->line};
-  }
   const Layout layout(text);
+  for (const panelsim::PanelWindow& w : config.windows) {
+    if (w.title == popup.title || section_as_added(layout, w, popup)) {
+      return PanelEdit{EditOutcome::AlreadyThere, std::string(text), w.number, w.line};
+    }
+  }
   const Section* titles = layout.section_named("window titles");
 
   int highest = -1;
@@ -271,24 +288,22 @@ PanelEdit add_popup(std::string_view text, const std::string& path, const PopupW
 
 PanelEdit remove_popup(std::string_view text, const std::string& path, const PopupWindow& popup) {
   const panelsim::PanelConfig config = read(text, path);
-  const panelsim::PanelWindow* window = window_titled(config, popup.title);
-  if (!window) return PanelEdit{EditOutcome::NotThere, std::string(text), -1, 0};
-  PanelEdit edit{EditOutcome::LeftChanged, std::string(text), window->number, window->line};
-
   const Layout layout(text);
+  const panelsim::PanelWindow* window = window_titled(config, popup.title);
+  if (!window) {
+    // Its title changed, its lines not: still the pack's window, left as the pilot made it.
+    for (const panelsim::PanelWindow& w : config.windows) {
+      if (section_as_added(layout, w, popup)) {
+        return PanelEdit{EditOutcome::LeftChanged, std::string(text), w.number, w.line};
+      }
+    }
+    return PanelEdit{EditOutcome::NotThere, std::string(text), -1, 0};
+  }
+  PanelEdit edit{EditOutcome::LeftChanged, std::string(text), window->number, window->line};
   const Section* section = layout.section_at(static_cast<std::size_t>(window->line - 1));
   const Section* titles = layout.section_named("window titles");
-  if (!section || !titles) return edit;
+  if (!section || !titles || !section_as_added(layout, *window, popup)) return edit;
 
-  // The section, header to last key, exactly as added (the header in any case).
-  const std::vector<std::string> expected = section_lines(popup, section->header, window->ident);
-  if (section->last - section->first + 1 != expected.size() ||
-      lower(section->header) != lower("[window" + two_digits(window->number) + "]")) {
-    return edit;
-  }
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    if (layout.lines[section->first + i].body != expected[i]) return edit;
-  }
   // Its title entry, exactly as added.
   std::optional<std::size_t> title_line;
   for (std::size_t k : titles->keys) {

@@ -121,6 +121,7 @@ TEST(PanelEdit, ChangedLinesAreLeftAndSaidSo) {
       {"a line added to the section", "ident=77\r\n", "ident=77\r\nvisible=1\r\n"},
       {"a comment on the title", "Window03=Pop", "Window03=Pop ; mine"},
       {"a comment inside the section", "ident=77\r\n", "ident=77\r\n// keep\r\n"},
+      {"the title renamed", "Window03=Pop", "Window03=My gauges"},
   };
   for (const ChangedCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,6 +130,7 @@ TEST(PanelEdit, ChangedLinesAreLeftAndSaidSo) {
     const PanelEdit edit = remove_popup(text, "p.cfg", short_popup());
     EXPECT_EQ(edit.outcome, EditOutcome::LeftChanged);
     EXPECT_EQ(edit.text, text);
+    EXPECT_EQ(add_popup(text, "p.cfg", short_popup()).outcome, EditOutcome::AlreadyThere);
     EXPECT_EQ(
         describe(edit, "p.cfg", short_popup()),
         "p.cfg:12: [Window03] \"Pop\" was changed since it was added, so it is left as it is (take it out by hand "
