@@ -243,9 +243,11 @@ PanelEdit add_popup(std::string_view text, const std::string& path, const PopupW
                          " is in use; nothing changed (remove a window you no longer use, then run this again)");
   }
 
+  // The window section last in the file, as the host's reader found it.
   const Section* last_window = nullptr;
-  for (const Section& s : layout.sections) {
-    if (window_number(s.name)) last_window = &s;
+  for (const panelsim::PanelWindow& w : config.windows) {
+    const Section* s = layout.section_at(static_cast<std::size_t>(w.line - 1));
+    if (s && (!last_window || s->first > last_window->first)) last_window = s;
   }
   if (last_window) header_word = window_word(std::string_view(last_window->header).substr(1));
   if (title_word.empty()) title_word = header_word.empty() ? "Window" : header_word;
