@@ -61,12 +61,14 @@ void GAUGE_CALL lookup_variable(ModuleVariable* variable) {
   route([&](ServiceHandler& h) { h.lookup_variable(variable); });
 }
 
+int trap_exit_status = TrapExitCode;
+
 template <int Offset>
 void GAUGE_CALL trap() {
   const char* module = handler != nullptr ? handler->calling_module() : "a module";
   std::fprintf(stderr, "%s: called host service at offset 0x%02X, which the host does not provide\n", module, Offset);
   std::fflush(stderr);
-  std::_Exit(TrapExitCode);
+  std::_Exit(trap_exit_status);
 }
 
 template <std::size_t... I>
@@ -105,5 +107,6 @@ HostServices* host_services_table() { return &table; }
 ServiceCall::ServiceCall(ServiceHandler& h) : outer_(handler) { handler = &h; }
 ServiceCall::~ServiceCall() { handler = outer_; }
 ServiceHandler* current_service_handler() { return handler; }
+void set_trap_exit_status(int status) { trap_exit_status = status; }
 
 }  // namespace panelsim

@@ -51,5 +51,8 @@ ServiceHandler* current_service_handler();
 
 // Exit status after a module called a slot the host does not provide.
 inline constexpr int TrapExitCode = 3;
+// A process that hosts modules for another (the runner) ends with its own status after a trap
+// instead, so that status 3 from anything else (the C run time's abort) is not taken for one.
+void set_trap_exit_status(int status);
 
 }  // namespace panelsim

@@ -92,6 +92,7 @@ pid_t spawn(const ChildCommand& child, int stdin_fd, int stdout_fd, int stderr_f
   const pid_t pid = fork();
   if (pid < 0) throw ChildError(std::string("cannot start a process: ") + std::strerror(errno));
   if (pid == 0) {
+    setpgid(0, 0);  // a group of its own, so that what it starts ends with it
     close(report[0]);
     if (close_a >= 0) close(close_a);
     if (close_b >= 0) close(close_b);
@@ -105,6 +106,7 @@ pid_t spawn(const ChildCommand& child, int stdin_fd, int stdout_fd, int stderr_f
     (void)!write(report[1], &error, sizeof error);
     _exit(127);
   }
+  setpgid(pid, pid);  // as the child does, whichever runs first
   close(report[1]);
   int error = 0;
   const ssize_t got = read(report[0], &error, sizeof error);
@@ -120,23 +122,30 @@ pid_t spawn(const ChildCommand& child, int stdin_fd, int stdout_fd, int stderr_f
 
 ChildProcess::ChildProcess(const ChildCommand& child) {
   install_signal_handlers();
-  int in[2], out[2];
+  int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0) throw ChildError(std::string("cannot make a pipe: ") + std::strerror(errno));
   if (pipe2(out, O_CLOEXEC) != 0) {
     close(in[0]), close(in[1]);
     throw ChildError(std::string("cannot make a pipe: ") + std::strerror(errno));
   }
-  try {
-    pid_ = spawn(child, in[0], out[1], -1, in[1], out[0]);
-  } catch (...) {
+  if (pipe2(err, O_CLOEXEC) != 0) {
     close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    throw ChildError(std::string("cannot make a pipe: ") + std::strerror(errno));
+  }
+  try {
+    pid_ = spawn(child, in[0], out[1], err[1], in[1], out[0]);
+  } catch (...) {
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]), close(err[0]), close(err[1]);
     throw;
   }
   remember(pid_);
   close(in[0]);
   close(out[1]);
+  close(err[1]);
   to_child_ = in[1];
   from_child_ = out[0];
+  errors_ = err[0];
+  error_thread_ = std::thread([this] { pass_errors(); });
   fcntl(to_child_, F_SETFL, fcntl(to_child_, F_GETFL) | O_NONBLOCK);
   fcntl(from_child_, F_SETFL, fcntl(from_child_, F_GETFL) | O_NONBLOCK);
 }
@@ -192,6 +201,34 @@ bool ChildProcess::read_exact(std::uint8_t* data, std::size_t size, Clock::time_
   return true;
 }
 
+void ChildProcess::pass_errors() {
+  std::size_t passed = 0;
+  char buffer[4096];
+  for (;;) {
+    pollfd p{errors_, POLLIN, 0};
+    const int ready = poll(&p, 1, 50);
+    if (ready < 0 && errno == EINTR) continue;
+    // Once the child is reaped, what is left is read until the pipe is quiet: a process it
+    // started may hold the pipe open for long after.
+    if (ready <= 0) {
+      if (ready < 0 || errors_done_) return;
+      continue;
+    }
+    const ssize_t n = read(errors_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    const std::size_t room = passed < MaxChildErrors ? MaxChildErrors - passed : 0;
+    const std::size_t pass = std::min(room, static_cast<std::size_t>(n));
+    if (pass > 0) (void)!::write(2, buffer, pass);
+    if (pass < static_cast<std::size_t>(n) && room > 0) {
+      const std::string note = "\npanelsim: the runner's further messages are left out (" +
+                               std::to_string(MaxChildErrors / 1024) + " KiB shown)\n";
+      (void)!::write(2, note.data(), note.size());
+    }
+    passed += static_cast<std::size_t>(n);
+  }
+}
+
 bool ChildProcess::reaped(int options) {
   if (done_) return true;
   int status = 0;
@@ -214,7 +251,13 @@ std::string ChildProcess::finish(std::chrono::milliseconds grace) {
       reaped(0);
     }
   }
+  if (pid_ > 0) kill(-pid_, SIGKILL);  // whatever it started and left behind in its group
   if (from_child_ >= 0) close(from_child_), from_child_ = -1;
+  if (error_thread_.joinable()) {
+    errors_done_ = true;
+    error_thread_.join();
+  }
+  if (errors_ >= 0) close(errors_), errors_ = -1;
   return ended_;
 }
 

@@ -1,14 +1,17 @@
 // A child process with its stdin and stdout on pipes, where every wait has a deadline: writes
 // and reads give up at it, and the child is killed and reaped when it is done with or gone
-// silent. Its stderr is the parent's, so what it says there reaches the user as it is.
+// silent, with every process it started (it leads a process group of its own). What it says on
+// stderr reaches the parent's stderr as it comes, up to MaxChildErrors bytes and a note.
 #pragma once
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace panelsim::runner {
@@ -30,6 +33,10 @@ struct ChildCommand {
   std::vector<std::string> env;   // NAME=VALUE, added to this process's environment
   std::string working_directory;  // "" for this process's
 };
+
+// Past this much of a child's stderr the rest is dropped: a child that floods it cannot fill
+// the user's terminal or log.
+inline constexpr std::size_t MaxChildErrors = 16 * 1024;
 
 class ChildProcess {
  public:
@@ -55,10 +62,14 @@ class ChildProcess {
 
  private:
   bool reaped(int options);
+  void pass_errors();  // on its own thread: the child's stderr to ours, capped
 
   pid_t pid_ = -1;
   int to_child_ = -1;
   int from_child_ = -1;
+  int errors_ = -1;  // the child's stderr
+  std::atomic<bool> errors_done_{false};
+  std::thread error_thread_;
   bool done_ = false;
   int exit_status_ = -1;
   std::string ended_;

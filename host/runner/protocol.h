@@ -38,6 +38,12 @@ inline constexpr std::uint16_t Version = 4;
 // is a garbled stream, not a message.
 inline constexpr std::uint32_t MaxFrame = 64u << 20;
 
+// The runner's exit status after a module called a host service that is not provided: it has
+// said which on stderr; the native side then ends with the host's own status for that.
+inline constexpr int TrapStatus = 83;
+// What Windows' C run time ends a process with when it aborts (abort(), a failed assertion).
+inline constexpr int AbortStatus = 3;
+
 enum class Kind : std::uint8_t {
   Hello = 0x01,
   Loaded = 0x02,

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "core/host_table.h"
@@ -27,10 +28,16 @@ RunnerClient::RunnerClient(const std::string& runner, const std::string& subject
   } catch (const ChildError& e) {
     throw ModuleError(subject, e.what());
   }
-  const Message hello = receive(timeouts.start, subject);
+  const Message hello = receive(timeouts.start, subject, "sent no Hello");
   const auto* h = std::get_if<Hello>(&hello);
-  if (h == nullptr || h->magic != Magic) {
-    throw ModuleError(subject, std::string("the runner's first message is a ") + kind_name(hello) + ", not its Hello");
+  if (h == nullptr) {
+    throw ModuleError(subject, std::string("the runner's first message is a ") + kind_name(hello) + ", not a Hello");
+  }
+  if (h->magic != Magic) {
+    char magic[64];
+    std::snprintf(magic, sizeof magic, "0x%08X, not 0x%08X", h->magic, Magic);
+    throw ModuleError(subject, std::string("the runner's Hello has the magic number ") + magic +
+                                   ": that program is no panelsim runner");
   }
   if (h->version != Version) {
     throw ModuleError(subject, "the runner speaks protocol version " + std::to_string(h->version) + ", this panelsim " +
@@ -61,11 +68,20 @@ std::string RunnerClient::info(const std::string& path) { return ask<InfoText>(I
 
 namespace {
 
-// A fault line from the runner is "FILE: what" already.
+// A fault line from the runner is "FILE: what", or "panelsim runner: what" for a fault of its
+// own, which is told about the module it was serving.
 ModuleError fault_error(const std::string& line, const std::string& subject) {
+  constexpr std::string_view Own = "panelsim runner: ";
+  if (line.compare(0, Own.size(), Own) == 0) return ModuleError(subject, "the runner: " + line.substr(Own.size()));
   const auto colon = line.find(": ");
   if (colon == std::string::npos) return ModuleError(subject, line);
   return ModuleError(line.substr(0, colon), line.substr(colon + 2));
+}
+
+std::string seconds(std::chrono::milliseconds t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(t.count()) / 1000);
+  return text;
 }
 
 }  // namespace
@@ -78,14 +94,14 @@ Reply RunnerClient::ask(const Message& request, const std::string& subject) {
   } catch (const ChildError&) {
     ended(subject, std::string("before it took a ") + kind_name(request));
   }
-  Message reply = receive(reply_timeout_, subject);
+  Message reply = receive(reply_timeout_, subject, "gave no reply");
   if (const auto* fault = std::get_if<Fault>(&reply)) throw fault_error(fault->line, subject);
   if (auto* answer = std::get_if<Reply>(&reply)) return std::move(*answer);
   throw ModuleError(subject,
                     std::string("the runner answered a ") + kind_name(request) + " with a " + kind_name(reply));
 }
 
-Message RunnerClient::receive(std::chrono::milliseconds timeout, const std::string& subject) {
+Message RunnerClient::receive(std::chrono::milliseconds timeout, const std::string& subject, const char* silent) {
   const auto deadline = Clock::now() + timeout;
   std::uint8_t header[4];
   std::vector<std::uint8_t> body;
@@ -99,8 +115,10 @@ Message RunnerClient::receive(std::chrono::milliseconds timeout, const std::stri
     throw ModuleError(subject, std::string("the runner's reply is garbled: ") + e.what());
   } catch (const ChildTimeout& e) {
     child_->finish(std::chrono::milliseconds(0));
-    throw ModuleError(subject, "the runner gave no reply within " + std::to_string(timeout.count() / 1000) +
-                                   " s (PANELSIM_RUNNER_TIMEOUT sets the limit)");
+    // Only the replies' limit is the user's to set; Wine's start is given a minute.
+    const bool reply = timeout == reply_timeout_;
+    throw ModuleError(subject, std::string("the runner ") + silent + " within " + seconds(timeout) + " s" +
+                                   (reply ? " (PANELSIM_RUNNER_TIMEOUT sets the limit)" : ""));
   } catch (const ChildError& e) {
     ended(subject, std::string("as ") + e.what());
   }
@@ -108,12 +126,18 @@ Message RunnerClient::receive(std::chrono::milliseconds timeout, const std::stri
 
 void RunnerClient::ended(const std::string& subject, const std::string& when) {
   const std::string how = child_->finish(std::chrono::milliseconds(2000));
-  if (child_->exit_status() == TrapExitCode) {
+  if (child_->exit_status() == TrapStatus) {
     // The runner's trap has said on stderr which service the module called.
     std::fflush(stderr);
     std::_Exit(TrapExitCode);
   }
-  throw ModuleError(subject, "the runner ended" + (when.empty() ? std::string() : " " + when) + " (" + how + ")");
+  const std::string at = when.empty() ? std::string() : " " + when;
+  if (child_->exit_status() == AbortStatus) {
+    throw ModuleError(subject, "the runner was aborted" + at +
+                                   " (exit status 3: the C run time's abort, called by the module's code or the "
+                                   "runner's)");
+  }
+  throw ModuleError(subject, "the runner ended" + at + " (" + how + ")");
 }
 
 }  // namespace panelsim::runner

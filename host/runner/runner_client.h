@@ -38,7 +38,8 @@ class RunnerClient {
  private:
   template <typename Reply>
   Reply ask(const Message& request, const std::string& subject);
-  Message receive(std::chrono::milliseconds timeout, const std::string& subject);
+  // `silent`: what the line says when the time runs out ("gave no reply").
+  Message receive(std::chrono::milliseconds timeout, const std::string& subject, const char* silent);
   [[noreturn]] void ended(const std::string& subject, const std::string& when);
 
   std::unique_ptr<ChildProcess> child_;

@@ -257,6 +257,7 @@ LONG WINAPI report_fault(EXCEPTION_POINTERS* exception) {
 }  // namespace
 
 int serve(std::FILE* in, std::FILE* out) {
+  set_trap_exit_status(TrapStatus);
 #if defined(_WIN32)
   _setmode(_fileno(in), _O_BINARY);
   _setmode(_fileno(out), _O_BINARY);
