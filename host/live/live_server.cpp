@@ -1,12 +1,19 @@
 #include "live/live_server.h"
 
 #include <httplib.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "live/live_session.h"
 #include "live/page_assets.h"
+#include "live/request_guard.h"
 
 namespace panelsim {
 namespace {
@@ -70,7 +77,149 @@ void text_reply(httplib::Response& res, int status, const std::string& text) {
   res.set_content(text + "\n", "text/plain; charset=utf-8");
 }
 
+constexpr auto Slice = std::chrono::milliseconds(100);  // every wait checks for the server's end this often
+constexpr auto WriteTime = std::chrono::seconds(5);     // a reader that takes nothing for this long is dropped
+
+// A connection as cpp-httplib reads and writes it: the head bounded in size, lines and time
+// (HeadScanner), the body within the same time, writes within WriteTime, and every wait given
+// up once the server stops.
+class GuardedStream : public httplib::Stream {
+ public:
+  GuardedStream(int sock, const std::atomic<bool>& stopping)
+      : sock_(sock), stopping_(stopping), read_until_(std::chrono::steady_clock::now() + HeadTime) {}
+
+  bool is_readable() const override { return wait(POLLIN, read_until_); }
+  bool is_writable() const override { return wait(POLLOUT, std::chrono::steady_clock::now() + WriteTime); }
+
+  ssize_t read(char* ptr, std::size_t size) override {
+    if (head_.state() == HeadScanner::State::TooLong || head_.state() == HeadScanner::State::TooManyLines) return -1;
+    if (!wait(POLLIN, read_until_)) return -1;
+    const ssize_t n = recv(sock_, ptr, size, 0);
+    if (n > 0) {
+      const HeadScanner::State state = head_.feed(ptr, static_cast<std::size_t>(n));
+      if (state == HeadScanner::State::TooLong || state == HeadScanner::State::TooManyLines) return -1;
+    }
+    return n;
+  }
+
+  ssize_t write(const char* ptr, std::size_t size) override {
+    std::size_t sent = 0;
+    while (sent < size) {
+      if (!wait(POLLOUT, std::chrono::steady_clock::now() + WriteTime)) return -1;
+      const ssize_t n = send(sock_, ptr + sent, size - sent, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return -1;
+      sent += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(sent);
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { ip = "127.0.0.1", port = 0; }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { ip = "127.0.0.1", port = 0; }
+  socket_t socket() const override { return sock_; }
+
+ private:
+  // Waits in slices for `events` until `until`; false at the deadline or the server's end.
+  bool wait(short events, std::chrono::steady_clock::time_point until) const {
+    for (;;) {
+      if (stopping_) return false;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{sock_, events, 0};
+      const int ready = poll(&p, 1, static_cast<int>(std::min(left, Slice).count()));
+      if (ready > 0) return true;
+      if (ready < 0 && errno != EINTR) return false;
+    }
+  }
+
+  int sock_;
+  const std::atomic<bool>& stopping_;
+  std::chrono::steady_clock::time_point read_until_;
+  HeadScanner head_;
+};
+
+// cpp-httplib's task queue, bounded: MostConnections at once, busy or waiting; past them a
+// connection is turned away at once (by the accepting thread, which marks it so).
+thread_local bool turning_away = false;
+
+class BoundedQueue : public httplib::TaskQueue {
+ public:
+  explicit BoundedQueue(int threads) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  }
+  void enqueue(std::function<void()> job) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (busy_ + jobs_.size() < static_cast<std::size_t>(MostConnections)) {
+        jobs_.push_back(std::move(job));
+        ready_.notify_one();
+        return;
+      }
+    }
+    turning_away = true;
+    job();  // closes the connection at once (BoundedServer)
+    turning_away = false;
+  }
+  void shutdown() override {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return done_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+        ++busy_;
+      }
+      job();
+      std::lock_guard lock(mutex_);
+      --busy_;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+  std::size_t busy_ = 0;
+  bool done_ = false;
+  std::vector<std::thread> threads_;
+};
+
 }  // namespace
+
+// cpp-httplib's server with each connection read and written through a GuardedStream: one
+// request, then the connection is closed.
+class BoundedServer : public httplib::Server {
+ public:
+  std::atomic<bool> stopping{false};
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    bool ok = false;
+    if (turning_away) {
+      static constexpr char Busy[] =
+          "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      (void)!send(sock, Busy, sizeof Busy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } else {
+      GuardedStream stream(sock, stopping);
+      bool closed = false;
+      ok = process_request(stream, true, closed, nullptr);
+    }
+    shutdown(sock, SHUT_RDWR);
+    close(sock);
+    return ok;
+  }
+};
 
 std::string asset_type(const std::string& path) {
   auto ends = [&](const char* ext) {
@@ -84,7 +233,12 @@ std::string asset_type(const std::string& path) {
 }
 
 LiveServer::LiveServer(LiveSession& session, std::string address)
-    : session_(session), address_(std::move(address)), server_(std::make_unique<httplib::Server>()) {
+    : session_(session),
+      address_(std::move(address)),
+      token_(new_session_token()),
+      server_(std::make_unique<BoundedServer>()) {
+  // A thread for each connection let in, so that slow ones hold up none of the others.
+  server_->new_task_queue = [] { return new BoundedQueue(MostConnections); };
   routes();
 }
 
@@ -101,33 +255,40 @@ bool LiveServer::bind(int port) {
 
 std::string LiveServer::url() const {
   const bool v6 = address_.find(':') != std::string::npos;
-  return "http://" + (v6 ? "[" + address_ + "]" : address_) + ":" + std::to_string(port_) + "/";
+  return "http://" + (v6 ? "[" + address_ + "]" : address_) + ":" + std::to_string(port_) + "/?token=" + token_;
 }
 
 void LiveServer::serve() { server_->listen_after_bind(); }
-void LiveServer::stop() { server_->stop(); }
+void LiveServer::stop() {
+  server_->stopping = true;
+  server_->stop();
+}
 
-bool LiveServer::allowed(const std::string& host, const std::string& origin) const {
-  const std::string port = ":" + std::to_string(port_);
-  std::vector<std::string> hosts;
-  hosts.push_back((address_.find(':') != std::string::npos ? "[" + address_ + "]" : address_) + port);
-  if (address_ == "127.0.0.1" || address_ == "::1") hosts.push_back("localhost" + port);
-  const auto known = [&](const std::string& h) { return std::find(hosts.begin(), hosts.end(), h) != hosts.end(); };
-  if (!known(host)) return false;
-  return origin.empty() || (origin.rfind("http://", 0) == 0 && known(origin.substr(7)));
+std::string LiveServer::cookie_name() const { return "panelsim_live_" + std::to_string(port_); }
+
+bool LiveServer::holder(const httplib::Request& req) const {
+  return same_token(req.get_param_value("token"), token_) ||
+         same_token(cookie_value(req.get_header_value("Cookie"), cookie_name()), token_);
 }
 
 void LiveServer::routes() {
   httplib::Server& s = *server_;
   s.set_payload_max_length(MaxBody);
-  s.set_read_timeout(std::chrono::seconds(5));
-  s.set_keep_alive_timeout(1);  // idle connections do not hold up Ctrl-C
-  s.set_tcp_nodelay(true);      // a frame leaves at once, not with the next one
+  s.set_tcp_nodelay(true);  // a frame leaves at once, not with the next one
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (allowed(req.get_header_value("Host"), req.get_header_value("Origin")))
-      return httplib::Server::HandlerResponse::Unhandled;
-    text_reply(res, 403, "refused: this panel serves only pages of its own address");
-    return httplib::Server::HandlerResponse::Handled;
+    if (!own_address(req.get_header_value("Host"), req.get_header_value("Origin"), address_, port_)) {
+      text_reply(res, 403, "refused: this panel serves only pages of its own address");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (!holder(req)) {
+      text_reply(res, 403, "refused: open the address panelsim live printed, with its token");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // The page keeps the token as a cookie of this port's own, sent only by its own pages.
+    if (req.has_param("token")) {
+      res.set_header("Set-Cookie", cookie_name() + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
   });
   s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (res.body.empty()) res.set_content(std::to_string(res.status) + "\n", "text/plain; charset=utf-8");
@@ -158,6 +319,7 @@ void LiveServer::routes() {
     res.set_chunked_content_provider(
         "text/event-stream",
         [this, cursor](std::size_t, httplib::DataSink& sink) {
+          if (server_->stopping) return false;
           std::optional<std::string> news = session_.news(*cursor, NewsWait);
           if (!news) return false;
           if (news->empty()) *news = ": still here\n\n";  // finds out when the page has gone

@@ -1,10 +1,13 @@
 // The web side of `panelsim live`: the page and its assets from memory, a stream of
 // server-sent events (frames, values, log), and the inputs and the record button as JSON posts.
 //
-// It serves only what is built in. A request whose Host is not the address served, or whose
-// Origin is another site's, is refused (403), so a page elsewhere cannot drive the panel even
-// through a name that resolves here. Bodies over 16 KiB get 413, bad inputs 400, unknown paths
-// 404; none of them reaches the panel.
+// It serves only what is built in, and only to the holder of the session's token: the address
+// it prints carries it (?token=...), and the page keeps it as a cookie named for this port
+// (HttpOnly, SameSite=Strict), so another site's page, which can send requests here but holds
+// no token, gets 403 for the stream and every input alike. A request whose Host is not the
+// address served, or whose Origin is another site's, is refused (403) too. Bodies over 16 KiB
+// get 413, bad inputs 400, unknown paths 404; none of them reaches the panel. The bounds on
+// requests, connections and waits are in request_guard.h.
 #pragma once
 
 #include <atomic>
@@ -12,12 +15,13 @@
 #include <string>
 
 namespace httplib {
-class Server;
+struct Request;
 }
 
 namespace panelsim {
 
 class LiveSession;
+class BoundedServer;
 
 class LiveServer {
  public:
@@ -29,18 +33,20 @@ class LiveServer {
   // Binds the address at `port` (0: a free port); false when it cannot.
   bool bind(int port);
   int port() const { return port_; }
-  std::string url() const;
-  void serve();  // until stop()
+  std::string url() const;  // http://127.0.0.1:PORT/?token=...
+  void serve();             // until stop()
   void stop();
 
  private:
-  bool allowed(const std::string& host, const std::string& origin) const;
+  bool holder(const httplib::Request& req) const;  // of the token, in the address or the cookie
+  std::string cookie_name() const;
   void routes();
 
   LiveSession& session_;
   std::string address_;
+  std::string token_;
   int port_ = 0;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<BoundedServer> server_;
   std::atomic<int> streams_{0};
 };
 

@@ -26,7 +26,7 @@ os.makedirs(os.path.join(work, "my gauges"))
 gau = os.path.join(work, "my gauges", os.path.basename(module))
 shutil.copyfile(module, gau)
 live = LiveProcess(panelsim, [gau, "--runner", runner, "--trace", "live.csv"], cwd=work)
-host = {"Host": f"127.0.0.1:{live.port}"}
+host = live.headers
 failures = []
 
 
@@ -59,7 +59,7 @@ class Events:
 
     def __init__(self):
         self.connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
-        self.connection.request("GET", "/events", headers={"Host": f"127.0.0.1:{live.port}"})
+        self.connection.request("GET", "/events", headers=host)
         self.stream = self.connection.getresponse()
         self.state, self.layout = {}, {}
 

@@ -20,7 +20,7 @@ with open(os.path.join(work, "panel.cfg"), "w", newline="\r\n") as cfg:
     cfg.write("[Window00]\nsize_mm=400,400\ngauge00=muor_radio_nav1!muor_radio_nav1, 40, 20, 298, 326\n")
 module_dir = os.path.dirname(os.path.abspath(module))
 live = LiveProcess(panelsim, ["panel.cfg", "--gauges", module_dir, "--trace", "live.csv"], cwd=work)
-host = {"Host": f"127.0.0.1:{live.port}"}
+host = live.headers
 failures = []
 
 

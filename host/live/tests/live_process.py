@@ -13,12 +13,16 @@ class LiveProcess:
         self.process = subprocess.Popen([panelsim, "live", *args], cwd=cwd, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
-        found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+        found = re.search(r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32})", line)
         if not found:
             self.process.kill()
             raise RuntimeError(f"panelsim live printed {line!r}, stderr {self.process.stderr.read()!r}")
         self.port = int(found.group(1))
-        self.url = f"http://127.0.0.1:{self.port}/"
+        self.token = found.group(2)
+        self.url = found.group(0)
+        # What the page sends with every request once it has opened the address: its Host and
+        # the session's cookie.
+        self.headers = {"Host": f"127.0.0.1:{self.port}", "Cookie": f"panelsim_live_{self.port}={self.token}"}
 
     def running(self):
         return self.process.poll() is None

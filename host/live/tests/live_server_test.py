@@ -1,5 +1,7 @@
-"""The live server refuses what is not its own page's: other hosts and origins, oversized or
-malformed requests, unknown paths; none of it stops the panel, and Ctrl-C ends it cleanly.
+"""The live server refuses what is not its own page's: other hosts and origins, requests
+without the session's token, oversized or malformed requests, unknown paths; slow, idle and
+flooding clients get no more than their bounds; none of it stops the panel, and Ctrl-C ends it
+within moments whatever the clients do.
 
 live_server_test.py PANELSIM MODULE WORKDIR"""
 
@@ -9,6 +11,7 @@ import os
 import shutil
 import socket
 import sys
+import time
 
 from live_process import LiveProcess, wait_until, write_scenario
 
@@ -21,10 +24,10 @@ host = f"127.0.0.1:{live.port}"
 failures = []
 
 
-def request(method, path, body=None, headers=None):
+def request(method, path, body=None, headers=None, reply_headers=None):
     connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
     connection.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
-    for key, value in {"Host": host, **(headers or {})}.items():
+    for key, value in {**live.headers, **(headers or {})}.items():
         if value is not None:
             connection.putheader(key, value)
     if body is not None:
@@ -32,6 +35,8 @@ def request(method, path, body=None, headers=None):
     connection.endheaders(body)
     reply = connection.getresponse()
     data = reply.read()
+    if reply_headers is not None:
+        reply_headers.update(reply.getheaders())
     connection.close()
     return reply.status, data
 
@@ -46,7 +51,7 @@ def raw(data):
 def updates():
     """The panel's update count, from the first state event of a fresh stream."""
     connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
-    connection.request("GET", "/events", headers={"Host": host})
+    connection.request("GET", "/events", headers=live.headers)
     reply = connection.getresponse()
     event = None
     while True:
@@ -62,6 +67,14 @@ step = json.dumps({"do": "step"}).encode()
 cases = [
     # (what, method, path, body, headers, expected status)
     ("the page", "GET", "/", None, {}, 200),
+    # The token: in the address the first time, then in the page's cookie.
+    ("the page without the token", "GET", "/", None, {"Cookie": None}, 403),
+    ("the page with a wrong token", "GET", "/?token=" + "0" * 32, None, {"Cookie": None}, 403),
+    ("the stream without the token", "GET", "/events", None, {"Cookie": None}, 403),
+    ("an input without the token, as a form elsewhere posts it", "POST", "/api/input", step,
+     {"Cookie": None, "Content-Type": "text/plain"}, 403),
+    ("a recording without the token", "POST", "/api/record", None, {"Cookie": None}, 403),
+    ("another port's cookie", "GET", "/events", None, {"Cookie": f"panelsim_live_1={live.token}"}, 403),
     ("its script", "GET", "/live.js", None, {}, 200),
     ("an input", "POST", "/api/input", step, {"Origin": f"http://{host}"}, 204),
     ("localhost by name", "GET", "/", None, {"Host": f"localhost:{live.port}"}, 200),
@@ -84,14 +97,75 @@ for what, method, path, body, headers, expected in cases:
     if status != expected:
         failures.append(f"{what}: {method} {path} got {status}, expected {expected}")
 
+cookie = live.headers["Cookie"].encode()
+head = b"GET / HTTP/1.1\r\nHost: " + host.encode() + b"\r\nCookie: " + cookie + b"\r\n"
 raw_cases = [
     ("a malformed request line", b"NONSENSE\r\n\r\n", 400),
-    ("an oversized header", b"GET / HTTP/1.1\r\nHost: " + host.encode() + b"\r\nX-Big: " + b"a" * 20000 + b"\r\n\r\n", 400),
+    ("an oversized header", head + b"X-Big: " + b"a" * 20000 + b"\r\n\r\n", 400),
+    ("too many headers", head + b"".join(b"X-%d: a\r\n" % i for i in range(100)) + b"\r\n", 400),
+    ("a head past 16 KiB in short lines", head + b"".join(b"X: " + b"a" * 500 + b"\r\n" for i in range(40)) + b"\r\n", 400),
 ]
 for what, data, expected in raw_cases:
     status = raw(data)
     if status != expected:
         failures.append(f"{what}: got {status}, expected {expected}")
+
+# Opening the address sets the cookie, for this port only and for this site's own pages.
+reply_headers = {}
+request("GET", "/?token=" + live.token, headers={"Cookie": None}, reply_headers=reply_headers)
+expected_cookie = f"panelsim_live_{live.port}={live.token}; Path=/; HttpOnly; SameSite=Strict"
+if reply_headers.get("Set-Cookie") != expected_cookie:
+    failures.append(f"the page's cookie: {reply_headers.get('Set-Cookie')!r}, expected {expected_cookie!r}")
+
+# Streams without the token take no slot: the page still gets its own.
+for _ in range(6):
+    request("GET", "/events", headers={"Cookie": None})
+try:
+    updates()
+except Exception as e:
+    failures.append(f"the page's stream after six without the token: {e}")
+
+
+def slow_clients(count, first=b"G"):
+    """Connections that send a byte and then nothing: each held at most for the head's time."""
+    sockets = []
+    for _ in range(count):
+        s = socket.create_connection(("127.0.0.1", live.port), timeout=10)
+        s.sendall(first)
+        sockets.append(s)
+    return sockets
+
+
+def timed(what, limit, action):
+    start = time.monotonic()
+    try:
+        result = action()
+    except Exception as e:
+        failures.append(f"{what}: {e}")
+        return None
+    took = time.monotonic() - start
+    if took > limit:
+        failures.append(f"{what}: took {took:.1f} s, more than {limit} s")
+    return result
+
+
+# Twenty slow clients leave the page served; a thousand idle ones are turned away.
+slow = slow_clients(20)
+status = timed("the page beside 20 slow clients", 2, lambda: request("GET", "/")[0])
+if status not in (None, 200):
+    failures.append(f"the page beside 20 slow clients: {status}")
+for s in slow:
+    s.close()
+idle = []
+try:
+    for _ in range(1000):
+        idle.append(socket.create_connection(("127.0.0.1", live.port), timeout=10))
+except OSError:
+    pass  # the system's own limit on open files: as many as it allowed
+for s in idle:
+    s.close()
+timed("the page after 1000 idle connections", 5,
+      lambda: wait_until(lambda: request("GET", "/")[0] == 200, 5, "the page after the idle connections"))
 
 # Still running, and still updating.
 before = updates()
@@ -100,11 +174,18 @@ try:
 except AssertionError as e:
     failures.append(str(e))
 
-status = live.stop()
+# Ctrl-C ends it at once with clients holding connections and a stream open.
+slow = slow_clients(20)
+stream = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
+stream.request("GET", "/events", headers=live.headers)
+stream.getresponse()
+status = timed("Ctrl-C beside slow clients and a stream", 2, live.stop)
 if status != 0:
     failures.append(f"Ctrl-C: exit status {status}, expected 0")
+for s in slow:
+    s.close()
 
 for f in failures:
     print("FAILED:", f)
-print(f"{len(cases) + len(raw_cases) + 2 - len(failures)} passed, {len(failures)} failed")
+print(f"{len(cases) + len(raw_cases) + 7 - len(failures)} passed, {len(failures)} failed")
 sys.exit(1 if failures else 0)
