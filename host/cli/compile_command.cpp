@@ -1,11 +1,10 @@
 // panelsim compile: a scenario written out as a plan, for either build to run.
-#include <fstream>
-#include <iostream>
 
 #include "cli/command_faults.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "core/output_file.h"
 #include "scenario/scenario.h"
 
 namespace panelsim {
@@ -14,16 +13,10 @@ int compile_command(const std::string& scenario_path, const std::string& output)
   return run_command(
       [&] {
         const Scenario scenario = load_scenario(scenario_path);
-        std::ofstream out(output, std::ios::binary);
-        if (out) out << write_plan(scenario.plan);
-        if (out) out.close();
-        if (!out) {
-          std::cerr << output << ": cannot write: " << system_reason() << "\n";
-          return ExitOutput;
-        }
+        write_whole_file(output, write_plan(scenario.plan));
         return ExitOk;
       },
-      on_fault<PlanError>(ExitBadScenario));
+      on_fault<PlanError>(ExitBadScenario), on_fault<std::runtime_error>(ExitOutput));
 }
 
 }  // namespace panelsim

@@ -14,6 +14,8 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "core/module_error.h"
+#include "core/output_file.h"
+#include "core/temp_folder.h"
 #include "panel_cfg/panel_window.h"
 #include "runner/runner_session.h"
 #include "scenario/scenario.h"
@@ -75,6 +77,25 @@ std::string clear_earlier_replay(const fs::path& dir) {
   return "";
 }
 
+// Moves a finished replay's outputs from `work` into `dir`, in place of an earlier replay's;
+// "" or the fault.
+std::string publish_replay(const fs::path& work, const fs::path& dir) {
+  if (std::string fault = clear_earlier_replay(dir); !fault.empty()) return fault;
+  std::error_code ec;
+  const auto move = [&](const fs::path& from, const fs::path& to) {
+    fs::rename(from, to, ec);
+    return ec ? to.string() + ": cannot write: " + ec.message() : std::string();
+  };
+  for (const char* own : {"plan.txt", "trace.csv", "contact_sheet.png"}) {
+    if (!fs::exists(work / own, ec)) continue;
+    if (std::string fault = move(work / own, dir / own); !fault.empty()) return fault;
+  }
+  for (const fs::directory_entry& entry : fs::directory_iterator(work / "frames", ec)) {
+    if (std::string fault = move(entry.path(), dir / "frames" / entry.path().filename()); !fault.empty()) return fault;
+  }
+  return ec ? (work / "frames").string() + ": " + ec.message() : "";
+}
+
 // What a replay did, for its last line.
 struct ReplayCounts {
   long key_events = 0, misses = 0;
@@ -119,18 +140,18 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
     std::cerr << (fs::path(dir) / "frames").string() << ": cannot make the folder: " << ec.message() << "\n";
     return ExitOutput;
   }
-  if (const std::string fault = clear_earlier_replay(dir); !fault.empty()) {
-    std::cerr << fault << "\n";
+  // Everything is written into a fresh folder and replaces the earlier replay's outputs only
+  // once the replay is done: one that fails or is killed leaves them as they were.
+  std::unique_ptr<TempFolder> work_folder;
+  try {
+    work_folder = std::make_unique<TempFolder>(dir, ".replay");
+    fs::create_directory(work_folder->path() / "frames");
+    write_whole_file((work_folder->path() / "plan.txt").string(), write_plan(scenario.plan));
+  } catch (const std::runtime_error& e) {
+    std::cerr << e.what() << "\n";
     return ExitOutput;
   }
-  {
-    std::ofstream plan_file(dir + "/plan.txt", std::ios::binary);
-    if (plan_file) plan_file << write_plan(scenario.plan);
-    if (!plan_file) {
-      std::cerr << dir << "/plan.txt: cannot write: " << system_reason() << "\n";
-      return ExitOutput;
-    }
-  }
+  const std::string work = work_folder->path().string();
   Progress progress;
   PlanHooks hooks;
   hooks.opener = runner::runner_opener(runner);
@@ -139,7 +160,7 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
   hooks.row = [&](const TraceRow& row) { counts(row); };
   int frames_written = 0;
 #if PANELSIM_HAVE_DRAW
-  FrameWriter frames(dir + "/frames", scenario.width, scenario.height, scenario.plan.frame_count());
+  FrameWriter frames(work + "/frames", scenario.width, scenario.height, scenario.plan.frame_count());
   hooks.frame = [&](Panel& panel, const std::string& label) { frames(panel, label); };
   if (!scenario.panel.empty()) {
     const int painted = run_command(
@@ -161,11 +182,17 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
 #endif
   const int status = run_command(
       [&] {
-        const int ran = run_plan_command(scenario.plan, search, dir + "/trace.csv", hooks, every_visible);
+        const int ran = run_plan_command(scenario.plan, search, work + "/trace.csv", hooks, every_visible);
 #if PANELSIM_HAVE_DRAW
         frames_written = static_cast<int>(frames.written());
-        if (ran == ExitOk) frames.finish(dir + "/contact_sheet.png");
+        if (ran == ExitOk) frames.finish(work + "/contact_sheet.png");
 #endif
+        if (ran == ExitOk) {
+          if (const std::string fault = publish_replay(work, dir); !fault.empty()) {
+            std::cerr << fault << "\n";
+            return ExitOutput;
+          }
+        }
         return ran;
       },
       on_fault<PanelConfigError>(ExitBadScenario),

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "cli/command_faults.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "core/module_error.h"
+#include "core/output_file.h"
 
 #if !defined(_WIN32)
 #include "runner/runner_session.h"
@@ -28,7 +30,15 @@ int run_plan_command(const Plan& plan, const ModuleSearch& search, const std::st
     std::cerr << trace_path << ": cannot write: " << std::strerror(errno) << "\n";
     return ExitOutput;
   };
-  std::ofstream out(trace_path, std::ios::binary);
+  // Under a name of its own until whole: a full disk leaves no trace cut mid-row.
+  std::optional<OutputFile> file;
+  try {
+    file.emplace(trace_path);
+  } catch (const std::runtime_error& e) {
+    std::cerr << e.what() << "\n";
+    return ExitOutput;
+  }
+  std::ofstream out(file->temp_path(), std::ios::binary);
   if (!out) return cannot_write();
   const int status = run_command(
       [&] {
@@ -42,9 +52,16 @@ int run_plan_command(const Plan& plan, const ModuleSearch& search, const std::st
         return ExitOk;
       },
       on_fault<ModuleError>(ExitModuleFault), on_fault<PlanError>(ExitBadScenario));
-  if (status != ExitOk) return status;
+  // The rows up to a module's fault are whole, and tell what it did: kept as the trace.
   out.close();
-  return out ? ExitOk : cannot_write();
+  if (!out) return cannot_write();
+  try {
+    file->commit();
+  } catch (const std::runtime_error& e) {
+    std::cerr << e.what() << "\n";
+    return ExitOutput;
+  }
+  return status;
 }
 
 #if !defined(_WIN32)

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/output_file.h"
+
 namespace panelsim {
 namespace {
 
@@ -114,13 +116,12 @@ void write_png(const std::string& path, const RgbaImage& image, PngCompression c
   } catch (const PngError& e) {
     throw PngError(path + ": " + e.what());
   }
-  // The system's reason, as a person can act on it ("No such file or directory").
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw PngError(path + ": " + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int write_error = written ? 0 : errno;
-  if (std::fclose(file) != 0 || !written)
-    throw PngError(path + ": " + std::strerror(write_error ? write_error : errno));
+  // Whole or not at all; the system's reason, as a person can act on it ("No such file or directory").
+  try {
+    write_whole_file(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  } catch (const std::runtime_error& e) {
+    throw PngError(e.what());
+  }
 }
 
 }  // namespace panelsim

@@ -8,6 +8,7 @@
 
 #include "core/gauge_facts.h"
 #include "core/module_error.h"
+#include "core/output_file.h"
 #include "core/panel.h"
 #include "core/trace.h"
 #include "draw/base64.h"
@@ -56,9 +57,6 @@ struct InputRecorder {
 }  // namespace
 
 LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)) {
-  char pattern[] = "/tmp/panelsim-live-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a folder for the modules' copies");
-  copies_ = pattern;
   if (!options_.trace_path.empty()) {
     trace_file_.open(options_.trace_path, std::ios::binary);
     if (!trace_file_) throw std::runtime_error(options_.trace_path + ": cannot write the trace");
@@ -127,8 +125,6 @@ LiveSession::~LiveSession() {
   } catch (...) {
     // A fault while the gauges are killed at the end is past reporting.
   }
-  std::error_code ec;
-  fs::remove_all(copies_, ec);
 }
 
 void LiveSession::run() {
@@ -340,7 +336,7 @@ void LiveSession::load(Slot& slot) {
 }
 
 std::string LiveSession::private_copy(const Slot& slot) {
-  const fs::path folder = copies_ / std::to_string(++copy_count_);
+  const fs::path folder = copies_.path() / std::to_string(++copy_count_);
   fs::create_directories(folder);
   const fs::path copy = folder / fs::path(slot.gauge.path).filename();
   std::error_code ec;
@@ -362,7 +358,7 @@ std::string LiveSession::readable(std::string what) const {
       what.replace(at, slot.running.size(), slot.gauge.path);
     }
   }
-  const std::string prefix = copies_.string() + "/";
+  const std::string prefix = copies_.path().string() + "/";
   for (std::size_t at; (at = what.find(prefix)) != std::string::npos;) {
     const std::size_t end = what.find('/', at + prefix.size());
     what.erase(at, end == std::string::npos ? what.size() - at : end + 1 - at);
@@ -598,17 +594,15 @@ std::pair<std::string, std::string> LiveSession::record() {
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "live-%Y%m%d-%H%M%S", &utc);
+  // A new file of its own: a name already taken, by a file or a link planted there, is passed by.
   fs::path path;
   for (int n = 0;; ++n) {
     std::string name = stamp;
     if (n > 0) name.append("-").append(std::to_string(n));
     path = fs::path(options_.record_dir) / name.append(".yaml");
-    if (!fs::exists(path)) break;
+    if (write_new_file(path.string(), text)) break;
+    if (n >= 1000) throw std::runtime_error(path.string() + ": cannot write: every name of this second is taken");
   }
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) throw std::runtime_error(path.string() + ": cannot write the recording");
   return {fs::absolute(path).string(), text};
 }
 

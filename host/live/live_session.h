@@ -28,6 +28,7 @@
 
 #include "core/module_interface.h"
 #include "core/plan.h"
+#include "core/temp_folder.h"
 #include "live/frame_delta.h"
 #include "live/recording.h"
 #include "panel_cfg/panel_window.h"
@@ -141,7 +142,7 @@ class LiveSession {
   std::string readable(std::string what) const;  // private copies named by their files
 
   LiveOptions options_;
-  std::filesystem::path copies_;  // private copies of the modules
+  TempFolder copies_{std::filesystem::temp_directory_path(), "panelsim-live"};  // private copies of the modules
   long copy_count_ = 0;
   std::ofstream trace_file_;
   std::unique_ptr<Trace> trace_;

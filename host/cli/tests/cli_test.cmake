@@ -56,7 +56,7 @@ set(bad_commands
   "2|render ${instruments_file} --set Light=-2147483649 -o x.png|panelsim: --set Light=-2147483649: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not -2147483649"
   "2|render ${instruments_file} --click 160,5 -o x.png|panelsim: --click 160,5: a click at 160,5 lies outside gauge test_instruments's picture (0,0 to 159,119)"
   "2|render ${instruments_file} -o x.jpg|panelsim: x.jpg: render writes PNG pictures only\; name the file .png"
-  "5|render ${instruments_file} -o no-such-folder/x.png|no-such-folder/x.png: No such file or directory"
+  "5|render ${instruments_file} -o no-such-folder/x.png|no-such-folder/x.png: cannot write: No such file or directory"
   "1|info ${PE_MODULE} --runner no-such-runner.exe|${PE_MODULE}: no runner for 32-bit modules: no-such-runner.exe (from --runner) is not a file")
 foreach(entry IN LISTS bad_commands)
   string(REGEX MATCH "^([0-9]+)\\|([^|]*)\\|(.*)$" _ "${entry}")
@@ -178,6 +178,18 @@ endif()
 file(READ ${WORK}/again/trace.csv trace)
 if(NOT EXISTS ${WORK}/again/notes.txt OR NOT trace MATCHES "^update,gauge,")
   message(FATAL_ERROR "the replay touched what it had not written, or kept the earlier trace")
+endif()
+# A replay that fails partway leaves the earlier replay's outputs as they were, and no
+# folder of its own; one a killed replay left (its process gone) goes at the next start.
+file(MAKE_DIRECTORY ${WORK}/again/.replay-2147483647-killed)
+file(WRITE ${WORK}/fails_late.yaml "${g}timeline:\n  - {at: 1, remove: inst}\n  - {at: 2, click: {gauge: inst, x: 1, y: 1}}\n")
+expect_run(4 "no gauge named inst on the panel" ${PANELSIM} replay fails_late.yaml -o again)
+file(GLOB frames_after RELATIVE ${WORK}/again/frames ${WORK}/again/frames/*)
+list(SORT frames_after)
+file(GLOB work_left ${WORK}/again/.replay-*)
+file(READ ${WORK}/again/plan.txt plan_after)
+if(NOT frames_after STREQUAL frames OR work_left OR NOT plan_after MATCHES "\nframes 4\n")
+  message(FATAL_ERROR "a failed replay changed the earlier one: frames ${frames_after}, left ${work_left}")
 endif()
 # By default a visible row only when an element's visibility changes; --every-visible: a row
 # for each of the 5 elements after each of the 12 updates.

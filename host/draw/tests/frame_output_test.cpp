@@ -183,7 +183,7 @@ TEST(FrameWriter, AFrameThatCannotBeWrittenIsAnErrorNamingIt) {
     frames.finish("/nonexistent-dir/sheet.png");
     FAIL() << "no error";
   } catch (const PngError& e) {
-    EXPECT_EQ(std::string(e.what()), "/nonexistent-dir/0001_f0.png: No such file or directory");
+    EXPECT_EQ(std::string(e.what()), "/nonexistent-dir/0001_f0.png: cannot write: No such file or directory");
   }
 }
 

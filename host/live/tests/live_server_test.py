@@ -174,6 +174,21 @@ try:
 except AssertionError as e:
     failures.append(str(e))
 
+# Record writes a new file of its own: links planted at the names it may take are passed by.
+outside = os.path.join(work, "outside.yaml")
+with open(outside, "w") as f:
+    f.write("precious\n")
+now = time.time()
+for second in range(-1, 6):
+    name = time.strftime("live-%Y%m%d-%H%M%S.yaml", time.gmtime(now + second))
+    os.symlink(outside, os.path.join(work, name))
+status, reply = request("POST", "/api/record", b"")
+with open(outside) as f:
+    kept = f.read() == "precious\n"
+recorded = json.loads(reply)["path"] if status == 200 else ""
+if status != 200 or not kept or os.path.islink(recorded) or os.path.realpath(os.path.dirname(recorded)) != os.path.realpath(work):
+    failures.append(f"record beside planted links: status {status}, outside file kept: {kept}, wrote {recorded!r}")
+
 # Ctrl-C ends it at once with clients holding connections and a stream open.
 slow = slow_clients(20)
 stream = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
@@ -187,5 +202,5 @@ for s in slow:
 
 for f in failures:
     print("FAILED:", f)
-print(f"{len(cases) + len(raw_cases) + 7 - len(failures)} passed, {len(failures)} failed")
+print(f"{len(cases) + len(raw_cases) + 8 - len(failures)} passed, {len(failures)} failed")
 sys.exit(1 if failures else 0)
