@@ -92,7 +92,7 @@ Reply RunnerClient::ask(const Message& request, const std::string& subject) {
   try {
     child_->write_all(bytes.data(), bytes.size(), Clock::now() + reply_timeout_);
   } catch (const ChildError&) {
-    ended(subject, std::string("before it took a ") + kind_name(request));
+    ended(subject, std::string("before it took its ") + kind_name(request));
   }
   Message reply = receive(reply_timeout_, subject, "gave no reply");
   if (const auto* fault = std::get_if<Fault>(&reply)) throw fault_error(fault->line, subject);

@@ -26,7 +26,6 @@ os.makedirs(os.path.join(work, "my gauges"))
 gau = os.path.join(work, "my gauges", os.path.basename(module))
 shutil.copyfile(module, gau)
 live = LiveProcess(panelsim, [gau, "--runner", runner, "--trace", "live.csv"], cwd=work)
-host = live.headers
 failures = []
 
 
@@ -40,7 +39,7 @@ def children(pid):
 
 def post(body):
     connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
-    connection.request("POST", "/api/input", body=json.dumps(body), headers=host)
+    connection.request("POST", "/api/input", body=json.dumps(body), headers=live.headers)
     connection.getresponse().read()
     connection.close()
 
@@ -59,7 +58,7 @@ class Events:
 
     def __init__(self):
         self.connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
-        self.connection.request("GET", "/events", headers=host)
+        self.connection.request("GET", "/events", headers=live.headers)
         self.stream = self.connection.getresponse()
         self.state, self.layout = {}, {}
 
@@ -79,7 +78,7 @@ class Events:
 
 
 stream = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
-stream.request("GET", "/events", headers=host)
+stream.request("GET", "/events", headers=live.headers)
 events = stream.getresponse()
 frames = 0
 layout = {}
@@ -134,7 +133,7 @@ except AssertionError as e:
 post({"do": "pause", "on": True})
 time.sleep(0.3)
 connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=20)
-connection.request("POST", "/api/record", headers=host)
+connection.request("POST", "/api/record", headers=live.headers)
 recorded = json.loads(connection.getresponse().read())
 connection.close()
 replay = subprocess.run([panelsim, "replay", recorded["path"], "-o", os.path.join(work, "replay"), "--runner", runner],
