@@ -10,10 +10,11 @@ namespace {
 constexpr int FolderAttempts = 8;
 
 // The CryptoAPI's generator: it is on every Windows the simulator runs on, 98 to XP and later
-// (the newer BCrypt functions arrived only with Vista).
+// (the newer BCrypt functions arrived only with Vista). A verify-only context never asks the user
+// anything, so it does without CRYPT_SILENT, a later flag that an older CryptoAPI may refuse.
 bool system_random(std::uint8_t* buffer, int bytes) {
   HCRYPTPROV provider = 0;
-  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
+  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
     return false;
   }
   const bool ok = CryptGenRandom(provider, static_cast<DWORD>(bytes), buffer) != FALSE;

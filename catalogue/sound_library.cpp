@@ -83,7 +83,7 @@ void SoundLibrary::save_as(int index, HWND owner) {
   char path[MAX_PATH] = {};
   lstrcpynA(path, safe_file_name(label(index)).c_str(), MAX_PATH);
   OPENFILENAMEA dialog{};
-  dialog.lStructSize = sizeof dialog;
+  dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400A;  // 98, ME and NT 4.0 refuse the larger 2000 form
   dialog.hwndOwner = owner;
   dialog.lpstrFilter = "Wave sound (*.wav)\0*.wav\0All files (*.*)\0*.*\0";
   dialog.lpstrFile = path;
