@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "center_design.h"
+
 namespace catalogue {
 namespace {
 
@@ -83,6 +85,25 @@ TEST(CatalogueRows, CountsAndForm) {
   };
   for (std::string_view row : boeing_rows) check(row, "-Boeing ");
   for (std::string_view row : airbus_rows) check(row, "-Airbus ");
+}
+
+// The program hands its texts to the ANSI functions: plain ASCII reads the same in code page 1252
+// and in every other ANSI code page a Windows 98 may run with.
+TEST(CatalogueTexts, EveryTextIsPlainAscii) {
+  auto plain = [](std::string_view text) {
+    for (char c : text) {
+      if (c != '\r' && c != '\n' && (c < 0x20 || c > 0x7e)) return false;
+    }
+    return true;
+  };
+  for (const ControlDesign& c : center_controls) {
+    if (c.text) {
+      EXPECT_TRUE(plain(c.text)) << c.name;
+    }
+  }
+  for (std::string_view row : boeing_rows) EXPECT_TRUE(plain(row)) << row;
+  for (std::string_view row : airbus_rows) EXPECT_TRUE(plain(row)) << row;
+  EXPECT_TRUE(plain(other_panels_message));
 }
 
 }  // namespace
