@@ -6,6 +6,7 @@
 
 #include "bitmap_file.h"
 #include "generator_main.h"
+#include "panel_plate.h"
 
 namespace {
 
@@ -19,28 +20,12 @@ const art::Rgb Frame = art::rgb(52, 58, 62);
 const art::Rgb Screw = art::rgb(150, 156, 160);
 const art::Rgb Placard = art::rgb(222, 222, 210);
 
-struct Box {
-  int x, y, w, h;
-};
 // Where the pack's panel.cfg lines put the gauges on the main panel; the frames go round them.
-const Box Instruments[] = {{20, 20, 272, 270}, {300, 87, 75, 136}, {390, 20, 149, 163}, {390, 190, 149, 163}};
-constexpr int FrameMargin = 4;
-
-void screw(art::Canvas& c, double x, double y) {
-  c.fill_circle({x, y}, 5, Screw);
-  c.line({x - 3.5, y + 3.5}, {x + 3.5, y - 3.5}, 1.2, PlateEdge);
-}
+const art::PanelBox Instruments[] = {{20, 20, 272, 270}, {300, 87, 75, 136}, {390, 20, 149, 163}, {390, 190, 149, 163}};
 
 void sample_panel(const std::string& dir) {
-  art::Canvas c(Width, Height, Plate);
-  c.frame_rect(0, 0, Width, Height, 3, PlateEdge);
-  c.fill_rect(0, 0, Width, GlareShield, Shield);
-  for (const Box& b : Instruments) {
-    c.frame_rect(b.x - FrameMargin, b.y - FrameMargin, b.w + 2 * FrameMargin, b.h + 2 * FrameMargin, 3, Frame);
-  }
-  for (double x : {12.0, Width - 12.0}) {
-    for (double y : {GlareShield + 10.0, Height - 12.0}) screw(c, x, y);
-  }
+  art::Canvas c = art::panel_plate(Width, Height, GlareShield, GlareShield + 10.0, Instruments,
+                                   {Plate, PlateEdge, Shield, Frame, Screw});
   c.fill_rect(20, 352, 180, 30, Placard);
   c.frame_rect(20, 352, 180, 30, 1.5, Frame);
   c.text(art::font_path(art::SansBold), 11, {110, 367}, "SAMPLE AIRLINER PANEL", Shield);

@@ -36,9 +36,13 @@ std::string extension_of(const std::string& path) {
 bool is_scenario(const std::string& path) { return extension_of(path) == ".yaml" || extension_of(path) == ".yml"; }
 bool is_panel_cfg(const std::string& path) { return extension_of(path) == ".cfg"; }
 
-// A panel.cfg window: modules from the panel's folder, then the search folders.
+// A panel.cfg window: modules from the panel's folder, then the search folders. What the
+// simulator takes in its own way is a warning; a missing module is a placeholder.
 void from_panel(const std::string& path, int window, const ModuleSearch& search, LiveOptions& options) {
-  PanelWindowLayout layout = lay_out_window(load_panel_config(path), window, search.directories, "--gauges");
+  const PanelConfig config = load_panel_config(path);
+  PanelWindowLayout layout = lay_out_window(config, window, search.directories);
+  for (const PanelNote& n : config.warnings_for(window)) std::cerr << config.where(n.line) << n.what << "\n";
+  for (const PanelNote& n : layout.warnings) std::cerr << config.where(n.line) << n.what << "\n";
   for (const PlanGauge& g : window_gauges(layout)) options.gauges.push_back({g.name, g.module, g.x, g.y});
   options.window = std::move(layout);
 }

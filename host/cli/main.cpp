@@ -7,6 +7,8 @@
 //   panelsim run PLAN -o TRACE.csv
 //   panelsim live (SCENARIO | PANEL_CFG | MODULE ...) [--port N] [--rate HZ] [--listen ADDRESS]
 //   panelsim panel PANEL_CFG -o FILE.png [--window N] [--gauges DIR ...] [--set VAR=VALUE ...] [--updates N]
+//   panelsim panel PANEL_CFG --all -o DIR [--strict] ...
+//   panelsim check PANEL_CFG [--gauges DIR ...]
 //
 // This file reads the command line and hands it to the command, each in a file of its own.
 #include <CLI/CLI.hpp>
@@ -19,6 +21,7 @@
 #include "core/variable_names.h"
 
 #if PANELSIM_HAVE_DRAW
+#include "cli/check_command.h"
 #include "cli/panel_command.h"
 #include "cli/replay_expect.h"
 #endif
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
   bool every_visible = false;
 
   CLI::App* info = app.add_subcommand("info", "list a module's records as the host sees them");
-  info->add_option("MODULE", module, "gauge module file")->required();
+  info->add_option("MODULE", module, "gauge module file, or a panel.cfg")->required();
 
   CLI::App* render_cmd = app.add_subcommand("render", "draw one gauge to a PNG");
   render_cmd->add_option("MODULE", module, "gauge module file")->required();
@@ -108,26 +111,42 @@ int main(int argc, char** argv) {
   run_cmd->add_option("--module-dir", dirs, "directory searched for modules (then the plan's own)");
 
 #if PANELSIM_HAVE_DRAW
-  CLI::App* panel_cmd = app.add_subcommand("panel", "draw one window of an aircraft's panel.cfg to a PNG");
+  CLI::App* panel_cmd =
+      app.add_subcommand("panel", "draw one window of an aircraft's panel.cfg to a PNG, or every window (--all)");
   PanelRequest panel_request;
   std::vector<std::string> panel_settings;
   panel_cmd->add_option("PANEL_CFG", panel_request.config, "the aircraft's panel.cfg")
       ->required()
       ->check(CLI::ExistingFile);
-  panel_cmd->add_option("-o,--output", panel_request.output, "PNG file")->required();
-  panel_cmd->add_option("--window", panel_request.window, "the [WindowNN] section to draw (default 0)")
-      ->check(CLI::Range(0, 99));
+  panel_cmd->add_option("-o,--output", panel_request.output, "PNG file; with --all, the folder")->required();
+  CLI::Option* panel_window =
+      panel_cmd->add_option("--window", panel_request.window, "the [WindowNN] section to draw (default 0)")
+          ->check(CLI::Range(0, 99));
   panel_cmd->add_option("--gauges", panel_request.gauge_dirs,
                         "the simulator's Gauges folder, searched after the panel.cfg's own folder");
   panel_cmd->add_option("--set", panel_settings,
                         "host variable (token) or panel variable (name) VAR=VALUE before the first update");
   panel_cmd->add_option("--updates", panel_request.updates, "updates before the picture (default 1)")
       ->check(CLI::Range(1L, 100000000L));
+  panel_cmd
+      ->add_flag("--all", panel_request.all,
+                 "every window, one PNG each named after its title, and index.png with all of them")
+      ->excludes(panel_window);
+  panel_cmd->add_flag("--strict", panel_request.strict,
+                      "refuse what the simulator takes with a warning (a missing module, a gap, a key given twice)");
+  CLI::App* check_cmd = app.add_subcommand(
+      "check", "look a panel.cfg over: missing gauges, boxes off their window, slips the simulator reads past");
+  std::string check_config;
+  std::vector<std::string> check_dirs;
+  check_cmd->add_option("PANEL_CFG", check_config, "the aircraft's panel.cfg")->required()->check(CLI::ExistingFile);
+  check_cmd->add_option("--gauges", check_dirs,
+                        "the simulator's Gauges folder, searched after the panel.cfg's own folder");
 #endif
 
   std::vector<CLI::App*> gauge_commands = {info, render_cmd, replay_cmd, run_cmd};
 #if PANELSIM_HAVE_DRAW
   gauge_commands.push_back(panel_cmd);
+  gauge_commands.push_back(check_cmd);
 #endif
   for (CLI::App* cmd : gauge_commands) {
     cmd->add_option("--runner", runner,
@@ -191,8 +210,11 @@ int main(int argc, char** argv) {
 #if PANELSIM_HAVE_LIVE
     if (*live_cmd) {
       const bool one_scenario = live.inputs.size() == 1 && fs::path(live.inputs[0]).extension() == ".yaml";
-      live.search = search_from(live_modules, live_dirs,
-                                one_scenario ? fs::path(live.inputs[0]).parent_path().string() : std::string("."));
+      // A panel.cfg's own folder is searched first in any case, and the current folder not at all.
+      const bool one_panel = live.inputs.size() == 1 && fs::path(live.inputs[0]).extension() == ".cfg";
+      live.search =
+          search_from(live_modules, live_dirs,
+                      one_scenario || one_panel ? fs::path(live.inputs[0]).parent_path().string() : std::string("."));
       live.runner = runner;
       return live_command(live);
     }
@@ -203,12 +225,13 @@ int main(int argc, char** argv) {
       for (const std::string& s : panel_settings) add_setting(settings, s);
       panel_request.settings = settings.steps;
       panel_request.runner = runner;
-      if (!names_png(panel_request.output)) {
+      if (!panel_request.all && !names_png(panel_request.output)) {
         std::cerr << "panelsim: " << panel_request.output << ": panel writes PNG pictures only; name the file .png\n";
         return ExitUsage;
       }
       return panel_command(panel_request);
     }
+    if (*check_cmd) return check_command(check_config, check_dirs, runner);
 #endif
     if (*run_cmd) {
       return run_file_command(plan_path, search_from(modules, dirs, fs::path(plan_path).parent_path().string()), output,

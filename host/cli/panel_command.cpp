@@ -1,13 +1,18 @@
 #include "cli/panel_command.h"
 
+#include <filesystem>
+#include <iostream>
 #include <memory>
+#include <set>
 
 #include "cli/command_faults.h"
 #include "cli/exit_codes.h"
 #include "core/module_error.h"
 #include "core/plan_runner.h"
 #include "draw/bmp_file.h"
+#include "draw/contact_sheet.h"
 #include "draw/png_writer.h"
+#include "panel_cfg/module_copies.h"
 #include "panel_cfg/panel_window.h"
 #include "panel_cfg/window_painter.h"
 #include "runner/runner_session.h"
@@ -16,22 +21,65 @@ namespace panelsim {
 // Frame labels in scenarios are one word without '/'.
 const std::string PanelCheckLabel = "/loaded";
 
-int panel_command(const PanelRequest& request) {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int IndexColumns = 3;
+constexpr int IndexCellWidth = 320;
+
+// The lines, each "FILE:LINE: what", in one text (a refusal prints them together).
+std::string lines_of(const PanelConfig& config, const std::vector<PanelNote>& notes) {
+  std::string text;
+  for (const PanelNote& n : notes) text += (text.empty() ? "" : "\n") + config.where(n.line) + n.what;
+  return text;
+}
+
+void warn(const PanelConfig& config, const std::vector<PanelNote>& notes) {
+  if (!notes.empty()) std::cerr << lines_of(config, notes) << "\n";
+}
+
+// Under --strict a warning is the refusal it would have been.
+void refuse_if(bool strict, const PanelConfig& config, const std::vector<PanelNote>& notes) {
+  if (strict && !notes.empty()) throw PanelConfigError(lines_of(config, notes));
+}
+
+// One window run and drawn; the picture goes to `picture`.
+int draw_window(const PanelConfig& config, int number, const PanelRequest& request, RgbaImage& picture) {
   PanelWindowLayout layout;
   std::unique_ptr<WindowPainter> painter;
+  std::vector<PanelNote> bitmap_notes;
   const int laid_out = run_command(
       [&] {
-        layout = lay_out_window(load_panel_config(request.config), request.window, request.gauge_dirs);
-        painter = std::make_unique<WindowPainter>(layout);
+        layout = lay_out_window(config, number, request.gauge_dirs);
+        refuse_if(request.strict, config, layout.warnings);
+        warn(config, layout.warnings);
+        try {
+          painter = std::make_unique<WindowPainter>(layout);
+        } catch (const BitmapError& e) {
+          // The simulator shows the window without a bitmap it cannot read.
+          const PanelNote note{layout.window.file_line,
+                               "file: " + std::string(e.what()) + "; the window is drawn without it"};
+          refuse_if(request.strict, config, {note});
+          warn(config, {note});
+          layout.background.clear();
+          painter = std::make_unique<WindowPainter>(layout);
+        }
         return ExitOk;
       },
-      on_fault<PanelConfigError>(ExitBadScenario), on_fault<BitmapError>(ExitBadScenario, [&] {
-        return request.config + ":" + std::to_string(layout.window.file_line) + ": file: ";
-      }));
+      on_fault<PanelConfigError>(ExitBadScenario));
   if (laid_out != ExitOk) return laid_out;
 
+  ModuleCopies copies;
   Plan plan;
-  plan.gauges = window_gauges(layout);
+  const int placed = run_command(
+      [&] {
+        plan.gauges = window_gauges(layout);  // the placeholders are not among them
+        for (PlanGauge& g : plan.gauges) g.module = copies.place(g.module);
+        return ExitOk;
+      },
+      on_fault<std::runtime_error>(ExitModuleFault));
+  if (placed != ExitOk) return placed;
   plan.steps.push_back(FrameStep{PanelCheckLabel});
   plan.steps.insert(plan.steps.end(), request.settings.begin(), request.settings.end());
   plan.steps.push_back(UpdateStep{request.updates});
@@ -41,17 +89,109 @@ int panel_command(const PanelRequest& request) {
   hooks.opener = runner::runner_opener(request.runner);
   hooks.resolve_module = [](const std::string& path) { return path; };
   hooks.frame = [&](Panel& panel, const std::string& label) {
-    if (label == PanelCheckLabel) return painter->check(panel);
-    write_png(request.output, painter->draw(panel));
+    if (label != PanelCheckLabel) {
+      picture = painter->draw(panel);
+      return;
+    }
+    const std::vector<PanelNote> notes = painter->check(panel);
+    refuse_if(request.strict, config, notes);
+    warn(config, notes);
   };
   return run_command(
       [&] {
-        Trace trace;
-        run_plan(plan, trace, hooks);
+        try {
+          Trace trace;
+          run_plan(plan, trace, hooks);
+        } catch (const ModuleError& e) {
+          std::cerr << copies.readable(e.what()) << "\n";  // a later placement's fault, under its own file's name
+          return ExitModuleFault;
+        }
         return ExitOk;
       },
-      on_fault<PanelConfigError>(ExitBadScenario), on_fault<ModuleError>(ExitModuleFault),
+      on_fault<PanelConfigError>(ExitBadScenario));
+}
+
+int write_picture(const std::string& path, const RgbaImage& picture) {
+  return run_command(
+      [&] {
+        write_png(path, picture);
+        return ExitOk;
+      },
       on_fault<PngError>(ExitOutput));
+}
+
+// Every window into the folder, and index.png: each window under its title.
+int draw_every_window(const PanelConfig& config, const PanelRequest& request) {
+  std::error_code ec;
+  fs::create_directories(request.output, ec);
+  if (ec) {
+    std::cerr << request.output << ": cannot make the folder: " << ec.message() << "\n";
+    return ExitOutput;
+  }
+  int status = ExitOk;
+  std::vector<RgbaImage> pictures;
+  std::vector<SheetFrame> index;
+  std::set<std::string> names = {"index.png"};
+  pictures.reserve(config.windows.size());
+  for (const PanelWindow& w : config.windows) {
+    RgbaImage picture;
+    const int drawn = draw_window(config, w.number, request, picture);
+    if (drawn != ExitOk) {
+      if (status == ExitOk) status = drawn;
+      continue;
+    }
+    std::string name = window_file_name(w);
+    for (int n = 2; names.count(name + ".png"); ++n) name = window_file_name(w) + "_" + std::to_string(n);
+    names.insert(name + ".png");
+    const int written = write_picture((fs::path(request.output) / (name + ".png")).string(), picture);
+    if (written != ExitOk) return written;
+    pictures.push_back(std::move(picture));
+    index.push_back({&pictures.back(), (w.title.empty() ? "[Window" : w.title + " [Window") +
+                                           std::string(w.number < 10 ? "0" : "") + std::to_string(w.number) + "]"});
+  }
+  SheetLayout layout;
+  layout.columns = std::max(1, std::min(IndexColumns, static_cast<int>(index.size())));
+  layout.cell_width = IndexCellWidth;
+  const int written = write_picture((fs::path(request.output) / "index.png").string(), contact_sheet(index, layout));
+  return status != ExitOk ? status : written;
+}
+
+}  // namespace
+
+std::string window_file_name(const PanelWindow& window) {
+  std::string name;
+  for (const char c : window.title) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || (c & 0x80);
+    if (plain) {
+      name += c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && (name.back() == '_' || name.back() == '.')) name.pop_back();
+  if (name.empty() || name.front() == '.') {
+    return "window" + std::string(window.number < 10 ? "0" : "") + std::to_string(window.number);
+  }
+  return name;
+}
+
+int panel_command(const PanelRequest& request) {
+  PanelConfig config;
+  const int read = run_command(
+      [&] {
+        config = load_panel_config(request.config);
+        const std::vector<PanelNote> notes = request.all ? config.warnings : config.warnings_for(request.window);
+        refuse_if(request.strict, config, notes);
+        warn(config, notes);
+        return ExitOk;
+      },
+      on_fault<PanelConfigError>(ExitBadScenario));
+  if (read != ExitOk) return read;
+  if (request.all) return draw_every_window(config, request);
+  RgbaImage picture;
+  const int drawn = draw_window(config, request.window, request, picture);
+  return drawn != ExitOk ? drawn : write_picture(request.output, picture);
 }
 
 }  // namespace panelsim

@@ -16,6 +16,7 @@
 #include "core/module_error.h"
 #include "core/output_file.h"
 #include "core/temp_folder.h"
+#include "panel_cfg/module_copies.h"
 #include "panel_cfg/panel_window.h"
 #include "runner/runner_session.h"
 #include "scenario/scenario.h"
@@ -118,21 +119,25 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
       },
       on_fault<PlanError>(ExitBadScenario));
   if (read != ExitOk) return read;
-  // A panel.cfg window: its modules from the panel's folder first, then the search folders.
+  // A panel.cfg window as `panel` and `live` take it (so a live recording replays): its modules
+  // from the panel's folder first, then the search folders; what is not there is a placeholder
+  // with its warning line.
   PanelWindowLayout layout;
+  ModuleCopies copies;  // a module placed several times loads once per placement
   if (!scenario.panel.empty()) {
     const int laid_out = run_command(
         [&] {
-          layout =
-              lay_out_window(load_panel_config(scenario.panel), scenario.window, search.directories, "--module-dir");
+          const PanelConfig config = load_panel_config(scenario.panel);
+          layout = lay_out_window(config, scenario.window, search.directories);
+          for (const PanelNote& n : config.warnings_for(scenario.window))
+            std::cerr << config.where(n.line) << n.what << "\n";
+          for (const PanelNote& n : layout.warnings) std::cerr << config.where(n.line) << n.what << "\n";
+          scenario.plan.gauges = window_gauges(layout);
+          for (PlanGauge& g : scenario.plan.gauges) g.module = copies.place(fs::absolute(g.module).string());
           return ExitOk;
         },
-        on_fault<PanelConfigError>(ExitBadScenario));
+        on_fault<PanelConfigError>(ExitBadScenario), on_fault<std::runtime_error>(ExitModuleFault));
     if (laid_out != ExitOk) return laid_out;
-    const std::vector<PlanGauge> found = window_gauges(layout);
-    for (std::size_t i = 0; i < scenario.plan.gauges.size(); ++i) {
-      scenario.plan.gauges[i].module = fs::absolute(found.at(i).module).string();
-    }
   }
   std::error_code ec;
   fs::create_directories(fs::path(dir) / "frames", ec);
@@ -168,7 +173,12 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
           auto window = std::make_shared<WindowPainter>(layout);
           frames.draw_with([window](Panel& panel) { return window->draw(panel); });
           hooks.frame = [&, window](Panel& panel, const std::string& label) {
-            if (label == PanelCheckLabel) return window->check(panel);
+            if (label == PanelCheckLabel) {
+              for (const PanelNote& n : window->check(panel)) {
+                std::cerr << scenario.panel << ":" << n.line << ": " << n.what << "\n";
+              }
+              return;
+            }
             frames(panel, label);
           };
           return ExitOk;

@@ -199,6 +199,22 @@ const TextRenderer::Glyph& TextRenderer::glyph(Face& f, int size, char32_t code)
   return glyphs_.emplace(key, std::move(g)).first->second;
 }
 
+int TextRenderer::char_size(const Face& f, int cell) {
+  return static_cast<int>(std::lround(64.0 * cell * f.face->units_per_EM / f.cell_units));
+}
+
+int TextRenderer::line_width(Face& f, int size, std::u32string_view line) {
+  int width26 = 0;
+  for (char32_t c : line) width26 += c == U'\r' || c == U'\n' ? 0 : glyph(f, size, c).advance;
+  return (width26 + 32) >> 6;
+}
+
+int TextRenderer::width(std::u32string_view line, const TextStyle& style, int cell) {
+  if (cell <= 0) return 0;
+  Face& f = face(style.face, style.weight);
+  return line_width(f, char_size(f, cell), line);
+}
+
 void TextRenderer::draw(RgbaImage& target, const TextBox& box, std::u32string_view text, const TextStyle& style) {
   TextBox clip{0, 0, target.width, target.height};
   if (!(style.format & TextNoClip)) {
@@ -217,7 +233,7 @@ void TextRenderer::draw(RgbaImage& target, const TextBox& box, std::u32string_vi
   Face& f = face(style.face, style.weight);
   const int cell = style.cell_height > 0 ? style.cell_height : box.height;
   if (cell <= 0) return;
-  const int size = static_cast<int>(std::lround(64.0 * cell * f.face->units_per_EM / f.cell_units));
+  const int size = char_size(f, cell);
   const int ascent = static_cast<int>(std::lround(static_cast<double>(f.ascent_units) * cell / f.cell_units));
 
   int top = box.y;
@@ -236,9 +252,7 @@ void TextRenderer::draw(RgbaImage& target, const TextBox& box, std::u32string_vi
     const size_t stop = single ? text.size() : std::min(text.size(), text.find(U'\n', start));
     const std::u32string_view line = text.substr(start, stop - start);
     start = stop + 1;
-    int width26 = 0;
-    for (char32_t c : line) width26 += is_break(c) ? 0 : glyph(f, size, c).advance;
-    const int width = (width26 + 32) >> 6;
+    const int width = line_width(f, size, line);
     int left = box.x;
     if (style.format & TextCentre) {
       left = box.x + (box.width - width) / 2;

@@ -60,6 +60,8 @@ class TextRenderer {
 
   // Throws DrawError when no font can be opened.
   void draw(RgbaImage& target, const TextBox& box, std::u32string_view text, const TextStyle& style);
+  // The width in pixels of one line in the style's face at a cell of `cell` pixels.
+  int width(std::u32string_view line, const TextStyle& style, int cell);
 
  private:
   struct Face;
@@ -70,6 +72,8 @@ class TextRenderer {
   };
   Face& face(const std::string& name, int weight);
   const Glyph& glyph(Face& face, int size, char32_t code);
+  static int char_size(const Face& face, int cell);  // 26.6 points at 72 dpi
+  int line_width(Face& face, int size, std::u32string_view line);
 
   void* library_ = nullptr;  // FT_Library
   std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "core/gauge_facts.h"
@@ -86,7 +87,9 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)) {
   }
   if (options_.window) {
     window_painter_ = std::make_unique<WindowPainter>(*options_.window);
-    window_painter_->check(*panel_);
+    for (const PanelNote& n : window_painter_->check(*panel_)) {
+      std::cerr << options_.window->config_path << ":" << n.line << ": " << n.what << "\n";
+    }
     recording_ =
         Recording(fs::absolute(options_.window->config_path).string(), options_.window->window.number, options_.rate);
   } else {

@@ -36,12 +36,11 @@ const std::vector<std::string>& module_extensions() {
 }
 
 std::string find_module_file(const std::string& module, const std::vector<std::string>& directories) {
-  if (module.empty() || module.find_first_of("/\\") != std::string::npos || module == "." || module == "..") return "";
+  if (module.empty() || module == "." || module == "..") return "";
   for (const std::string& directory : directories) {
     for (const std::string& extension : module_extensions()) {
-      const fs::path found = entry_any_case(directory, module + extension);
-      std::error_code ec;
-      if (!found.empty() && fs::is_regular_file(found, ec)) return found.string();
+      const std::string found = find_file_any_case(directory, module + extension);
+      if (!found.empty()) return found;
     }
   }
   return "";
@@ -62,7 +61,9 @@ std::string find_file_any_case(const std::string& directory, const std::string& 
     if (at.empty()) return "";
   }
   std::error_code ec;
-  return fs::is_regular_file(at, ec) ? at.string() : "";
+  if (!fs::is_regular_file(at, ec)) return "";
+  // A path through another folder (..\Shared Gauges) is shown without its detour.
+  return portable.find("..") == std::string::npos ? at.string() : at.lexically_normal().string();
 }
 
 }  // namespace panelsim

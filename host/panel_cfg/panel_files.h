@@ -11,7 +11,8 @@ namespace panelsim {
 const std::vector<std::string>& module_extensions();
 
 // The first file in `directories` (in order) named MODULE plus one of the module extensions,
-// any case; "" when there is none. MODULE is a file name: one with a path separator matches nothing.
+// any case; "" when there is none. MODULE may be a path relative to each folder, with / or \,
+// `..` and spaces (a panel that uses another aircraft's gauges: ..\..\Shared Gauges\Fuel Panel).
 std::string find_module_file(const std::string& module, const std::vector<std::string>& directories);
 
 // The file `name` (may hold sub-folders, with / or \) inside `directory`, each part compared

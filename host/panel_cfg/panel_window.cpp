@@ -32,7 +32,7 @@ std::string window_list(const PanelConfig& config) {
 }  // namespace
 
 PanelWindowLayout lay_out_window(const PanelConfig& config, int number,
-                                 const std::vector<std::string>& gauge_directories, const std::string& folder_option) {
+                                 const std::vector<std::string>& gauge_directories) {
   const PanelWindow* window = config.window(number);
   if (!window)
     fail(config, 1,
@@ -44,26 +44,27 @@ PanelWindowLayout lay_out_window(const PanelConfig& config, int number,
   std::string panel_dir = fs::path(config.path).parent_path().string();
   if (panel_dir.empty()) panel_dir = ".";
   layout.searched.push_back(panel_dir);
-  for (const std::string& d : gauge_directories) layout.searched.push_back(d.empty() ? "." : d);
-
-  if (!window->file.empty()) {
-    layout.background = find_file_any_case(panel_dir, window->file);
-    if (layout.background.empty())
-      layout.background = find_file_any_case((fs::path(panel_dir) / "panel").string(), window->file);
-    if (layout.background.empty()) {
-      fail(config, window->file_line,
-           "file: no bitmap " + window->file + " in " + panel_dir + " or " + (fs::path(panel_dir) / "panel").string());
+  for (const std::string& d : gauge_directories) {
+    const std::string dir = d.empty() ? "." : d;
+    if (std::find(layout.searched.begin(), layout.searched.end(), dir) == layout.searched.end()) {
+      layout.searched.push_back(dir);
     }
   }
-  if (window->gauges.empty()) fail(config, window->line, "the window places no gauges (gaugeNN=module!gauge, x, y)");
+
+  if (!window->file.empty()) {
+    const std::string panel_folder = (fs::path(panel_dir) / "panel").string();
+    layout.background = find_file_any_case(panel_dir, window->file);
+    if (layout.background.empty()) layout.background = find_file_any_case(panel_folder, window->file);
+    if (layout.background.empty()) {
+      layout.warnings.push_back({window->file_line, "file: no bitmap " + window->file + " in " + panel_dir + " or " +
+                                                        panel_folder + "; the window is drawn without it"});
+    }
+  }
   for (const PanelGaugeLine& g : window->gauges) {
     const std::string path = find_module_file(g.module, layout.searched);
     if (path.empty()) {
-      std::string extensions;
-      for (const std::string& e : module_extensions()) extensions += (extensions.empty() ? "" : " or ") + e;
-      fail(config, g.line,
-           "no module " + g.module + " (" + extensions + ", any case) in " + joined(layout.searched) +
-               "; add the simulator's Gauges folder with " + folder_option + " DIR");
+      layout.warnings.push_back(
+          {g.line, g.key() + ": no module " + g.module + " (searched: " + joined(layout.searched) + ")"});
     }
     layout.module_paths.push_back(path);
   }
@@ -74,7 +75,7 @@ std::vector<PlanGauge> window_gauges(const PanelWindowLayout& layout) {
   std::vector<PlanGauge> gauges;
   for (std::size_t i = 0; i < layout.window.gauges.size(); ++i) {
     const PanelGaugeLine& g = layout.window.gauges[i];
-    gauges.push_back({g.key(), layout.module_paths[i], g.x, g.y});
+    if (!layout.module_paths[i].empty()) gauges.push_back({g.key(), layout.module_paths[i], g.x, g.y});
   }
   return gauges;
 }
@@ -92,6 +93,7 @@ PanelBox gauge_box(const PanelGaugeLine& line, int own_width, int own_height) {
 
 PanelSize size_without_background(const PanelWindow& window, const std::vector<PanelBox>& boxes) {
   if (window.size_mm) return *window.size_mm;
+  if (window.pixel_size) return *window.pixel_size;
   PanelSize size{1, 1};
   for (const PanelBox& b : boxes) {
     size.width = std::max(size.width, b.x + b.width);
@@ -100,12 +102,11 @@ PanelSize size_without_background(const PanelWindow& window, const std::vector<P
   return size;
 }
 
-void check_gauge_name(const PanelWindowLayout& layout, std::size_t index, const std::string& held) {
+std::optional<PanelNote> wrong_gauge_name(const PanelWindowLayout& layout, std::size_t index, const std::string& held) {
   const PanelGaugeLine& g = layout.window.gauges.at(index);
-  if (g.gauge == held) return;
-  throw PanelConfigError(layout.config_path + ":" + std::to_string(g.line) + ": module " + g.module + " (" +
-                         layout.module_paths.at(index) + ") holds gauge " + held + ", not " + g.gauge + "; write " +
-                         g.module + "!" + held);
+  if (g.gauge == held) return std::nullopt;
+  return PanelNote{g.line, g.key() + ": module " + g.module + " (" + layout.module_paths.at(index) + ") holds gauge " +
+                               held + ", not " + g.gauge + "; write " + g.module + "!" + held};
 }
 
 }  // namespace panelsim

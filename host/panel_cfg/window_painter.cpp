@@ -4,10 +4,21 @@
 #include "draw/bmp_file.h"
 #include "draw/gauge_renderer.h"
 #include "draw/panel_compositor.h"
+#include "draw/placeholder.h"
+#include "draw/text_renderer.h"
 
 namespace panelsim {
-WindowPainter::WindowPainter(const PanelWindowLayout& layout) : layout_(layout) {
+
+PanelBox placeholder_box(const PanelGaugeLine& line) {
+  const int width = line.width.value_or(PlaceholderSide);
+  return {line.x, line.y, width, line.height.value_or(line.width ? width : PlaceholderSide)};
+}
+
+WindowPainter::WindowPainter(const PanelWindowLayout& layout)
+    : layout_(layout), text_(std::make_unique<TextRenderer>()) {
   if (!layout.background.empty()) background_ = read_bmp_file(layout.background);
+  placeholder_.resize(layout.window.gauges.size());
+  for (std::size_t i = 0; i < placeholder_.size(); ++i) placeholder_[i] = layout.module_paths.at(i).empty();
 }
 
 WindowPainter::~WindowPainter() = default;
@@ -26,14 +37,26 @@ std::vector<const GaugeView*> by_line(const PanelWindowLayout& layout, const std
   return found;
 }
 
+// module!gauge, the module without the folders its line leads through.
+std::string placeholder_label(const PanelGaugeLine& line) {
+  const std::size_t slash = line.module.find_last_of("/\\");
+  return (slash == std::string::npos ? line.module : line.module.substr(slash + 1)) + "!" + line.gauge;
+}
+
 }  // namespace
 
-void WindowPainter::check(Panel& panel) const {
+std::vector<PanelNote> WindowPainter::check(Panel& panel) {
   const std::vector<GaugeView> views = panel.views();
   const std::vector<const GaugeView*> lines = by_line(layout_, views);
+  std::vector<PanelNote> notes;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i]) check_gauge_name(layout_, i, lines[i]->gauge_name);
+    if (!lines[i]) continue;
+    if (auto note = wrong_gauge_name(layout_, i, lines[i]->gauge_name)) {
+      notes.push_back(std::move(*note));
+      placeholder_[i] = true;
+    }
   }
+  return notes;
 }
 
 RgbaImage WindowPainter::draw(Panel& panel) {
@@ -43,23 +66,33 @@ RgbaImage WindowPainter::draw(Panel& panel) {
   pictures_.resize(lines.size());
   std::vector<PanelBox> boxes;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!lines[i])
-      throw ModuleError(layout_.module_paths.at(i), "not on the panel as " + layout_.window.gauges[i].key());
+    const PanelGaugeLine& line = layout_.window.gauges[i];
+    if (placeholder_[i]) {
+      boxes.push_back(placeholder_box(line));
+      continue;
+    }
+    if (!lines[i]) throw ModuleError(layout_.module_paths.at(i), "not on the panel as " + line.key());
     try {
       renderers_[i]->draw(lines[i]->frame, pictures_[i]);
     } catch (const DrawError& e) {
       throw ModuleError(layout_.module_paths.at(i), e.what());
     }
-    boxes.push_back(gauge_box(layout_.window.gauges[i], pictures_[i].width, pictures_[i].height));
+    boxes.push_back(gauge_box(line, pictures_[i].width, pictures_[i].height));
   }
   RgbaImage window = background_;
-  if (layout_.background.empty()) {
+  if (background_.pixels.empty()) {
     const PanelSize size = size_without_background(layout_.window, boxes);
-    window = RgbaImage(size.width, size.height, WindowGround);
+    const auto colour = layout_.window.background_colour;
+    window = RgbaImage(size.width, size.height, colour ? from_colorref(*colour) : WindowGround);
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const PanelBox& b = boxes[i];
-    place_image(window, resize_image(pictures_[i], b.width, b.height), b.x, b.y);
+    const PanelGaugeLine& line = layout_.window.gauges[i];
+    if (placeholder_[i]) {
+      draw_placeholder(window, {b.x, b.y, b.width, b.height}, placeholder_label(line), *text_);
+    } else {
+      place_image(window, resize_image(pictures_[i], b.width, b.height), b.x, b.y);
+    }
   }
   return window;
 }

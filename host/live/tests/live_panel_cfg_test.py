@@ -11,7 +11,7 @@ import shutil
 import subprocess
 import sys
 
-from live_process import LiveProcess, wait_until
+from live_process import LiveProcess, post_json, wait_until
 
 panelsim, module, work = sys.argv[1:4]
 shutil.rmtree(work, ignore_errors=True)
@@ -25,12 +25,7 @@ failures = []
 
 
 def post(path, body=None):
-    connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
-    connection.request("POST", path, body=json.dumps(body) if body is not None else None, headers=host)
-    reply = connection.getresponse()
-    data = reply.read()
-    connection.close()
-    return reply.status, data
+    return post_json(live.port, path, body)
 
 
 def rows():

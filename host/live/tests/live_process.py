@@ -1,6 +1,8 @@
 """A `panelsim live` of the tests' own: started on a free port, its address read from what it
 prints, stopped with Ctrl-C (SIGINT) and required to end cleanly."""
 
+import http.client
+import json
 import os
 import re
 import signal
@@ -38,6 +40,17 @@ class LiveProcess:
             self.process.kill()
             self.process.wait()
             return None
+
+
+def post_json(port, path, body=None):
+    """A POST to the live server on this machine: the status and the reply's bytes."""
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    connection.request("POST", path, body=json.dumps(body) if body is not None else None,
+                       headers={"Host": f"127.0.0.1:{port}"})
+    reply = connection.getresponse()
+    data = reply.read()
+    connection.close()
+    return reply.status, data
 
 
 def wait_until(condition, timeout, what):

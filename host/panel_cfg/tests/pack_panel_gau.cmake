@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
-# Makes the pack from the 32-bit tree, then runs the native panel picture test's pack case on
-# the pack's own Gauges folder and panel.cfg.add.txt (CRLF), the .gau files run by RUNNER.
+# Makes the pack from the 32-bit tree, then runs the native panel picture test's pack and test
+# aircraft cases on the pack's own Gauges folder and panel.cfg.add.txt (CRLF), the .gau files
+# run by RUNNER.
 if(NOT EXISTS ${TEST})
   message(FATAL_ERROR "${TEST} is missing: build the native preset first (scripts/test does)")
 endif()
@@ -13,9 +14,9 @@ endif()
 set(pack ${WORK}/dist/AirlinerGaugePack)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env PACK_PANEL_GAUGES=${pack}/Gauges
                         PACK_PANEL_FRAGMENT=${pack}/panel.cfg.add.txt PANELSIM_RUNNER=${RUNNER}
-                        ${TEST} --gtest_filter=*PacksFragment* --gtest_brief=1
+                        ${TEST} --gtest_filter=*PacksFragment*:Aircraft.* --gtest_brief=1
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "1 test")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "5 tests")
   message(FATAL_ERROR "the pack's panel from its .gau files:\n${out}${err}")
 endif()
-message(STATUS "every gauge of the pack's panel.cfg lines at its place, drawn from the .gau files")
+message(STATUS "every gauge of the pack's panel.cfg lines and of the test aircraft at its place, drawn from the .gau files")

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "core/plan_runner.h"
 #include "draw/bmp_file.h"
 #include "draw/gauge_renderer.h"
 #include "draw/panel_compositor.h"
+#include "draw/placeholder.h"
 #include "draw/png_reader.h"
 #include "panel_cfg/panel_config.h"
 #include "panel_cfg/panel_files.h"
@@ -98,6 +100,14 @@ long check_window(const Window& w) {
   long shown_through = 0;
   for (std::size_t i = 0; i < layout.window.gauges.size(); ++i) {
     const PanelGaugeLine& line = layout.window.gauges[i];
+    if (layout.module_paths[i].empty()) {  // a placeholder: outlined in its box
+      const PanelBox box = placeholder_box(line);
+      if (drawn.contains(box.x, box.y)) {
+        EXPECT_EQ(drawn.at(box.x, box.y), PlaceholderOutline) << line.key() << " at line " << line.line;
+        EXPECT_EQ(drawn.at(box.x, box.y + box.height - 1), PlaceholderOutline) << line.key();
+      }
+      continue;
+    }
     static std::map<std::string, RgbaImage> alone;  // by module and settings: one runner start each
     const std::string what = layout.module_paths[i] + options(w);
     if (!alone.count(what)) alone[what] = draw_alone(layout.module_paths[i], w);
@@ -105,7 +115,8 @@ long check_window(const Window& w) {
     const PanelBox box = gauge_box(line, gauge.width, gauge.height);
     const RgbaImage scaled = resize_image(gauge, box.width, box.height);
     // What the window must hold in the box: the scaled gauge over what lay there before.
-    RgbaImage expected(box.width, box.height, WindowGround);
+    const auto colour = layout.window.background_colour;
+    RgbaImage expected(box.width, box.height, colour ? from_colorref(*colour) : WindowGround);
     for (int y = 0; y < box.height; ++y) {
       for (int x = 0; x < box.width; ++x) {
         if (drawn.contains(box.x + x, box.y + y) && !background.pixels.empty()) {
@@ -236,46 +247,158 @@ TEST(PanelPicture, AScenarioOnAPanelWindowDrawsWhatThePanelCommandDraws) {
   EXPECT_EQ(last_error(),
             dir + "/window9.yaml:2:9: " + dir + "/aircraft/panel.cfg has no gauges in a [Window09] section");
   EXPECT_EQ(run(std::string(PANELSIM) + " replay " + quoted(dir + "/pop_up.yaml") + " -o " + quoted(dir + "/out")), 4);
-  EXPECT_EQ(last_error(), dir + "/aircraft/panel.cfg:25: no module vq727_asi (.gau or .so, any case) in " + dir +
-                              "/aircraft, " + dir + "; add the simulator's Gauges folder with --module-dir DIR");
+  // Without the modules' folder each gauge is a placeholder with its warning, as panel draws it;
+  // this scenario then fails on its settings, which no gauge reads.
+  EXPECT_EQ(last_error(),
+            dir + "/aircraft/panel.cfg:25: gauge00: no module vq727_asi (searched: " + dir + "/aircraft, " + dir + ")");
 }
 
-TEST(PanelPicture, AFaultInThePanelCfgIsOneLineAndExitStatus4) {
+// What the simulator cannot read either is a refusal; what it takes is a warning, the window
+// drawn all the same, and under --strict the refusal it would be elsewhere.
+TEST(PanelPicture, AFaultIsOneLineAndAWarningDrawsUnlessStrict) {
   const fs::path panel = fs::path(WORK_DIR) / "faults";
   fs::create_directories(panel);
   std::ofstream(panel / "not_a_bitmap.bmp") << "text";
   struct Case {
     std::string text;
-    int status;
+    int status;  // without --strict; with it, every case is 4
     std::string error;
   };
   const std::string cfg = (panel / "panel.cfg").string();
   const Case cases[] = {
       {"[Window00]\ngauge00=test_background!test_background, 1\n", 4,
        cfg + ":2: gauge00: 'test_background!test_background, 1' is not module!gauge, x, y[, width[, height]]"},
-      {"[Window00]\ngauge00=test_background!TEST_BACKGROUND, 1, 2\n", 4,
-       cfg + ":2: module test_background (" + std::string(TEST_GAUGES_DIR) +
+      {"[Window00]\ngauge00=test_background!TEST_BACKGROUND, 1, 2\n", 0,
+       cfg + ":2: gauge00: module test_background (" + std::string(TEST_GAUGES_DIR) +
            "/test_background.so) holds gauge test_background, not TEST_BACKGROUND; write "
            "test_background!test_background"},
-      {"[Window00]\ngauge00=absent_gauge!absent_gauge, 1, 2\n", 4,
-       cfg + ":2: no module absent_gauge (.gau or .so, any case) in " + panel.string() + ", " + TEST_GAUGES_DIR +
-           "; add the simulator's Gauges folder with --gauges DIR"},
-      {"[Window00]\nfile=not_a_bitmap.bmp\ngauge00=test_background!test_background, 1, 2\n", 4,
-       cfg + ":2: file: " + (panel / "not_a_bitmap.bmp").string() + ": truncated header: 4 bytes"},
+      {"[Window00]\ngauge00=absent_gauge!absent_gauge, 1, 2\n", 0,
+       cfg + ":2: gauge00: no module absent_gauge (searched: " + panel.string() + ", " + TEST_GAUGES_DIR + ")"},
+      {"[Window00]\nfile=not_a_bitmap.bmp\ngauge00=test_background!test_background, 1, 2\n", 0,
+       cfg + ":2: file: " + (panel / "not_a_bitmap.bmp").string() +
+           ": truncated header: 4 bytes; the window is drawn without it"},
+      {"[Window00]\ngauge00=test_background!test_background, 1, 2\ngauge00=x!y, 1, 2\n", 0,
+       cfg + ":3: gauge00 is given twice in this section (first at line 2); the simulator reads the first"},
   };
+  const std::string picture = WORK_DIR "/fault.png";
   for (const Case& c : cases) {
     std::ofstream(cfg, std::ios::binary) << c.text;
-    EXPECT_EQ(run(std::string(PANELSIM) + " panel " + quoted(cfg) + " --gauges " + quoted(TEST_GAUGES_DIR) + " -o " +
-                  WORK_DIR "/fault.png"),
-              c.status)
-        << c.text;
-    EXPECT_EQ(last_error(), c.error);
+    for (const bool strict : {false, true}) {
+      fs::remove(picture);
+      EXPECT_EQ(run(std::string(PANELSIM) + " panel " + quoted(cfg) + " --gauges " + quoted(TEST_GAUGES_DIR) +
+                    (strict ? " --strict" : "") + " -o " + picture),
+                strict ? 4 : c.status)
+          << c.text;
+      EXPECT_EQ(last_error(), c.error);
+      EXPECT_EQ(fs::exists(picture), !strict && c.status == 0) << c.text;
+    }
   }
   std::ofstream(cfg, std::ios::binary) << "[Window00]\ngauge00=test_background!test_background, 1, 2\n";
   EXPECT_EQ(run(std::string(PANELSIM) + " panel " + quoted(cfg) + " --gauges " + quoted(TEST_GAUGES_DIR) +
                 " -o /nonexistent-dir/x.png"),
             5);
   EXPECT_EQ(run(std::string(PANELSIM) + " panel " + quoted(cfg) + " --window 100 -o x.png"), 2);
+}
+
+// The test aircraft laid out as the simulator holds it (scripts/fixture-aircraft), with the
+// pack's module files: the twins, or the .gau files of $PACK_PANEL_GAUGES.
+class Aircraft : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string modules;
+    for (const std::string& dir : pack_gauge_dirs()) {
+      for (const auto& entry : fs::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* m : {"vq727_asi.", "vq727_omi.", "muor_radio_nav1.", "muor_radio_nav2."}) {
+          const bool module = name.rfind(m, 0) == 0 && (name.ends_with(".so") || name.ends_with(".gau"));
+          if (module) modules += " " + quoted(entry.path().string());
+        }
+      }
+    }
+    ASSERT_EQ(run(std::string(FIXTURE_AIRCRAFT) + " " + quoted(dir()) + modules + " >/dev/null"), 0);
+  }
+  static std::string dir() { return WORK_DIR "/aircraft"; }
+  static std::string config() { return dir() + "/Aircraft/VQ 727-200/panel/panel.cfg"; }
+  // panelsim COMMAND run in the aircraft's folder, so every line it writes names the panel.cfg
+  // by the same relative path on every machine.
+  static int panelsim(const std::string& command) {
+    return run("cd " + quoted(dir()) + " && " + PANELSIM + " " + command);
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static inline const std::string Cfg = quoted("Aircraft/VQ 727-200/panel/panel.cfg");
+};
+
+TEST_F(Aircraft, TheMainWindowHoldsThePacksGaugesInTheirBoxesAndAPlaceholderInEveryOther) {
+  const std::vector<Setting> settings = {{"61=250", SetStep{61, 250}}, {"354=2", SetStep{354, 2}}};
+  check_window({config(), 0, {dir() + "/Gauges"}, settings, 3});
+  // Each missing gauge named once, in line order, and nothing else.
+  ASSERT_EQ(panelsim("panel " + Cfg + " --gauges Gauges -o " + quoted(dir() + "/main.png")), 0);
+  EXPECT_EQ(read(WORK_DIR "/stderr.txt"), read(std::string(FIXTURE_DIR) + "/panel_main.expected"));
+  EXPECT_EQ(panelsim("panel " + Cfg + " --gauges Gauges --strict -o " + quoted(dir() + "/strict.png")), 4);
+  EXPECT_EQ(read(WORK_DIR "/stderr.txt"), read(std::string(FIXTURE_DIR) + "/panel_main.expected"));
+  EXPECT_FALSE(fs::exists(dir() + "/strict.png"));
+}
+
+TEST_F(Aircraft, EveryWindowIsDrawnUnderItsTitleWithAnIndex) {
+  const std::string out = dir() + "/all";
+  ASSERT_EQ(panelsim("panel " + Cfg + " --gauges Gauges --all -o " + quoted(out)), 0) << last_error();
+  struct Expected {
+    const char* file;
+    int width, height;
+  };
+  const Expected windows[] = {{"Main_Panel.png", 1024, 576},
+                              {"Radio_Stack.png", 300, 330},
+                              {"GPS.png", 456, 342},
+                              {"Airliner_gauges.png", 536, 356}};
+  for (const Expected& w : windows) {
+    const RgbaImage picture = read_png(out + "/" + w.file);
+    EXPECT_EQ(picture.width, w.width) << w.file;
+    EXPECT_EQ(picture.height, w.height) << w.file;
+  }
+  EXPECT_EQ(read(out + "/Main_Panel.png"), read(dir() + "/main.png")) << "--all draws the main window as panel does";
+  EXPECT_TRUE(fs::exists(out + "/index.png"));
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out)) ++files;
+  EXPECT_EQ(files, 5u);
+  // The pop-ups hold the pack's gauges, placed again: a private copy each.
+  check_window({config(), 1, {dir() + "/Gauges"}, {}, 1});
+  check_window({config(), 3, {dir() + "/Gauges"}, {}, 1});
+}
+
+TEST_F(Aircraft, CheckListsExactlyItsFaults) {
+  EXPECT_EQ(run("cd " + quoted(dir()) + " && " + PANELSIM + " check " + Cfg + " --gauges Gauges > check.txt"), 1);
+  EXPECT_EQ(read(dir() + "/check.txt"), read(std::string(FIXTURE_DIR) + "/check.expected"));
+}
+
+// A module placed twice is two gauges of their own: a click on one tunes that one alone.
+TEST_F(Aircraft, AModulePlacedTwiceIsTwoGaugesDrivenApart) {
+  const std::string panel = dir() + "/Aircraft/VQ 727-200/panel";
+  std::ofstream(panel + "/twice.cfg", std::ios::binary)
+      << "[Window Titles]\r\nWindow00=Radios\r\n[Window00]\r\nsize_mm=300,163\r\n"
+         "gauge00=..\\..\\Shared Gauges\\Radio Heads\\muor_radio_nav1!muor_radio_nav1, 0, 0\r\n"
+         "gauge01=..\\..\\Shared Gauges\\Radio Heads\\muor_radio_nav1!muor_radio_nav1, 150, 0\r\n";
+  std::ofstream(panel + "/twice.yaml") << "panel: twice.cfg\ntimeline:\n"
+                                          "  - {at: 2, click: {gauge: gauge00, x: 83, y: 113}}  # standby down 1 MHz\n"
+                                          "  - {at: 4, frame: tuned}\n";
+  ASSERT_EQ(run(std::string(PANELSIM) + " replay " + quoted(panel + "/twice.yaml") + " -o " + quoted(dir() + "/twice") +
+                " >/dev/null"),
+            0)
+      << last_error();
+  std::map<std::string, std::string> standby;  // the last standby text of each gauge
+  std::istringstream trace(read(dir() + "/twice/trace.csv"));
+  for (std::string row; std::getline(trace, row);) {
+    for (const char* g : {"gauge00", "gauge01"}) {
+      if (row.find(std::string(",") + g + ",2,text,") != std::string::npos) standby[g] = row.substr(row.rfind(',') + 1);
+    }
+  }
+  EXPECT_EQ(standby["gauge00"], "110.70");
+  EXPECT_EQ(standby["gauge01"], "111.70");
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ class PanelFolders : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("panel_window_test_" + std::to_string(::getpid()));
     fs::remove_all(root_);
     for (const char* f : {"panel/Main.BMP", "panel/panel/night.bmp", "panel/local_gauge.so", "Gauges/VQ727_ASI.GAU",
-                          "Gauges/vq727_asi.so", "Gauges/local_gauge.so", "Gauges/twin.so", "Gauges/sub/deep.so"}) {
+                          "Gauges/vq727_asi.so", "Gauges/local_gauge.so", "Gauges/twin.so", "Gauges/sub/deep.so",
+                          "Shared Gauges/Fuel Panel.GAU"}) {
       fs::create_directories((root_ / f).parent_path());
       std::ofstream(root_ / f) << "x";
     }
@@ -53,8 +54,10 @@ TEST_F(PanelFolders, ModulesComeFromThePanelFolderFirstThenTheGaugesFolderInAnyC
       {"local_gauge", "panel/local_gauge.so"},  // the panel's own copy wins
       {"vq727_asi", "Gauges/VQ727_ASI.GAU"},    // any case; .gau before .so
       {"TWIN", "Gauges/twin.so"},
-      {"sub/deep", ""},  // a module is a file name, never a path
-      {"../Gauges/twin", ""},
+      {"SUB/deep", "Gauges/sub/deep.so"},      // a path inside a folder
+      {"..\\Gauges\\twin", "Gauges/twin.so"},  // relative to the panel's folder, \\ as the simulator writes it
+      {"..\\shared gauges\\fuel panel", "Shared Gauges/Fuel Panel.GAU"},  // spaces, any case
+      {"../nowhere/twin", ""},
       {"absent", ""},
   };
   for (const Case& c : cases) {
@@ -74,29 +77,40 @@ TEST_F(PanelFolders, TheBackgroundIsBesideThePanelCfgOrInItsPanelFolder) {
   EXPECT_EQ(lay_out("[Window00]\ngauge00=twin!t, 0, 0\n").background, "");
 }
 
-TEST_F(PanelFolders, WhatCannotBeFoundNamesItsLineAndWhereItWasLooked) {
-  const std::string cfg = panel() + "/panel.cfg";
-  EXPECT_EQ(error_of("[Window00]\nfile=day.bmp\ngauge00=twin!t, 0, 0\n"),
-            cfg + ":2: file: no bitmap day.bmp in " + panel() + " or " + panel() + "/panel");
-  EXPECT_EQ(error_of("[Window00]\ngauge00=twin!t, 0, 0\ngauge01=nav9!nav9, 0, 0\n"),
-            cfg + ":3: no module nav9 (.gau or .so, any case) in " + panel() + ", " + gauges() +
-                "; add the simulator's Gauges folder with --gauges DIR");
+TEST_F(PanelFolders, WhatCannotBeFoundIsAWarningNamingItsLineAndWhereItWasLooked) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"[Window00]\nfile=day.bmp\ngauge00=twin!t, 0, 0\n",
+       {"2: file: no bitmap day.bmp in " + panel() + " or " + panel() + "/panel; the window is drawn without it"}},
+      {"[Window00]\ngauge00=twin!t, 0, 0\ngauge01=nav9!nav9, 0, 0\ngauge02=..\\x\\nav9!nav9, 0, 0\n",
+       {"3: gauge01: no module nav9 (searched: " + panel() + ", " + gauges() + ")",
+        "4: gauge02: no module ..\\x\\nav9 (searched: " + panel() + ", " + gauges() + ")"}},
+      {"[Window00]\nfile=main.bmp\n", {}},  // a bitmap alone
+  };
+  for (const Case& c : cases) {
+    const PanelWindowLayout layout = lay_out(c.text);
+    std::vector<std::string> warnings;
+    for (const PanelNote& n : layout.warnings) warnings.push_back(std::to_string(n.line) + ": " + n.what);
+    EXPECT_EQ(warnings, c.warnings) << c.text;
+    EXPECT_EQ(layout.module_paths.size(), layout.window.gauges.size());
+  }
+  EXPECT_EQ(lay_out("[Window00]\ngauge00=twin!t, 0, 0\ngauge01=nav9!nav9, 0, 0\n").module_paths,
+            (std::vector<std::string>{(root_ / "Gauges/twin.so").string(), ""}));
   EXPECT_EQ(error_of("[Window Titles]\nwindow00=Main\n[Window00]\ngauge00=twin!t, 0, 0\n[Window03]\n", 1),
-            cfg + ":1: no [Window01] section; windows: 0 (Main), 3");
-  EXPECT_EQ(error_of("[Window00]\nfile=main.bmp\n"),
-            cfg + ":1: the window places no gauges (gaugeNN=module!gauge, x, y)");
+            panel() + "/panel.cfg:1: no [Window01] section; windows: 0 (Main), 3");
 }
 
-TEST_F(PanelFolders, AGaugeNameThatIsNotTheModulesOwnIsAnError) {
+TEST_F(PanelFolders, AGaugeNameThatIsNotTheModulesOwnIsAWarning) {
   const PanelWindowLayout layout = lay_out("[Window00]\n\ngauge00=twin!Twin_Gauge, 0, 0\n");
-  EXPECT_NO_THROW(check_gauge_name(layout, 0, "Twin_Gauge"));
-  try {
-    check_gauge_name(layout, 0, "twin_gauge");
-    FAIL();
-  } catch (const PanelConfigError& e) {
-    EXPECT_EQ(std::string(e.what()), panel() + "/panel.cfg:3: module twin (" + (root_ / "Gauges/twin.so").string() +
-                                         ") holds gauge twin_gauge, not Twin_Gauge; write twin!twin_gauge");
-  }
+  EXPECT_FALSE(wrong_gauge_name(layout, 0, "Twin_Gauge"));
+  const auto note = wrong_gauge_name(layout, 0, "twin_gauge");
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->line, 3);
+  EXPECT_EQ(note->what, "gauge00: module twin (" + (root_ / "Gauges/twin.so").string() +
+                            ") holds gauge twin_gauge, not Twin_Gauge; write twin!twin_gauge");
 }
 
 TEST(GaugeBox, WidthAndHeightOrAspectOrOwnSize) {
