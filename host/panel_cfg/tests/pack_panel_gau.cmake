@@ -16,7 +16,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env PACK_PANEL_GAUGES=${pack}/Gauges
                         PACK_PANEL_FRAGMENT=${pack}/panel.cfg.add.txt PANELSIM_RUNNER=${RUNNER}
                         ${TEST} --gtest_filter=*PacksFragment*:Aircraft.* --gtest_brief=1
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "5 tests")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "6 tests")
   message(FATAL_ERROR "the pack's panel from its .gau files:\n${out}${err}")
 endif()
 message(STATUS "every gauge of the pack's panel.cfg lines and of the test aircraft at its place, drawn from the .gau files")

@@ -376,6 +376,17 @@ TEST_F(Aircraft, CheckListsExactlyItsFaults) {
   EXPECT_EQ(read(dir() + "/check.txt"), read(std::string(FIXTURE_DIR) + "/check.expected"));
 }
 
+// info shows the file as read: the text after a gauge's size among it.
+TEST_F(Aircraft, InfoShowsEachLinesBoxAndParameter) {
+  ASSERT_EQ(run("cd " + quoted(dir()) + " && " + PANELSIM + " info " + Cfg + " > info.txt"), 0);
+  const std::string info = read(dir() + "/info.txt");
+  for (const char* line :
+       {"740,40 120 x 120  parameter 2  (line 24)\n", "0,0 1 x 1  parameter ./Sound/vq727_sound.ini  (line 46)\n",
+        "sections read past: Vcockpit01 (line 79), Views (line 88), Color (line 92), Default View (line 97)\n"}) {
+    EXPECT_NE(info.find(line), std::string::npos) << line << " in\n" << info;
+  }
+}
+
 // A module placed twice is two gauges of their own: a click on one tunes that one alone.
 TEST_F(Aircraft, AModulePlacedTwiceIsTwoGaugesDrivenApart) {
   const std::string panel = dir() + "/Aircraft/VQ 727-200/panel";
