@@ -17,12 +17,12 @@ panelsim, fixture, expected, work, *modules = sys.argv[1:]
 subprocess.run([fixture, work, *modules], check=True, stdout=subprocess.DEVNULL)
 cfg = "Aircraft/VQ 727-200/panel/panel.cfg"
 live = LiveProcess(panelsim, [cfg, "--gauges", "Gauges", "--trace", "live.csv"], cwd=work)
-host = {"Host": f"127.0.0.1:{live.port}"}
+host = live.headers
 failures = []
 
 
 def post(path, body=None):
-    return post_json(live.port, path, body)
+    return post_json(live, path, body)
 
 
 def rows():

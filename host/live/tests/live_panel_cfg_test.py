@@ -25,7 +25,7 @@ failures = []
 
 
 def post(path, body=None):
-    return post_json(live.port, path, body)
+    return post_json(live, path, body)
 
 
 def rows():

@@ -42,11 +42,10 @@ class LiveProcess:
             return None
 
 
-def post_json(port, path, body=None):
-    """A POST to the live server on this machine: the status and the reply's bytes."""
-    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
-    connection.request("POST", path, body=json.dumps(body) if body is not None else None,
-                       headers={"Host": f"127.0.0.1:{port}"})
+def post_json(live, path, body=None):
+    """A POST to the live server as its page sends it: the status and the reply's bytes."""
+    connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
+    connection.request("POST", path, body=json.dumps(body) if body is not None else None, headers=live.headers)
     reply = connection.getresponse()
     data = reply.read()
     connection.close()
