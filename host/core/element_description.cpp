@@ -8,7 +8,7 @@ namespace panelsim {
 
 using namespace gauge;
 
-ElementDescription describe_element(const ElementHeader& e, int parent, int depth) {
+ElementDescription describe_element(const ElementHeader& e, int parent, int depth, int failures) {
   ElementDescription d;
   d.parent = parent;
   d.depth = depth;
@@ -16,10 +16,8 @@ ElementDescription describe_element(const ElementHeader& e, int parent, int dept
   d.position = e.position;
   d.pivot = e.pivot;
   d.draw_flags = e.draw_flags;
-  for (const FailureRecord* f = e.failures; f != nullptr && (f->failure != 0 || f->reaction != 0 || f->zero != 0);
-       ++f) {
-    d.failures.push_back({f->failure, f->reaction});
-  }
+  for (int i = 0; e.failures != nullptr && i < failures; ++i)
+    d.failures.push_back({e.failures[i].failure, e.failures[i].reaction});
   d.kind = std::visit(
       Overloaded{
           [](const StaticImageElement*) -> ElementKindDescription { return StaticImageDescription{}; },

@@ -11,7 +11,9 @@
 namespace panelsim {
 
 // A copy of the record; `element` must be a record of a known kind, whole (checked).
-ElementDescription describe_element(const gauge::ElementHeader& element, int parent, int depth);
+// `failures`: the entries of its failure list before the end record, as the checker counted
+// them; the list is read no further.
+ElementDescription describe_element(const gauge::ElementHeader& element, int parent, int depth, int failures);
 
 // The record kind a description copies: its number and its name.
 std::uint32_t kind_of(const ElementKindDescription& kind);

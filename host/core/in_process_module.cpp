@@ -52,7 +52,7 @@ InProcessModule::InProcessModule(const std::string& path) : module_(std::make_un
   description_.default_size = header().default_size;
   std::tie(description_.width, description_.height) = bitmap_size(module_->bitmap(root()->bitmap_id));
   for (const ElementInfo& info : layout_.elements) {
-    description_.elements.push_back(describe_element(*info.element, info.parent, info.depth));
+    description_.elements.push_back(describe_element(*info.element, info.parent, info.depth, info.failure_count));
   }
 }
 

@@ -181,6 +181,13 @@ class TreeCheck {
         fail(what + ": failure list entry " + std::to_string(i) + " is not a failure record (third word " +
              format_hex(entry.zero) + ", not 0): the list's end record is missing");
       }
+      // Half a record is no failure either: an end record written over in part, whose list would
+      // run on into whatever lies after it.
+      if (entry.failure == 0 || entry.reaction == 0) {
+        fail(what + ": failure list entry " + std::to_string(i) + " is not a failure record (failure " +
+             format_hex(entry.failure) + ", reaction " + format_hex(entry.reaction) +
+             "): the list's end record is all zero");
+      }
     }
   }
 

@@ -76,6 +76,12 @@ const Case cases[] = {
     {"unended_failures",
      "element #2 (icon): failure list entry 2 is not a failure record (third word 0xFFFFFFFF, not 0): the list's end "
      "record is missing"},
+    {"end_failure_word",
+     "element #2 (icon): failure list entry 2 is not a failure record (failure 0xFFFFFFFF, reaction 0x0): the list's "
+     "end record is all zero"},
+    {"end_reaction_word",
+     "element #2 (icon): failure list entry 2 is not a failure record (failure 0x0, reaction 0xFFFFFFFF): the list's "
+     "end record is all zero"},
     {"unended_mouse_list", "InstallMouseRects: mouse list entry 3 has unknown kind 7: the list's end entry is missing"},
     {"misaligned_scale", "element #1 (needle): scale table at 0x"},
     {"child_in_resources", "element #0 child 1 is not a record in the module's data"},

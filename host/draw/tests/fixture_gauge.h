@@ -71,7 +71,10 @@ class FixtureGauge {
     void walk(const gauge::ElementHeader& e, int parent, int depth) {
       const int index = static_cast<int>(records_.size());
       records_.push_back(&e);
-      elements_.push_back(describe_element(e, parent, depth));
+      int failures = 0;  // the test's own records, ended as they should be
+      while (e.failures != nullptr && (e.failures[failures].failure != 0 || e.failures[failures].reaction != 0))
+        ++failures;
+      elements_.push_back(describe_element(e, parent, depth, failures));
       states_.emplace_back();
       if (e.children == nullptr) return;
       for (gauge::ElementHeader* const* child = e.children; *child; ++child) walk(**child, index, depth + 1);
