@@ -27,6 +27,67 @@ std::string yaml_where(const std::string& file, const YAML::Mark& mark) {
   return file + ":" + std::to_string(mark.line + 1) + ":" + std::to_string(mark.column + 1);
 }
 
+// Far deeper than any scenario (its deepest is a click inside an event inside the timeline):
+// past this the text is refused before the YAML reader, which recurses, meets it.
+constexpr int MaxNesting = 32;
+
+// "" when no flow collection ([...] or {...}) in `text` is nested deeper than MaxNesting;
+// otherwise "file:line:column: what". Quoted text and comments are passed over.
+std::string nesting_fault(const std::string& text, const std::string& file) {
+  int depth = 0, line = 1, column = 0;
+  char quote = 0;
+  bool comment = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    ++column;
+    if (c == '\n') {
+      ++line, column = 0, comment = false;
+      continue;
+    }
+    if (comment) continue;
+    if (quote != 0) {
+      if (c == '\\' && quote == '"')
+        ++i, ++column;
+      else if (c == quote)
+        quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'')
+      quote = c;
+    else if (c == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t'))
+      comment = true;
+    else if (c == '[' || c == '{') {
+      if (++depth > MaxNesting) {
+        return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": nested deeper than " +
+               std::to_string(MaxNesting) + " levels: no scenario needs that many";
+      }
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return "";
+}
+
+// A key given twice in one mapping (the YAML reader would keep one of them silently).
+void refuse_duplicate_keys(const YAML::Node& node, const std::string& file) {
+  if (node.IsMap()) {
+    std::map<std::string, YAML::Mark> seen;
+    for (const auto& pair : node) {
+      if (pair.first.IsScalar()) {
+        const auto [first, added] = seen.emplace(pair.first.Scalar(), pair.first.Mark());
+        if (!added) {
+          throw PlanError(yaml_where(file, pair.first.Mark()) + ": key '" + excerpt(pair.first.Scalar()) +
+                          "' given twice in one mapping (first at line " + std::to_string(first->second.line + 1) +
+                          ")");
+        }
+      }
+      refuse_duplicate_keys(pair.second, file);
+    }
+  } else if (node.IsSequence()) {
+    for (const YAML::Node& item : node) refuse_duplicate_keys(item, file);
+  }
+}
+
 struct Event {
   long at;
   int order;
@@ -353,9 +414,16 @@ PlanStep setting_step(const std::string& variable, double value) {
 }
 
 Scenario parse_scenario(const std::string& text, const std::string& file) {
+  if (const std::string fault = nesting_fault(text, file); !fault.empty()) throw PlanError(fault);
   YAML::Node root;
   try {
-    root = YAML::Load(text);
+    const std::vector<YAML::Node> documents = YAML::LoadAll(text);
+    if (documents.size() > 1) {
+      throw PlanError(yaml_where(file, documents[1].Mark()) +
+                      ": a second YAML document: a scenario is one (the lines from its '---' on are not read)");
+    }
+    if (!documents.empty()) root = documents.front();
+    refuse_duplicate_keys(root, file);
   } catch (const YAML::Exception& e) {
     throw PlanError(yaml_where(file, e.mark) + ": " + e.msg);
   }
