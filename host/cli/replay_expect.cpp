@@ -1,14 +1,13 @@
 #include "cli/replay_expect.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 
 #include "cli/exit_codes.h"
+#include "core/output_file.h"
+#include "core/temp_folder.h"
 #include "draw/diff_page.h"
 #include "draw/expected_replay.h"
 
@@ -16,26 +15,6 @@ namespace panelsim {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of its own under the system's temporary folder, removed with this object.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "panelsim-replay-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error(pattern + ": cannot make a temporary folder");
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 long frame_count(const fs::path& dir) {
   long n = 0;
@@ -58,10 +37,7 @@ int check(const fs::path& now, const std::string& expect) {
   for (const std::string& line : describe(comparison)) {
     std::cerr << (where.back() == '/' ? where : where + "/") << line << "\n";
   }
-  std::ofstream out(page, std::ios::binary);
-  out << diff_page(comparison, expect, now, "replay against " + where);
-  out.close();
-  if (!out) throw std::runtime_error(page + ": cannot write");
+  write_whole_file(page, diff_page(comparison, expect, now, "replay against " + where));
   std::cerr << "replay: differs from " << where << ": see " << page
             << "; if the change is meant, accept it with --update " << where << "\n";
   return ExitDiffers;
@@ -76,7 +52,7 @@ std::string diff_page_path(const std::string& expect_dir) {
 }
 
 int replay_expecting(const ExpectRequest& request, const std::function<int(const std::string& dir)>& replay) {
-  std::unique_ptr<TemporaryFolder> scratch;
+  std::unique_ptr<TempFolder> scratch;
   std::string dir = request.output;
   const std::string& kept = request.update.empty() ? request.expect : request.update;
   std::error_code ec;
@@ -88,8 +64,8 @@ int replay_expecting(const ExpectRequest& request, const std::function<int(const
   }
   try {
     if (dir.empty()) {
-      scratch = std::make_unique<TemporaryFolder>();
-      dir = scratch->path();
+      scratch = std::make_unique<TempFolder>(fs::temp_directory_path(), "panelsim-replay");
+      dir = scratch->path().string();
     }
     if (const int status = replay(dir); status != ExitOk) return status;
     if (!request.update.empty()) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/output_file.h"
 #include "draw/png_reader.h"
 
 namespace panelsim {
@@ -174,16 +175,20 @@ void update_expected(const fs::path& now, const fs::path& expected) {
   std::error_code ec;
   fs::create_directories(expected / "frames", ec);
   if (ec) throw std::runtime_error((expected / "frames").string() + ": cannot make the folder: " + ec.message());
+  // Each file whole (a full disk leaves the one before), then the frames this replay no longer draws go.
+  auto copy = [](const fs::path& from, const fs::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) throw std::runtime_error(from.string() + ": cannot be read");
+    write_whole_file(to.string(), std::string(std::istreambuf_iterator<char>(in), {}));
+  };
+  copy(now / "trace.csv", expected / "trace.csv");
+  const std::set<std::string> drawn = frame_names(now / "frames");
+  for (const std::string& name : drawn) copy(now / "frames" / name, expected / "frames" / name);
   for (const std::string& name : frame_names(expected / "frames")) {
+    if (drawn.count(name)) continue;
     fs::remove(expected / "frames" / name, ec);
     if (ec) throw std::runtime_error((expected / "frames" / name).string() + ": " + ec.message());
   }
-  auto copy = [&](const fs::path& from, const fs::path& to) {
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw std::runtime_error(to.string() + ": cannot write: " + ec.message());
-  };
-  copy(now / "trace.csv", expected / "trace.csv");
-  for (const std::string& name : frame_names(now / "frames")) copy(now / "frames" / name, expected / "frames" / name);
 }
 
 }  // namespace panelsim
