@@ -53,7 +53,8 @@ std::vector<Moment> moments(double until) {
   }
   for (const Event& e : events()) {
     if (e.time > until) continue;
-    out.push_back({e.time, e.kind == EventKind::Click ? "click" : "failure", e.what});
+    const char* kind = e.kind == EventKind::Click ? "click" : e.kind == EventKind::FailureOn ? "failure" : "repair";
+    out.push_back({e.time, kind, e.what, e.kind == EventKind::Click ? 0u : static_cast<unsigned>(e.failure)});
   }
   std::stable_sort(out.begin(), out.end(), [](const Moment& a, const Moment& b) { return a.time < b.time; });
   return out;

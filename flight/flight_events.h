@@ -9,8 +9,9 @@ namespace flight {
 
 struct Moment {
   double time;       // seconds from the start
-  std::string kind;  // phase, click, failure: what the page colours it by
+  std::string kind;  // phase, click, failure (on), repair (off): what the page colours it by
   std::string what;
+  unsigned failure = 0;  // a failure's or a repair's code
 };
 
 // In time order, up to `until` seconds.

@@ -55,7 +55,7 @@ std::vector<fs::path> frame_files(const fs::path& dir) {
   return files;
 }
 
-// time,kind,what rows; `what` is the rest of the line.
+// time,kind,failure,what rows; `what` is the rest of the line.
 nlohmann::json read_moments(const fs::path& csv) {
   std::istringstream in(read_file(csv));
   std::string line;
@@ -63,15 +63,25 @@ nlohmann::json read_moments(const fs::path& csv) {
   nlohmann::json moments = nlohmann::json::array();
   for (int row = 2; std::getline(in, line); ++row) {
     if (line.empty()) continue;
-    const size_t a = line.find(','), b = a == std::string::npos ? a : line.find(',', a + 1);
+    std::size_t cut[3];
+    std::size_t from = 0;
     double time = 0;
+    unsigned long failure = 0;
     try {
-      if (b == std::string::npos) throw std::invalid_argument("cells");
-      time = std::stod(line.substr(0, a));
+      for (std::size_t& c : cut) {
+        c = line.find(',', from);
+        if (c == std::string::npos) throw std::invalid_argument("cells");
+        from = c + 1;
+      }
+      time = std::stod(line.substr(0, cut[0]));
+      failure = std::stoul(line.substr(cut[1] + 1, cut[2] - cut[1] - 1));
     } catch (const std::exception&) {
-      throw std::runtime_error(csv.string() + ":" + std::to_string(row) + ": not a row of time,kind,what");
+      throw std::runtime_error(csv.string() + ":" + std::to_string(row) + ": not a row of time,kind,failure,what");
     }
-    moments.push_back({{"t", time}, {"kind", line.substr(a + 1, b - a - 1)}, {"what", line.substr(b + 1)}});
+    moments.push_back({{"t", time},
+                       {"kind", line.substr(cut[0] + 1, cut[1] - cut[0] - 1)},
+                       {"failure", failure},
+                       {"what", line.substr(cut[2] + 1)}});
   }
   return moments;
 }
@@ -123,15 +133,13 @@ int main(int argc, char** argv) {
   CLI::App app{"Writes a self-contained page that plays a replayed flight."};
   fs::path frames, series, moments, trace, output;
   double rate = 18;
-  double playback_fps = 10.0;
   app.add_option("--frames", frames, "folder of panel frames (.png) named by their update numbers")->required();
   app.add_option("--series", series,
                  "CSV of the flight's values: time (s), airspeed, altitude, vertical_speed, mach, ...")
       ->required();
-  app.add_option("--events", moments, "CSV of the moments to mark: time,kind,what");
+  app.add_option("--events", moments, "CSV of the moments to mark: time,kind,failure,what");
   app.add_option("--trace", trace, "the replay's trace, for the gauges' texts at each frame");
   app.add_option("--rate", rate, "updates per simulated second (default 18)")->check(CLI::PositiveNumber);
-  app.add_option("--playback-fps", playback_fps, "frames per second when playing at 1x")->check(CLI::PositiveNumber);
   app.add_option("-o,--output", output, "the page to write")->required();
   CLI11_PARSE(app, argc, argv);
   try {
@@ -141,7 +149,6 @@ int main(int argc, char** argv) {
     const flight::Film film = flight::make_film(files);
     nlohmann::json data;
     data["rate"] = rate;
-    data["playback_fps"] = playback_fps;
     data["width"] = film.width;
     data["height"] = film.height;
     data["series"] = read_series(series);

@@ -126,13 +126,14 @@ std::string series(int seconds) {
   return csv;
 }
 
-// time,kind,what: the moments the flight page marks; `what` is the rest of the line.
+// time,kind,failure,what: the moments the flight page marks (failure: the code a failure or a
+// repair switches, else 0); `what` is the rest of the line.
 std::string moments(int seconds) {
-  std::string csv = "time,kind,what\n";
+  std::string csv = "time,kind,failure,what\n";
   char time[32];
   for (const flight::Moment& m : flight::moments(seconds)) {
     std::snprintf(time, sizeof time, "%.2f", m.time);
-    csv += std::string(time) + "," + m.kind + "," + m.what + "\n";
+    csv += std::string(time) + "," + m.kind + "," + std::to_string(m.failure) + "," + m.what + "\n";
   }
   return csv;
 }

@@ -30,6 +30,10 @@ inline constexpr double MachUnitsPerMach = 20480.0;       // token 64
 // How a variable record carries the value: a double, or an integer in the low 32 bits.
 enum class ValueKind : std::uint8_t { Real, Whole };
 
+// A host variable has one unit for people: a value written by its name (on a command line, in
+// a scenario, on the live page) is in `unit`, within `low` to `high`, and is what `info` and the
+// page show; written by its token number it is the host's own value. A frequency code is
+// written by name in MHz (110.30) and held as BCD (0x1030).
 struct HostVariable {
   std::uint32_t token;
   const char* name;     // short lower-case name, for command lines
@@ -38,21 +42,29 @@ struct HostVariable {
   ValueKind kind;
   bool frequency_code;  // a BCD frequency code (0x1170 is 111.70 MHz)
   double per_unit;      // the host's value for one `unit`
+  double low, high;     // the range a value by name takes, in `unit`
+  double step;          // a slider's step, in `unit`
+  bool on_step;         // a value by name must lie on a step from `low` (a channel, a state)
 };
 
+// Ranges cover what an airliner flies and what the gauges show, so a slider moves in useful
+// steps and a slip (Mach 6, marker 7) is refused by name; a token takes any value it can hold.
 inline constexpr HostVariable HostVariables[] = {
-    {TokenNav1Active, "nav1_active", "NAV 1 active frequency", "BCD code", ValueKind::Whole, true, 1},
-    {TokenNav2Active, "nav2_active", "NAV 2 active frequency", "BCD code", ValueKind::Whole, true, 1},
-    {TokenAirspeed, "airspeed", "indicated airspeed", "kt", ValueKind::Real, false, 1},
+    {TokenNav1Active, "nav1_active", "NAV 1 active frequency", "MHz", ValueKind::Whole, true, 1, 108, 117.95, 0.05,
+     true},
+    {TokenNav2Active, "nav2_active", "NAV 2 active frequency", "MHz", ValueKind::Whole, true, 1, 108, 117.95, 0.05,
+     true},
+    {TokenAirspeed, "airspeed", "indicated airspeed", "kt", ValueKind::Real, false, 1, 0, 1000, 1, false},
     {TokenMaxAirspeed, "max_airspeed", "maximum allowed airspeed", "kt", ValueKind::Real, false,
-     MaxAirspeedUnitsPerKnot},
-    {TokenMach, "mach", "Mach number", "Mach", ValueKind::Real, false, MachUnitsPerMach},
-    {TokenVerticalSpeed, "vertical_speed", "vertical speed", "ft/min", ValueKind::Real, false, 1},
-    {TokenAltitude, "altitude", "altitude", "ft", ValueKind::Real, false, 1},
-    {TokenYawDamper, "yaw_damper", "yaw damper state (0 = off)", "", ValueKind::Real, false, 1},
-    {TokenSpeedSelect, "speed_select", "speed select (sign only)", "", ValueKind::Real, false, 1},
+     MaxAirspeedUnitsPerKnot, 0, 1000, 1, false},
+    {TokenMach, "mach", "Mach number", "Mach", ValueKind::Real, false, MachUnitsPerMach, 0, 2, 0.01, false},
+    {TokenVerticalSpeed, "vertical_speed", "vertical speed", "ft/min", ValueKind::Real, false, 1, -10000, 10000, 50,
+     false},
+    {TokenAltitude, "altitude", "altitude", "ft", ValueKind::Real, false, 1, -2000, 60000, 10, false},
+    {TokenYawDamper, "yaw_damper", "yaw damper state (0 = off)", "", ValueKind::Real, false, 1, 0, 1, 1, true},
+    {TokenSpeedSelect, "speed_select", "speed select (sign only)", "", ValueKind::Real, false, 1, -1, 1, 1, false},
     {TokenMarkerBeacon, "marker", "marker beacon received (0 none, 1 outer, 2 middle, 3 inner)", "", ValueKind::Whole,
-     false, 1},
+     false, 1, 0, 3, 1, true},
 };
 
 // Null for a token the host has no name for (the host still keeps its value, as a double).
@@ -120,6 +132,18 @@ enum : std::uint32_t {
   TextSingleLine = 0x20,     // else lines break at line feeds
   TextNoClip = 0x100,
 };
+
+// The host's clock: updates a second, and how long a press on a repeating mouse area
+// (MouseRepeat) is held before the host calls it again, then at every update until release.
+inline constexpr double UpdatesPerSecond = 18;
+inline constexpr double MouseHoldDelaySeconds = 0.5;
+// The hold delay in whole updates at `rate` updates a second: at least one, at most 10^8 (a
+// hold of longer than a plan runs).
+constexpr long hold_delay_updates(double rate) {
+  const double n = rate * MouseHoldDelaySeconds + 0.5;
+  if (!(n >= 1)) return 1;
+  return n > 1e8 ? 100000000L : static_cast<long>(n);
+}
 
 // An icon's image i is bitmap bitmap_id + i * ImageStep; a moving image's mask is bitmap_id + ImageStep.
 inline constexpr std::int32_t ImageStep = 3;

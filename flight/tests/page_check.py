@@ -168,16 +168,27 @@ def main():
             picture_is(at12, "after the jump")
             # The transfer is pressed at 0:12; the radio shows it from the next update on.
             readout = 'document.getElementById("readout").textContent'
-            check("nav1109.10  110.30" in page.js(readout), "readout at 0:12: NAV 1 active 109.10, standby 110.30")
+            check("NAV 1 active109.10NAV 1 standby110.30" in page.js(readout),
+                  "readout at 0:12: NAV 1 active 109.10, standby 110.30")
+            check("failure in forcenone" in page.js(readout), "readout: no failure in force")
             page.key("ArrowRight", "ArrowRight", 39)
-            check("nav1110.30  109.10" in page.js(readout), "readout a frame on: NAV 1 swapped to 110.30, 109.10")
+            check("NAV 1 active110.30NAV 1 standby109.10" in page.js(readout),
+                  "readout a frame on: NAV 1 swapped to 110.30, 109.10")
+
+            # The moments: a legend of their colours, and a run of one click is one entry.
+            legend = page.js('document.getElementById("legend").textContent')
+            check("phase of flight" in legend and "click on a gauge" in legend, "legend: %s" % legend)
+            entries = page.js('[...document.querySelectorAll("#events button")].map(b => b.textContent)')
+            runs = [e for e in entries if "NAV 1 standby down 0.05 MHz" in e]
+            check(runs == ["0:06  NAV 1 standby down 0.05 MHz\u00d78 to 0:10"], "eight clicks one entry: %s" % runs)
 
             # Keyboard: End, Home, arrows, space.
             page.key("End", "End", 35)
             check(page.js(STATE)["frame"] == len(frames) - 1, "End goes to the last frame")
             picture_is(len(frames) - 1, "at the end")
             page.key("Home", "Home", 36)
-            check(page.js(STATE)["frame"] == 0, "Home goes to the first frame")
+            home = page.js(STATE)
+            check(home["frame"] == 0 and home["clock"].startswith("0:00 "), "Home goes to 0:00: %s" % home)
             page.key("ArrowRight", "ArrowRight", 39)
             page.key("ArrowRight", "ArrowRight", 39)
             page.key("ArrowLeft", "ArrowLeft", 37)
@@ -190,6 +201,24 @@ def main():
             stopped = page.js(STATE)
             time.sleep(0.4)
             check(stopped["play"] == "Play" and page.js(STATE)["frame"] == stopped["frame"], "space pauses")
+
+            # Speeds are flight seconds per second: 1x is real time, 20x a minute in 3 s.
+            for speed, low, high in (("1", 0.5, 1.6), ("20", 10, 32)):
+                page.js('(() => { const s = document.getElementById("speed"); s.value = "%s";'
+                        ' s.dispatchEvent(new Event("change")); })()' % speed)
+                page.key("Home", "Home", 36)
+                page.key(" ", "Space", 32)
+                time.sleep(1.0)
+                page.key(" ", "Space", 32)
+                flown = page.js("now")
+                check(low <= flown <= high, "speed %sx: %.2f s of flight in 1 s" % (speed, flown))
+
+            # A failure in force is named in the readout until its repair.
+            page.js('data.events.push({t: 50, kind: "failure", failure: 3, what: "airspeed indicator failure"},'
+                    ' {t: 60, kind: "repair", failure: 3, what: "repaired"}); showTime(55)')
+            check("failure in forceairspeed indicator failure (code 3)" in page.js(readout), "failure in force named")
+            page.js("showTime(61)")
+            check("failure in forcenone" in page.js(readout), "repaired: none in force")
 
             # The slider, as a mouse would drag it to the end.
             page.js('(() => { const s = document.getElementById("slider"); s.value = s.max;'

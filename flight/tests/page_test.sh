@@ -13,5 +13,5 @@ dirs=()
 for d in "$@"; do dirs+=(--module-dir "$d"); done
 "$panelsim" replay "$work/flight.yaml" -o "$work/replay" "${dirs[@]}"
 "$flight_page" --frames "$work/replay/frames" --series "$work/series.csv" --events "$work/events.csv" \
-  --trace "$work/replay/trace.csv" --playback-fps 8 -o "$work/flight.html"
+  --trace "$work/replay/trace.csv" -o "$work/flight.html"
 /usr/bin/python3 "$here/page_check.py" "$work/flight.html" "$work/replay/frames" "$work/flight.png"

@@ -122,7 +122,8 @@ class GaugeModule {
   virtual bool press(ModuleHost& host, int x, int y) = 0;
   // While held, a MouseRepeat area is called again, observing "click" with "area N repeat";
   // nothing when no repeat area is held. The panel calls this at the start of each update,
-  // before any gauge's update. Unregistering the held area's list ends the hold.
+  // before any gauge's update, once the press has lasted its hold delay (panel.h).
+  // Unregistering the held area's list ends the hold.
   virtual void repeat(ModuleHost& host) = 0;
   virtual void release() = 0;
 

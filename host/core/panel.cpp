@@ -180,7 +180,7 @@ void Panel::stop() {
 void Panel::tick() {
   if (!started_) start();
   ++ticks_;
-  if (held_ != nullptr) held_->module().repeat(*held_);
+  if (held_ != nullptr && ticks_ - pressed_at_ >= hold_delay) held_->module().repeat(*held_);
   for (auto& g : gauges_) g->module().update(*g);
 }
 
@@ -191,6 +191,7 @@ void Panel::press(const std::string& name, int x, int y) {
   if (gauge == nullptr) throw std::invalid_argument("no gauge named " + name);
   if (gauge->module().press(*gauge, x, y)) {
     held_ = gauge;
+    pressed_at_ = ticks_;
   } else if (trace_.active()) {
     trace_row(*gauge, -1, -1, "miss", "", std::to_string(x) + "," + std::to_string(y));
   }

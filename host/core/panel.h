@@ -3,7 +3,8 @@
 // in-process twin or a module run elsewhere); a panel is a plain object, and several may live
 // in one process.
 //
-// A tick is one panel update: a held repeat-area fires again, then every gauge in panel order
+// A tick is one panel update: a repeat area held past the hold delay fires again, then every
+// gauge in panel order
 // runs update (the host refreshes each element's variables and calls its value or text
 // routine, in tree order), generate and draw. A needle takes its first reading directly and
 // from then on turns toward each new reading by at most turn_limit degrees per tick.
@@ -19,6 +20,7 @@
 #include "core/module_interface.h"
 #include "core/simulator.h"
 #include "core/trace.h"
+#include "host_vocabulary.h"
 
 namespace panelsim {
 
@@ -110,10 +112,12 @@ class Panel {
   void tick();
   long ticks() const { return ticks_; }
 
-  // A press at a gauge pixel calls the routine of the first registered area under it; while
-  // held, a MouseRepeat area is called again at every tick until release.
+  // A press at a gauge pixel calls the routine of the first registered area under it, once; a
+  // MouseRepeat area still held is called again at every tick from the `hold_delay`-th tick
+  // after the press until release. A press and release between two ticks is one call.
   void press(const std::string& gauge, int x, int y);
   void release();
+  long hold_delay = gauge::hold_delay_updates(gauge::UpdatesPerSecond);
 
  private:
   friend class PanelGauge;
@@ -132,6 +136,7 @@ class Panel {
   bool holding_ = false;  // every gauge holds its calls in one group
   std::set<std::uint32_t> failures_;
   PanelGauge* held_ = nullptr;
+  long pressed_at_ = 0;  // the ticks done when the held area was pressed
   long ticks_ = 0;
   bool started_ = false;
 };

@@ -154,6 +154,7 @@ std::string write_plan(const Plan& plan) {
   for (const PlanGauge& g : plan.gauges)
     w.out << "gauge " << g.name << ' ' << g.module << ' ' << g.x << ' ' << g.y << '\n';
   if (plan.frame_every > 0) w.out << "frames " << plan.frame_every << '\n';
+  if (plan.hold_delay != Plan{}.hold_delay) w.out << "hold-delay " << plan.hold_delay << '\n';
   for (const PlanStep& step : plan.steps) std::visit(w, step);
   return w.out.str();
 }
@@ -247,6 +248,8 @@ Plan read_plan(std::istream& in, const std::string& file) {
       if (!is_name(label) || label.find('/') != std::string::npos) r.fail("bad frame label '" + excerpt(label) + "'");
       if (!labels.insert(label).second) r.fail("frame label '" + label + "' is used twice");
       plan.steps.push_back(FrameStep{label});
+    } else if (verb == "hold-delay") {
+      plan.hold_delay = r.integer<long>("hold delay", 1, MaxPlanUpdates);
     } else if (verb == "frames") {
       if (plan.frame_every != 0) r.fail("a second frames rule");
       plan.frame_every = r.integer<long>("frame interval", 1, MaxPlanUpdates);

@@ -9,7 +9,9 @@
 //   named NAME VALUE             a panel variable (32-bit integer)
 //   fail CODE on|off             a failure code
 //   brightness VALUE             panel night dimming, 0 to 1
-//   press GAUGE X Y              press the mouse at a gauge pixel
+//   hold-delay UPDATES           a held repeating area repeats from the UPDATES-th update after
+//                                its press (default 9, half a second at 18 updates a second)
+//   press GAUGE X Y              press the mouse at a gauge pixel: its area's routine, once
 //   release                      let the mouse go
 //   reload GAUGE                 the gauge's module loaded again in its place: killed, loaded
 //                                from its file, installed and initialized, the rest untouched
@@ -32,6 +34,8 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "host_vocabulary.h"
 
 namespace panelsim {
 
@@ -85,7 +89,8 @@ struct Plan {
   int width = 0, height = 0;  // 0: around the gauges
   std::vector<PlanGauge> gauges;
   std::vector<PlanStep> steps;
-  long frame_every = 0;  // a frame every that many updates; 0: none
+  long frame_every = 0;                                                  // a frame every that many updates; 0: none
+  long hold_delay = gauge::hold_delay_updates(gauge::UpdatesPerSecond);  // in updates (panel.h)
   // Where each step was written, for errors found when the plan meets its modules; may be
   // shorter than `steps` (then a step is named by its number).
   std::vector<std::string> origins;

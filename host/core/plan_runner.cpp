@@ -48,6 +48,7 @@ struct EventRunner {
 PlanRun::PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks)
     : plan_(plan), hooks_(hooks), panel_(trace), total_(plan.total_updates()) {
   if (hooks.opener) panel_.set_opener(hooks.opener());
+  panel_.hold_delay = plan.hold_delay;
   for (const PlanGauge& g : plan.gauges) {
     std::string path;
     try {

@@ -67,12 +67,14 @@ std::string describe_token(std::uint32_t token) {
   const gauge::HostVariable* v = gauge::find_host_variable(token);
   if (v == nullptr) return std::to_string(token);
   std::string text = std::to_string(token) + " (" + v->name + ": " + v->meaning;
-  if (v->per_unit != 1) {
-    char per[32];
-    std::snprintf(per, sizeof per, ", %g per %s", v->per_unit, v->unit);
+  if (*v->unit != '\0') text += std::string(", ") + v->unit;
+  // What the token itself holds, where that is not the unit.
+  if (v->frequency_code) {
+    text += "; by token a BCD code";
+  } else if (v->per_unit != 1) {
+    char per[48];
+    std::snprintf(per, sizeof per, "; by token %g per %s", v->per_unit, v->unit);
     text += per;
-  } else if (*v->unit != '\0') {
-    text += std::string(", ") + v->unit;
   }
   return text + ")";
 }

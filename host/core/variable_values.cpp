@@ -50,6 +50,40 @@ std::uint32_t frequency_code(double megahertz) {
   return code;
 }
 
+std::string format_unit_value(const gauge::HostVariable& v, double value) {
+  return v.frequency_code && std::isfinite(value) ? megahertz(value) : format_real(value);
+}
+
+std::optional<std::string> unit_value_problem(const gauge::HostVariable& v, double value) {
+  const std::string unit = *v.unit != '\0' ? std::string(" ") + v.unit : "";
+  std::string range = format_unit_value(v, v.low) + " to " + format_unit_value(v, v.high) + unit;
+  if (v.on_step) range += " in steps of " + format_real(v.step);
+  const std::string refusal = std::string(v.name) + " takes " + range + ", not " + format_unit_value(v, value);
+  if (!(value >= v.low && value <= v.high)) return refusal;
+  if (v.on_step) {
+    // A step is a whole number of hundredths or more here; within a millionth of a step is on it.
+    const double steps = (value - v.low) / v.step;
+    if (std::fabs(steps - std::round(steps)) > 1e-6) return refusal;
+  }
+  return std::nullopt;
+}
+
+double host_value(const gauge::HostVariable& v, double value) {
+  if (v.frequency_code) return frequency_code(value);
+  if (v.kind == gauge::ValueKind::Whole) return std::round(value);
+  return value * v.per_unit;
+}
+
+double unit_value(const gauge::HostVariable& v, double host) {
+  if (!v.frequency_code) return host / v.per_unit;
+  // Four BCD digits after an implied 1: hundreds of MHz.
+  const auto code = static_cast<std::uint32_t>(host) & 0xFFFF;
+  long hundredths = 10000;
+  for (int shift = 12, weight = 1000; shift >= 0; shift -= 4, weight /= 10)
+    hundredths += static_cast<long>((code >> shift) & 0xF) * weight;
+  return static_cast<double>(hundredths) / 100;
+}
+
 std::optional<std::string> token_value_problem(std::uint32_t token, double value) {
   const gauge::HostVariable* v = gauge::find_host_variable(token);
   if (v == nullptr || v->kind != gauge::ValueKind::Whole) return std::nullopt;

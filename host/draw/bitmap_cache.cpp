@@ -1,5 +1,6 @@
 #include "draw/bitmap_cache.h"
 
+#include <algorithm>
 #include <string>
 
 namespace panelsim {
@@ -8,12 +9,9 @@ BitmapCache::Entry& BitmapCache::entry(const BitmapSource& source, std::int32_t 
   const std::span<const std::uint8_t> bytes = source ? source(id) : std::span<const std::uint8_t>{};
   if (bytes.empty()) throw DrawError("bitmap " + std::to_string(id) + ": not in the module");
   auto found = entries_.find(id);
-  if (found != entries_.end() && found->second.data == bytes.data() && found->second.size == bytes.size()) {
-    return found->second;
-  }
+  if (found != entries_.end() && std::ranges::equal(found->second.bytes, bytes)) return found->second;
   Entry fresh;
-  fresh.data = bytes.data();
-  fresh.size = bytes.size();
+  fresh.bytes.assign(bytes.begin(), bytes.end());
   try {
     fresh.image = decode_dib(bytes);
   } catch (const BitmapError& e) {

@@ -1,4 +1,6 @@
-// The module's bitmaps, decoded once and kept ready for drawing between frames.
+// The module's bitmaps, decoded once and kept ready for drawing between frames. An entry is
+// the bitmap's content, not where it lies: a module loaded again may hold a new bitmap at the
+// address and size of the old one.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <span>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 #include "core/element_view.h"
 #include "draw/dib.h"
@@ -27,8 +30,7 @@ class BitmapCache {
 
  private:
   struct Entry {
-    const std::uint8_t* data = nullptr;  // the resource it was decoded from
-    size_t size = 0;
+    std::vector<std::uint8_t> bytes;  // the resource it was decoded from
     PaletteImage image;
     // One texture per keying; rebuilt when the brightness changes.
     std::unique_ptr<Texture> textures[2];

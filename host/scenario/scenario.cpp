@@ -117,6 +117,7 @@ class Compiler {
     keys(root, TopKeys, "a scenario");
     if (root["rate"]) rate_ = positive(root["rate"], "rate");
     Scenario scenario;
+    scenario.plan.hold_delay = gauge::hold_delay_updates(rate_);
     if (const YAML::Node size = root["size"]) {
       const auto wh = pair(size, "size");
       if (wh.first <= 0 || wh.second <= 0) fail(size, "size: [width, height], both above 0");
@@ -404,7 +405,9 @@ PlanStep setting_step(const std::string& variable, double value) {
     if (!whole) throw std::invalid_argument("'" + excerpt(variable) + "' is not a variable token (1 to 4294967295)");
     token = static_cast<std::uint32_t>(*whole);
   } else if (const gauge::HostVariable* known = host_variable_named(variable)) {
-    token = known->token;
+    // By name, in the variable's unit.
+    if (auto problem = unit_value_problem(*known, value)) throw std::invalid_argument(*problem);
+    return SetStep{known->token, host_value(*known, value)};
   } else {
     if (auto problem = named_value_problem(variable, value)) throw std::invalid_argument(*problem);
     return NamedStep{variable, static_cast<std::int32_t>(*whole_number(value, INT32_MIN, INT32_MAX))};

@@ -7,7 +7,8 @@
 //   set: {61: 120, Light: 0}    # before the first update; a name sets a panel variable
 //   timeline:                   # `at`: after that many updates (or "2.5s")
 //     - {at: 10, set: {61: 250}}
-//     - {at: 20, click: {gauge: asi, x: 30, y: 240, hold: 5}}
+//     - {at: 20, click: {gauge: asi, x: 30, y: 240}}          # one press: one call
+//     - {at: 25, click: {gauge: asi, x: 30, y: 240, hold: 2s}} # repeats after half a second
 //     - {at: 30, fail: {6: on}}
 //     - {at: 40, brightness: 0.4}
 //     - {at: 40, frame: dimmed}
@@ -36,9 +37,10 @@ struct Scenario {
 Scenario load_scenario(const std::string& path);
 Scenario parse_scenario(const std::string& text, const std::string& file);
 
-// VARIABLE=VALUE as a step: VARIABLE a token number, a host variable's name ("airspeed") or
-// else a panel variable's name. std::invalid_argument, saying what to write, for a value the
-// variable cannot hold.
+// VARIABLE=VALUE as a step: VARIABLE a token number (VALUE the host's own: 64=12288,
+// 24=0x1030), a host variable's name (VALUE in its unit, within its range: mach=0.6,
+// nav1_active=110.30) or else a panel variable's name. std::invalid_argument, saying what to
+// write, for a value the variable cannot hold.
 PlanStep setting_step(const std::string& variable, double value);
 
 }  // namespace panelsim

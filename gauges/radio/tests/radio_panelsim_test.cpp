@@ -136,18 +136,20 @@ TEST(RadioReplay, ClicksTuneAndSwapAndTheUpperLineFollowsTheSimulator) {
   ASSERT_FALSE(rows.empty());
   expect_in_order(rows, {
                             "1,nav1,1,text,108,108.00", "1,nav1,2,text,111.7,111.70", "1,nav2,2,text,114.5,114.50",
-                            "4,nav1,2,text,112.7,112.70",    // whole megahertz up
-                            "7,nav1,2,text,112.9,112.90",    // fraction up, held
-                            "11,nav2,2,text,113.45,113.45",  // whole down, fraction down
-                            "13,nav1,1,text,108,108.00",
-                            "13,nav1,,key,4752,0x100AC nav1_swap",  // 0x1290
-                            "14,nav1,1,text,112.9,112.90",          // reported back through variable 24
-                            "14,nav1,2,text,108,108.00",
-                            "15,nav2,,key,4933,0x100AD nav2_swap",  // 0x1345
-                            "15,nav2,,key,5680,0x100AD nav2_swap",  // second swap before a refresh: 0x1630
-                            "16,nav2,1,text,116.3,116.30",          // both lines the former active frequency
-                            "16,nav2,2,text,116.3,116.30",
-                            "19,nav1,2,text,117,117.00",  // 108.00 down a megahertz wraps to the top
+                            "4,nav1,2,text,112.7,112.70",   // whole megahertz up
+                            "5,nav1,2,text,112.75,112.75",  // fraction up: one step at the press
+                            "13,nav1,2,text,112.8,112.80",  // held half a second: repeats
+                            "15,nav1,2,text,112.9,112.90",
+                            "19,nav2,2,text,113.45,113.45",  // whole down, fraction down
+                            "21,nav1,1,text,108,108.00",
+                            "21,nav1,,key,4752,0x100AC nav1_swap",  // 0x1290
+                            "22,nav1,1,text,112.9,112.90",          // reported back through variable 24
+                            "22,nav1,2,text,108,108.00",
+                            "23,nav2,,key,4933,0x100AD nav2_swap",  // 0x1345
+                            "23,nav2,,key,5680,0x100AD nav2_swap",  // second swap before a refresh: 0x1630
+                            "24,nav2,1,text,116.3,116.30",          // both lines the former active frequency
+                            "24,nav2,2,text,116.3,116.30",
+                            "27,nav1,2,text,117,117.00",  // 108.00 down a megahertz wraps to the top
                         });
 }
 

@@ -27,7 +27,7 @@ file(COPY ${INSTRUMENTS} DESTINATION ${WORK})
 expect_run(0 "gauge \"test_instruments\".*#1   needle: bitmap 203.*turn_limit 10.*#4   string.*max_chars 6.*named \"Light\".*area 2: 110,50 20x20, cursor increase, click\\+repeat.*area 3: 136,48"
            ${PANELSIM} info ${INSTRUMENTS})
 # Every variable the gauge reads, its elements' sources among them.
-expect_run(0 "reads.*\n  24 \\(nav1_active: NAV 1 active frequency, BCD code\\): element #4 source\n  61 \\(airspeed[^\n]*: element #1 source\n  62: element #2 y source\n  354 \\(marker[^\n]*: element #3 source\n  named \"Light\": bound by name\n"
+expect_run(0 "reads.*\n  24 \\(nav1_active: NAV 1 active frequency, MHz\; by token a BCD code\\): element #4 source\n  61 \\(airspeed[^\n]*: element #1 source\n  62: element #2 y source\n  354 \\(marker[^\n]*: element #3 source\n  named \"Light\": bound by name\n"
            ${PANELSIM} info ${INSTRUMENTS})
 expect_run(0 "Subcommands:.*render" ${PANELSIM} --help)
 expect_run(0 "^panelsim [0-9]+\\.[0-9]+" ${PANELSIM} --version)
@@ -47,11 +47,14 @@ endif()
 set(gauge test_instruments)
 set(bad_commands
   "2|render ${instruments_file} --set 61 -o x.png|panelsim: --set: '61' is not VAR=VALUE"
-  "2|render ${instruments_file} --set airspeed=250 --set light=1 -o x.png|panelsim: --set light=1: no gauge reads a variable named light (did you mean Light?)\; they read 24 (nav1_active: NAV 1 active frequency, BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
-  "2|render ${instruments_file} --set 9999=1 -o x.png|panelsim: --set 9999=1: no gauge reads 9999\; they read 24 (nav1_active: NAV 1 active frequency, BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
-  "2|render ${instruments_file} --set 24=110.5 -o x.png|panelsim: --set 24=110.5: 24 (nav1_active: NAV 1 active frequency, BCD code) holds a frequency code, not 110.5: write 110.50 MHz as 0x1050"
-  "2|render ${instruments_file} --set 24=0x1A00 -o x.png|panelsim: --set 24=0x1A00: 24 (nav1_active: NAV 1 active frequency, BCD code) holds a frequency code, not 0x1A00: four BCD digits, 0x1170 for 111.70 MHz"
+  "2|render ${instruments_file} --set airspeed=250 --set light=1 -o x.png|panelsim: --set light=1: no gauge reads a variable named light (did you mean Light?)\; they read 24 (nav1_active: NAV 1 active frequency, MHz\; by token a BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
+  "2|render ${instruments_file} --set 9999=1 -o x.png|panelsim: --set 9999=1: no gauge reads 9999\; they read 24 (nav1_active: NAV 1 active frequency, MHz\; by token a BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
+  "2|render ${instruments_file} --set 24=110.5 -o x.png|panelsim: --set 24=110.5: 24 (nav1_active: NAV 1 active frequency, MHz\; by token a BCD code) holds a frequency code, not 110.5: write 110.50 MHz as 0x1050"
+  "2|render ${instruments_file} --set 24=0x1A00 -o x.png|panelsim: --set 24=0x1A00: 24 (nav1_active: NAV 1 active frequency, MHz\; by token a BCD code) holds a frequency code, not 0x1A00: four BCD digits, 0x1170 for 111.70 MHz"
   "2|render ${instruments_file} --set 354=1.5 -o x.png|panelsim: --set 354=1.5: 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)) holds a whole number (-2147483648 to 4294967295), not 1.5"
+  "2|render ${instruments_file} --set nav1_active=99.99 -o x.png|panelsim: --set nav1_active=99.99: nav1_active takes 108.00 to 117.95 MHz in steps of 0.05, not 99.99"
+  "2|render ${instruments_file} --set nav1_active=110.33 -o x.png|panelsim: --set nav1_active=110.33: nav1_active takes 108.00 to 117.95 MHz in steps of 0.05, not 110.33"
+  "2|render ${instruments_file} --set marker=7 -o x.png|panelsim: --set marker=7: marker takes 0 to 3 in steps of 1, not 7"
   "2|render ${instruments_file} --set Light=1e20 -o x.png|panelsim: --set Light=1e20: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not 1e+20"
   "2|render ${instruments_file} --set Light=-2147483649 -o x.png|panelsim: --set Light=-2147483649: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not -2147483649"
   "2|render ${instruments_file} --click 160,5 -o x.png|panelsim: --click 160,5: a click at 160,5 lies outside gauge test_instruments's picture (0,0 to 159,119)"
@@ -92,9 +95,11 @@ set(bad_scenarios
   "4|${g}timeline:\n  - {at: 1, click: {gauge: inst, x: 1, yy: 1}}|:4:40: unknown key 'yy' in a click (its keys: gauge, x, y, hold)"
   "4|gauges:\n  - {module: test_instruments}|:2:5: a gauge needs 'name'"
   "4|${g}timeline:\n  - {at: 1, fail: {99: on}}|:4:20: no element lists failure code 99\; the gauges' elements list 1, 3, 6"
-  "4|${g}set: {Ligth: 1}|:3:7: no gauge reads a variable named Ligth (did you mean Light?)\; they read 24 (nav1_active: NAV 1 active frequency, BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
-  "4|${g}set: {mach: 8192}|:3:7: no gauge reads 64 (mach: Mach number, 20480 per Mach)\; they read 24 (nav1_active: NAV 1 active frequency, BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
-  "4|${g}set: {24: 110.5}|:3:7: 24 (nav1_active: NAV 1 active frequency, BCD code) holds a frequency code, not 110.5: write 110.50 MHz as 0x1050"
+  "4|${g}set: {Ligth: 1}|:3:7: no gauge reads a variable named Ligth (did you mean Light?)\; they read 24 (nav1_active: NAV 1 active frequency, MHz\; by token a BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
+  "4|${g}set: {mach: 0.5}|:3:7: no gauge reads 64 (mach: Mach number, Mach\; by token 20480 per Mach)\; they read 24 (nav1_active: NAV 1 active frequency, MHz\; by token a BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
+  "4|${g}set: {mach: 8192}|:3:7: mach takes 0 to 2 Mach, not 8192"
+  "4|${g}set: {marker: 1.5}|:3:7: marker takes 0 to 3 in steps of 1, not 1.5"
+  "4|${g}set: {24: 110.5}|:3:7: 24 (nav1_active: NAV 1 active frequency, MHz\; by token a BCD code) holds a frequency code, not 110.5: write 110.50 MHz as 0x1050"
   "4|${g}set: {Light: 1e20}|:3:7: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not 1e+20"
   "4|${g}timeline:\n  - {at: 1, click: {gauge: inst, x: -1, y: 5}}|:4:20: a click at -1,5 lies outside gauge inst's picture (0,0 to 159,119)"
   "4|size: [100, 200]\n${g}|:3:26: gauge inst (160x120 at 0,0) lies outside the panel's size 100x200"
@@ -136,6 +141,29 @@ file(SIZE ${WORK}/long.plan long_size)
 file(READ ${WORK}/long.plan long_plan)
 if(long_size GREATER 200 OR NOT long_plan MATCHES "\nframes 1\n")
   message(FATAL_ERROR "the plan of 100000000 updates with a frame at each is ${long_size} bytes:\n${long_plan}")
+endif()
+
+# A variable by name takes its unit, by token the host's own value.
+file(WRITE ${WORK}/units.yaml "gauges:\n  - {name: a}\nset: {mach: 0.6, nav1_active: 110.30, max_airspeed: 350, marker: 2, 65: -1200, 27: 0x1170}\n")
+expect_run(0 "" ${PANELSIM} compile ${WORK}/units.yaml -o ${WORK}/units.plan)
+file(READ ${WORK}/units.plan units_plan)
+if(NOT units_plan MATCHES "\nset 64 12288\nset 24 4144\nset 63 44800\nset 354 2\nset 65 -1200\nset 27 4464\n")
+  message(FATAL_ERROR "values by name in their units, by token as they are:\n${units_plan}")
+endif()
+
+# A click is one press; a hold lasts its time, and the plan carries the hold delay at the
+# scenario's rate (half a second: 18 updates at 36 a second, left out at the default 9).
+file(WRITE ${WORK}/hold.yaml "rate: 36\ngauges:\n  - {name: a}\ntimeline:\n  - {at: 1, click: {gauge: a, x: 1, y: 2}}\n  - {at: 2, click: {gauge: a, x: 3, y: 4, hold: 1.5s}}\n")
+expect_run(0 "" ${PANELSIM} compile ${WORK}/hold.yaml -o ${WORK}/hold.plan)
+file(READ ${WORK}/hold.plan hold_plan)
+if(NOT hold_plan MATCHES "\nhold-delay 18\nupdate 1\npress a 1 2\nrelease\nupdate 1\npress a 3 4\nupdate 54\nrelease\n$")
+  message(FATAL_ERROR "a click and a 1.5 s hold at 36 updates a second:\n${hold_plan}")
+endif()
+file(WRITE ${WORK}/hold18.yaml "gauges:\n  - {name: a}\ntimeline:\n  - {at: 1, click: {gauge: a, x: 1, y: 2}}\n")
+expect_run(0 "" ${PANELSIM} compile ${WORK}/hold18.yaml -o ${WORK}/hold18.plan)
+file(READ ${WORK}/hold18.plan hold_plan)
+if(hold_plan MATCHES "hold-delay")
+  message(FATAL_ERROR "the default hold delay is written out:\n${hold_plan}")
 endif()
 
 # A panel variable on the command line is a 32-bit whole number, as in a scenario.

@@ -91,15 +91,39 @@ TEST(Instruments, TextRoutineGetsTheIntegerValueAndTheSwapComesBackThroughTheSim
   EXPECT_EQ(run.panel.simulator().key_log()[0].id, 0x100ACu);
 }
 
-TEST(Instruments, RepeatAreaFiresAtEveryUpdateWhileHeld) {
+// A press calls its area once; a repeating area still held is called again at every update
+// from the hold delay on, until the release.
+TEST(Instruments, RepeatAreaRepeatsOnlyWhenHeldPastTheHoldDelay) {
+  struct {
+    long delay;
+    int held;  // updates between press and release
+    std::vector<std::string> clicks;
+  } const cases[] = {
+      {9, 0, {"1 area 2"}},  // press and release between two updates: one call
+      {9, 2, {"1 area 2"}},  // a short click
+      {9, 8, {"1 area 2"}},  // just short of half a second at 18 updates a second
+      {9, 9, {"1 area 2", "10 area 2 repeat"}},
+      {9, 11, {"1 area 2", "10 area 2 repeat", "11 area 2 repeat", "12 area 2 repeat"}},
+      {1, 2, {"1 area 2", "2 area 2 repeat", "3 area 2 repeat"}},
+  };
+  for (const auto& c : cases) {
+    HostRun run;
+    run.panel.hold_delay = c.delay;
+    run.panel.tick();
+    run.panel.press("inst", 115, 55);
+    for (int i = 0; i < c.held; ++i) run.panel.tick();
+    run.panel.release();
+    for (int i = 0; i < 3; ++i) run.panel.tick();
+    std::vector<std::string> clicks;
+    for (const TraceRow& r : run.rows) {
+      if (r.event == "click") clicks.push_back(std::to_string(r.update) + " " + r.detail);
+    }
+    EXPECT_EQ(clicks, c.clicks) << "delay " << c.delay << ", held " << c.held;
+  }
+}
+
+TEST(Instruments, ClickOnNoAreaIsAMiss) {
   HostRun run;
-  run.panel.press("inst", 115, 55);
-  for (int i = 0; i < 3; ++i) run.panel.tick();
-  run.panel.release();
-  run.panel.tick();
-  EXPECT_EQ(run.text_at(1), "0000:2");  // the press, and a repeat at the start of every update
-  EXPECT_EQ(run.text_at(3), "0000:4");
-  EXPECT_EQ(run.text_at(4), "0000:4");  // released
   run.panel.press("inst", 1, 1);
   EXPECT_EQ(run.rows.back().event, "miss");
 }

@@ -78,6 +78,7 @@ struct ScriptedPanel {
 
 TEST(PanelSeam, CallsEveryGaugeInPanelOrderWithTheHeldOneRepeatedFirst) {
   ScriptedPanel p;
+  p.panel.hold_delay = 1;  // repeats from the first update after the press
   p.panel.tick();
   p.panel.press("b", 1, 1);
   p.panel.tick();

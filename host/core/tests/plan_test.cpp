@@ -16,6 +16,7 @@ Plan parse(const std::string& text) {
 const char* const Sample =
     "panelsim-plan 1\n"
     "gauge nav1 muor_radio_nav1 10 20\n"
+    "hold-delay 18\n"
     "set 24 4224\n"
     "set 61 0.30000000000000004\n"
     "named Light 1\n"
@@ -35,6 +36,7 @@ TEST(Plan, ReadsAndWritesBackTheSameText) {
   EXPECT_EQ(plan.total_updates(), 5);
   ASSERT_EQ(plan.gauges.size(), 1u);
   EXPECT_EQ(plan.gauges[0].x, 10);
+  EXPECT_EQ(plan.hold_delay, 18);
   EXPECT_EQ(std::get<SetStep>(plan.steps[1]).value, 0.1 + 0.2);
 }
 
@@ -65,6 +67,7 @@ TEST(Plan, BadLinesGiveFileLineAndWhat) {
       {"panelsim-plan 1\ngauge a m 0 0\nremove c\n", "p.plan:3: remove of unknown gauge c; the gauges are a"},
       {"panelsim-plan 1\ngauge a m 0 0\njump 3\n", "p.plan:3: unknown step 'jump'"},
       {"panelsim-plan 1\ngauge a m 0 0\nrelease now\n", "p.plan:3: unexpected 'now'"},
+      {"panelsim-plan 1\ngauge a m 0 0\nhold-delay 0\n", "p.plan:3: bad hold delay '0'"},
   };
   for (const auto& c : cases) {
     try {

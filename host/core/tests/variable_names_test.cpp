@@ -32,8 +32,10 @@ TEST(VariableNames, NearestNameForASlip) {
 
 TEST(VariableNames, DescribesATokenForPeople) {
   EXPECT_EQ(describe_token(61), "61 (airspeed: indicated airspeed, kt)");
-  EXPECT_EQ(describe_token(64), "64 (mach: Mach number, 20480 per Mach)");
-  EXPECT_EQ(describe_token(63), "63 (max_airspeed: maximum allowed airspeed, 128 per kt)");
+  // By name the unit; by token the host's own value, said where it differs.
+  EXPECT_EQ(describe_token(64), "64 (mach: Mach number, Mach; by token 20480 per Mach)");
+  EXPECT_EQ(describe_token(63), "63 (max_airspeed: maximum allowed airspeed, kt; by token 128 per kt)");
+  EXPECT_EQ(describe_token(27), "27 (nav2_active: NAV 2 active frequency, MHz; by token a BCD code)");
   EXPECT_EQ(describe_token(62), "62");
 }
 

@@ -1,10 +1,12 @@
 // A gauge made of records in the test itself, with its bitmaps in memory.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "core/element_description.h"
@@ -18,6 +20,13 @@ class FixtureGauge {
  public:
   void add_bitmap(std::int32_t id, const FixtureBitmap& bitmap) { bitmaps_[id] = encode(bitmap); }
   void add_raw(std::int32_t id, std::vector<std::uint8_t> bytes) { bitmaps_[id] = std::move(bytes); }
+  // A bitmap of the same size written over the old one's bytes, where they lie.
+  void rewrite_bitmap(std::int32_t id, const FixtureBitmap& bitmap) {
+    const std::vector<std::uint8_t> bytes = encode(bitmap);
+    std::vector<std::uint8_t>& old = bitmaps_.at(id);
+    if (bytes.size() != old.size()) throw std::invalid_argument("rewrite_bitmap: another size");
+    std::copy(bytes.begin(), bytes.end(), old.begin());
+  }
 
   // Records live as long as the fixture; `make` returns one with kind and bitmap set.
   template <typename Record>

@@ -60,6 +60,19 @@ TEST(DrawGauge, ImageIsTheRootBitmapsSizeWithChildrenOverParents) {
   EXPECT_EQ(image.at(7, 7), px(Blue));
 }
 
+// A module loaded again may hold its new bitmap where the old one lay, at the same size: the
+// renderer kept from before draws the new one.
+TEST(DrawGauge, ABitmapRewrittenInPlaceIsDrawnAnew) {
+  Chain c = make_chain();
+  GaugeRenderer renderer;
+  RgbaImage image;
+  renderer.draw(c.g.input(c.root->header), image);
+  ASSERT_EQ(image.at(7, 0), px(Red));
+  c.g.rewrite_bitmap(1, FixtureBitmap(8, 8, White));
+  renderer.draw(c.g.input(c.root->header), image);
+  EXPECT_EQ(image.at(7, 0), px(White));
+}
+
 TEST(DrawGauge, TransparentKeysOutPureBlackOnly) {
   Chain c = make_chain();
   EXPECT_EQ(draw_gauge(c.g.input(c.root->header)).at(1, 1), rgba(0, 0, 0));
