@@ -5,6 +5,7 @@
 
 #include "core/element_description.h"
 #include "core/element_kinds.h"
+#include "core/failure_effects.h"
 #include "core/gauge_facts.h"
 #include "core/simulator.h"
 #include "core/trace.h"
@@ -113,6 +114,10 @@ std::string describe_gauge(const GaugeModule& module) {
   for (const VariableRead& r : reads) {
     out << "  " << (r.token != 0 ? describe_token(r.token) : "named \"" + r.name + "\"") << ": " << r.where << "\n";
   }
+  out << "failures its elements list, and what they do while one is active:\n";
+  const std::vector<FailureEffect> effects = failure_effects(g.elements);
+  if (effects.empty()) out << "  none\n";
+  for (const FailureEffect& e : effects) out << "  code " << e.code << ": " << describe_effect(e, g.elements) << "\n";
   out << "mouse areas:\n";
   const std::vector<MouseAreaInfo> areas = module.mouse_areas();
   if (areas.empty()) out << "  none\n";

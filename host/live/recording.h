@@ -1,6 +1,9 @@
 // A live session written down as a scenario: its gauges and every input in the order the panel
 // got it, each at the update count it came after, so `panelsim replay` of the file runs the
-// same updates with the same inputs and writes the same trace.
+// same updates with the same inputs and writes the same trace, with a frame every second.
+// It reads as a person would write it: frequency codes in hex (0x1170), a module by its name
+// when it lies in one of the module folders the session searched, else by its path from the
+// recording's folder.
 #pragma once
 
 #include <string>
@@ -22,9 +25,12 @@ class Recording {
   // Set, named, fail, brightness, press, release, reload and remove steps; others are not inputs.
   void add(long update, const PlanStep& step) { events_.emplace_back(update, step); }
 
-  // The scenario after `updates` updates. A press is written as a click held until its
-  // release (or the next press, or the end).
-  std::string scenario(long updates) const;
+  // The folders whose modules the recording names by name alone (live's --gauges).
+  void set_module_dirs(std::vector<std::string> dirs) { module_dirs_ = std::move(dirs); }
+
+  // The scenario after `updates` updates, to be written into `folder`. A press is written as a
+  // click held until its release (or the next press, or the end).
+  std::string scenario(long updates, const std::string& folder = ".") const;
 
  private:
   std::vector<PlanGauge> gauges_;
@@ -33,6 +39,7 @@ class Recording {
   int width_ = 0, height_ = 0;
   double rate_ = 18;
   std::vector<std::pair<long, PlanStep>> events_;
+  std::vector<std::string> module_dirs_;
 };
 
 }  // namespace panelsim

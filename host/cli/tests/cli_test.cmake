@@ -38,6 +38,10 @@ expect_run(1 "not_a_module.gau: not a loadable module" ${PANELSIM} info ${NOT_A_
 expect_run(1 "^nosuch.GAU: there is no such file\n$" ${PANELSIM} render nosuch.GAU -o x.png)
 # A bare file name in the current folder is that file (the loader alone would search its path).
 expect_run(0 "gauge \"test_instruments\"" ${PANELSIM} info ${instruments_file})
+# Each failure code the elements list, with what they do while it is active.
+expect_run(0 "failures its elements list, and what they do while one is active:\n  code 1: frozen: 1 string \\(#4\\)\n  code 3: blanked: 1 moving image, 1 needle \\(#1-#2\\)\n  code 6: frozen: 1 moving image, 1 needle \\(#1-#2\\)\nmouse areas"
+           ${PANELSIM} info ${INSTRUMENTS})
+
 expect_run(0 "" ${PANELSIM} render ${BACKGROUND} --set 61=250 --set Light=1 --updates 3 --click 15,15 -o background.png)
 if(NOT EXISTS ${WORK}/background.png)
   message(FATAL_ERROR "render wrote no PNG")

@@ -2,6 +2,8 @@
 // the changed rectangle of a frame holds exactly the pixels that changed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "live/frame_delta.h"
@@ -17,7 +19,7 @@ std::vector<std::string> lines_of(const Plan& plan) {
   std::istringstream in(write_plan(plan));
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#' || line.rfind("panelsim-plan", 0) == 0 || line.rfind("gauge ", 0) == 0 ||
-        line.rfind("size ", 0) == 0)
+        line.rfind("size ", 0) == 0 || line.rfind("frames ", 0) == 0)
       continue;
     lines.push_back(line);
   }
@@ -61,14 +63,35 @@ TEST(Recording, ReplaysTheInputsAtTheirUpdates) {
   for (const RecordingCase& c : cases) {
     Recording recording({{"nav1", "/modules/radio_one.so", 8, 16}}, 200, 100, 18);
     for (const auto& [at, step] : c.inputs) recording.add(at, step);
-    const std::string text = recording.scenario(c.updates);
+    const std::string text = recording.scenario(c.updates, "/sessions/today");
     const Scenario back = parse_scenario(text, "recording.yaml");
     EXPECT_EQ(back.width, 200) << c.what;
     ASSERT_EQ(back.plan.gauges.size(), 1u) << c.what;
-    EXPECT_EQ(back.plan.gauges[0].module, "/modules/radio_one.so") << c.what;
+    EXPECT_EQ(back.plan.gauges[0].module, "../../modules/radio_one.so") << c.what;  // from the recording's folder
+    EXPECT_EQ(back.plan.frame_every, 18) << c.what;                                 // a picture a second
     EXPECT_EQ(back.plan.gauges[0].x, 8) << c.what;
     EXPECT_EQ(lines_of(back.plan), std::vector<std::string>(c.plan.begin(), c.plan.end())) << c.what << "\n" << text;
   }
+}
+
+// What a person reads in a recording: frequency codes in hex, a module found by name in the
+// session's module folders by its name.
+TEST(Recording, ReadsAsWritten) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "recording_reads_as_written";
+  std::filesystem::create_directories(dir / "gauges");
+  std::ofstream(dir / "gauges" / "radio_one.so") << "a module";
+  Recording recording({{"nav1", (dir / "gauges" / "radio_one.so").string(), 0, 0},
+                       {"nav2", (dir / "elsewhere" / "radio_two.so").string(), 149, 0}},
+                      300, 170, 18);
+  recording.set_module_dirs({(dir / "gauges").string()});
+  recording.add(1, SetStep{24, 0x2320});
+  recording.add(1, SetStep{61, 250.5});
+  const std::string text = recording.scenario(2, (dir / "sessions").string());
+  for (const char* written : {"module: \"radio_one\"", "module: \"../elsewhere/radio_two.so\"", "{24: 0x2320}",
+                              "{61: 250.5}", "frames: 18"}) {
+    EXPECT_NE(text.find(written), std::string::npos) << written << " in\n" << text;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 RgbaImage picture_with(std::vector<std::pair<int, int>> changed) {
