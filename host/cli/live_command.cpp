@@ -106,6 +106,7 @@ int live_command(const LiveCommand& command) {
   options.rate = command.rate;
   options.trace_path = command.trace_path;
   options.record_dir = command.record_dir;
+  options.module_dirs = command.search.directories;
   options.opener = runner::runner_opener(command.runner)();
   const int gathered = run_command(
       [&] {

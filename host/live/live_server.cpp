@@ -10,10 +10,13 @@
 #include <deque>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <type_traits>
+#include <variant>
 
 #include "live/live_session.h"
 #include "live/page_assets.h"
 #include "live/request_guard.h"
+#include "scenario/scenario.h"
 
 namespace panelsim {
 namespace {
@@ -50,6 +53,26 @@ LiveInput parse_input(const json& j) {
   if (what == "press")
     return PressInput{static_cast<int>(whole(j, "x", -1e5, 1e5)), static_cast<int>(whole(j, "y", -1e5, 1e5))};
   if (what == "release") return ReleaseInput{};
+  if (what == "set" && j.contains("variable")) {
+    // By name in the variable's unit, by token number the host's value, as on a command line.
+    if (!j["variable"].is_string()) throw BadInput("variable: a name or token expected");
+    const std::string variable = j["variable"];
+    if (variable.empty() || variable.size() > 63) throw BadInput("variable: 1 to 63 characters");
+    try {
+      return std::visit(
+          [](const auto& step) -> LiveInput {
+            using S = std::decay_t<decltype(step)>;
+            if constexpr (std::is_same_v<S, SetStep> || std::is_same_v<S, NamedStep>) {
+              return step;
+            } else {
+              throw BadInput("not a variable");
+            }
+          },
+          setting_step(variable, number(j, "value", -1e300, 1e300)));
+    } catch (const std::invalid_argument& e) {
+      throw BadInput(e.what());
+    }
+  }
   if (what == "set")
     return SetStep{static_cast<std::uint32_t>(whole(j, "token", 1, 4294967295.0)), number(j, "value", -1e300, 1e300)};
   if (what == "named") {

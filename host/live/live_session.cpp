@@ -7,6 +7,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "core/failure_effects.h"
 #include "core/gauge_facts.h"
 #include "core/module_error.h"
 #include "core/output_file.h"
@@ -37,7 +38,8 @@ std::string event(const char* name, const std::string& data) {
 }
 
 json control_json(const VariableControl& c) {
-  return {{"min", c.min}, {"max", c.max}, {"step", c.step}, {"scale", c.scale}, {"unit", c.shown_unit}, {"mhz", c.mhz}};
+  return {{"min", c.min},         {"max", c.max}, {"step", c.step}, {"per_unit", 1 / c.scale},
+          {"unit", c.shown_unit}, {"mhz", c.mhz}};
 }
 
 // Plain JSON numbers: a value that is not finite is shown as null.
@@ -64,9 +66,10 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)) {
   }
   trace_ = std::make_unique<Trace>(options_.trace_path.empty() ? nullptr : &trace_file_);
   trace_->observer = [this](const TraceRow& row) {
-    if (row.event != "visible") log(row.gauge, to_csv(row));
+    if (log_filter_.shows(row)) log(row.gauge, to_csv(row));
   };
   panel_ = std::make_unique<Panel>(*trace_);
+  panel_->hold_delay = gauge::hold_delay_updates(options_.rate);
   panel_->set_opener(options_.opener);
   painter_ = std::make_unique<PanelPainter>();
   std::vector<PlanGauge> recorded;
@@ -97,6 +100,7 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)) {
     height_ = options_.height > 0 ? options_.height : panel_extent(*panel_).second;
     recording_ = Recording(std::move(recorded), width_, height_, options_.rate);
   }
+  recording_.set_module_dirs(options_.module_dirs);
   trace_->header();
   try {
     panel_->start();
@@ -215,22 +219,14 @@ bool LiveSession::apply(const LiveInput& input) {
     return false;
   }
   if (const auto* press = std::get_if<PressInput>(&input)) {
-    // A press is seen at once through an update right after it, except on a repeating area:
-    // that update would repeat it, and a short click would count twice.
-    // The gauge drawn last is on top.
+    // A press calls its area once, at once, and is seen through an update right after it (a
+    // repeating area repeats only when held past the hold delay). The gauge drawn last is on top.
     const std::vector<Placement> places = placements();
     for (auto it = places.rbegin(); it != places.rend(); ++it) {
       const PanelBox& b = it->box;
       if (press->x < b.x || press->y < b.y || press->x >= b.x + b.width || press->y >= b.y + b.height) continue;
       const int x = (press->x - b.x) * it->width / std::max(1, b.width);
       const int y = (press->y - b.y) * it->height / std::max(1, b.height);
-      bool repeats = false;
-      for (const MouseSpot& s : mouse_spots(*panel_)) {
-        if (s.gauge == it->name && x >= s.x && y >= s.y && x < s.x + s.width && y < s.y + s.height) {
-          repeats = s.repeat;
-          break;
-        }
-      }
       try {
         panel_->press(it->name, x, y);
       } catch (const ModuleError& e) {
@@ -239,7 +235,7 @@ bool LiveSession::apply(const LiveInput& input) {
       pressed_ = true;
       std::lock_guard lock(record_mutex_);
       recording_.add(updates_, PressStep{it->name, x, y});
-      return !paused_ && !repeats;
+      return !paused_;
     }
     return false;
   }
@@ -428,8 +424,22 @@ std::string LiveSession::layout_json() {
   for (const std::string& name : names_) {
     j["named"].push_back({{"name", name}, {"control", control_json(control_for_name(name))}});
   }
-  j["failures"] = failures_;
+  j["failures"] = json::array();
+  for (std::uint32_t code : failures_) j["failures"].push_back({{"code", code}, {"meaning", failure_meaning(code)}});
+  j["log_header"] = "update,gauge,element,event,value,detail";
   return j.dump();
+}
+
+// "asi: frozen: 6 needles, 10 moving images (#3-#18); nav1: ..." for the gauges on the panel.
+std::string LiveSession::failure_meaning(std::uint32_t code) const {
+  std::string text;
+  for (const auto& g : panel_->gauges()) {
+    const std::vector<ElementDescription>& elements = g->description().elements;
+    for (const FailureEffect& e : failure_effects(elements)) {
+      if (e.code == code) text += (text.empty() ? "" : "; ") + g->name() + ": " + describe_effect(e, elements);
+    }
+  }
+  return text.empty() ? "no gauge on the panel reacts to it now" : text;
 }
 
 std::string LiveSession::state_json() const {
@@ -590,7 +600,7 @@ std::pair<std::string, std::string> LiveSession::record() {
   std::string text;
   {
     std::lock_guard lock(record_mutex_);
-    text = recording_.scenario(updates_);
+    text = recording_.scenario(updates_, options_.record_dir);
   }
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm utc{};

@@ -30,6 +30,7 @@
 #include "core/plan.h"
 #include "core/temp_folder.h"
 #include "live/frame_delta.h"
+#include "live/log_filter.h"
 #include "live/recording.h"
 #include "panel_cfg/panel_window.h"
 
@@ -48,12 +49,13 @@ struct LiveGauge {
 
 struct LiveOptions {
   std::vector<LiveGauge> gauges;
-  std::vector<PlanStep> initial;  // inputs before the first update
-  int width = 0, height = 0;      // 0: around the gauges
-  double rate = 18;               // updates per second at speed 1
-  std::string trace_path;         // the live trace as CSV, when not empty
-  std::string record_dir = ".";   // where recordings are written
-  ModuleOpener opener;            // opens the modules (unset: each in this process)
+  std::vector<PlanStep> initial;         // inputs before the first update
+  int width = 0, height = 0;             // 0: around the gauges
+  double rate = 18;                      // updates per second at speed 1
+  std::string trace_path;                // the live trace as CSV, when not empty
+  std::string record_dir = ".";          // where recordings are written
+  ModuleOpener opener;                   // opens the modules (unset: each in this process)
+  std::vector<std::string> module_dirs;  // where modules were found by name (a recording names them so)
   // A panel.cfg window: drawn over its bitmap, each gauge scaled into its line's box; the
   // gauges are named by their lines' keys.
   std::optional<PanelWindowLayout> window;
@@ -134,6 +136,7 @@ class LiveSession {
   void publish();
   std::string layout_json();
   std::string state_json() const;
+  std::string failure_meaning(std::uint32_t code) const;
   void watch_files();
   void load(Slot& slot);
   void fault(const std::string& what);
@@ -162,6 +165,7 @@ class LiveSession {
   std::string message_;
   std::chrono::steady_clock::time_point next_watch_{};
   std::vector<LogLine> pending_log_;
+  LogFilter log_filter_;
 
   // Inputs.
   std::mutex inputs_mutex_;

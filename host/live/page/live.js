@@ -1,5 +1,7 @@
 // The live panel page: frames from the server drawn on a canvas, the mouse sent back as the
-// host's presses and releases, and the variables, panel controls, failures and log.
+// host's presses and releases, and the variables, panel controls, failures and log. A variable
+// with a name is shown and typed in its unit (Mach, kt, MHz); the server converts it and
+// refuses a value out of its range with the range.
 'use strict';
 
 const panel = document.getElementById('panel');
@@ -21,29 +23,28 @@ const CursorIncrease = 1, CursorDecrease = 2;
 window.liveStats = { framesDrawn: 0, latencies: [], pending: new Map() };
 
 // One request at a time: two in flight together may reach the server in either order, and a
-// release taken before its press would leave the knob held.
+// release taken before its press would leave the knob held. Resolves to the refusal's text, or
+// '' once taken.
 let inputsSent = Promise.resolve();
 function send(input) {
   input.id = nextInput++;
   if (input.do === 'press') window.liveStats.pending.set(input.id, performance.now());
   const body = JSON.stringify(input);
-  inputsSent = inputsSent.then(() => fetch('/api/input', { method: 'POST',
-                                                            headers: { 'Content-Type': 'application/json' }, body }))
-                         .catch(() => {});
-  return inputsSent;
+  const reply = inputsSent.then(() => fetch('/api/input', { method: 'POST',
+                                                             headers: { 'Content-Type': 'application/json' }, body }))
+                          .then(r => (r.ok ? '' : r.text().then(t => t.trim())))
+                          .catch(() => '');
+  inputsSent = reply;
+  return reply;
 }
 
-// Frequency codes: 0x1170 is 111.70 MHz.
-function codeToMhz(code) { return 100 + parseInt((code >>> 0).toString(16).padStart(4, '0'), 10) / 100; }
-function mhzToCode(mhz) {
-  const hundredths = Math.round((mhz - 100) * 100);
-  return parseInt(String(Math.max(0, Math.min(9999, hundredths))).padStart(4, '0'), 16);
+// The host's value in the unit shown: a frequency code (0x1170) as MHz (111.70), a scaled
+// value divided by the host's value for one unit (12288 is Mach 0.6).
+function codeToMhz(code) {
+  const h = (code >>> 0) & 0xFFFF;
+  return 100 + (((h >> 12) & 15) * 1000 + ((h >> 8) & 15) * 100 + ((h >> 4) & 15) * 10 + (h & 15)) / 100;
 }
-function shown(control, stored) { return control.mhz ? codeToMhz(stored) : stored * control.scale; }
-function stored(control, value, integer) {
-  const v = control.mhz ? mhzToCode(value) : value / control.scale;
-  return integer ? Math.round(v) : v;
-}
+function shown(control, stored) { return control.mhz ? codeToMhz(stored) : stored / control.per_unit; }
 function digits(control) {
   const s = String(control.step);
   return s.includes('.') ? s.length - s.indexOf('.') - 1 : 0;
@@ -113,6 +114,27 @@ panel.parentElement.addEventListener('mouseleave', () => { hovered = null; drawM
 
 document.getElementById('pause').addEventListener('click', () => send({ do: 'pause', on: !(state && state.paused) }));
 document.getElementById('step').addEventListener('click', () => send({ do: 'step' }));
+
+// Zoom: 1 or 2 screen pixels a panel pixel, or the largest that fits the window (the controls
+// then go below the panel when they no longer fit beside it). Clicks go through the same scale.
+function applyZoom() {
+  if (!layout) return;
+  const chosen = document.getElementById('zoom').value;
+  let zoom = Number(chosen);
+  if (chosen === 'fit') {
+    const top = document.getElementById('panel-box').getBoundingClientRect().top + window.scrollY;
+    const room = Math.min((document.documentElement.clientWidth - 20) / layout.width,
+                          (window.innerHeight - top - 10) / layout.height);
+    zoom = room >= 1 ? Math.floor(room) : Math.max(0.25, room);
+  }
+  for (const c of [panel, overlay]) {
+    c.style.width = `${Math.round(layout.width * zoom)}px`;
+    c.style.height = `${Math.round(layout.height * zoom)}px`;
+  }
+  document.body.dataset.zoom = String(zoom);
+}
+document.getElementById('zoom').addEventListener('change', applyZoom);
+window.addEventListener('resize', applyZoom);
 document.getElementById('speed').addEventListener('change', e => send({ do: 'speed', value: Number(e.target.value) }));
 document.getElementById('record').addEventListener('click', async () => {
   const out = document.getElementById('recorded');
@@ -126,10 +148,11 @@ document.getElementById('record').addEventListener('click', async () => {
   out.replaceChildren(`recorded to ${r.path} `, link);
   out.dataset.path = r.path;
 });
-for (const id of ['log-gauge', 'log-keys']) document.getElementById(id).addEventListener('change', showLog);
+for (const id of ['log-gauge', 'log-rows', 'log-hold']) document.getElementById(id).addEventListener('change', showLog);
 
-// One row: number field and slider, kept in step, sending the stored value.
-function controlRow(table, label, meaning, control, integer, sendValue) {
+// One row: number field and slider, kept in step, sending the value in the unit shown; a value
+// refused is said under the field, with the range, until the next one is taken.
+function controlRow(table, label, meaning, control, sendValue) {
   const row = table.insertRow();
   row.insertCell().textContent = label;
   const m = row.insertCell();
@@ -145,10 +168,15 @@ function controlRow(table, label, meaning, control, integer, sendValue) {
     input.step = control.step;
   }
   field.step = 'any';
-  row.insertCell().append(field);
+  const note = document.createElement('small');
+  note.className = 'refused';
+  row.insertCell().append(field, note);
   row.insertCell().append(slider);
-  const apply = v => { if (Number.isFinite(v)) sendValue(stored(control, v, integer)); };
-  field.addEventListener('change', () => { slider.value = field.value; apply(Number(field.value)); });
+  const apply = async v => {
+    if (!Number.isFinite(v)) { note.textContent = 'not a number'; return; }
+    note.textContent = await sendValue(v);
+  };
+  field.addEventListener('change', () => { slider.value = field.value; apply(field.value === '' ? NaN : Number(field.value)); });
   slider.addEventListener('input', () => { field.value = Number(slider.value).toFixed(digits(control)); apply(Number(slider.value)); });
   return value => {
     if (value === null || value === undefined) return;
@@ -164,33 +192,36 @@ function buildControls() {
   vars.replaceChildren();
   const shows = [];
   for (const v of layout.variables) {
-    const unit = v.control.unit || v.unit;
-    const meaning = `${v.meaning}${unit ? ' (' + unit + ')' : ''}, ${v.integer ? 'integer' : 'real'}`;
-    const show = controlRow(vars, String(v.token), meaning, v.control, v.integer,
-                            value => send({ do: 'set', token: v.token, value }));
+    const unit = v.control.unit;
+    const meaning = `${v.meaning}${unit ? ' (' + unit + ')' : ''}`;
+    const label = v.name ? `${v.name} (${v.token})` : String(v.token);
+    const show = controlRow(vars, label, meaning, v.control,
+                            value => send({ do: 'set', variable: v.name || String(v.token), value }));
     shows.push(s => show(s.values[String(v.token)]));
   }
   const panelTable = document.querySelector('#panel-controls tbody');
   panelTable.replaceChildren();
   for (const n of layout.named) {
-    const show = controlRow(panelTable, `"${n.name}"`, 'panel variable', n.control, true,
+    const show = controlRow(panelTable, `"${n.name}"`, 'panel variable', n.control,
                             value => send({ do: 'named', name: n.name, value }));
     shows.push(s => show(s.named[n.name]));
   }
-  const bright = controlRow(panelTable, 'brightness', 'panel night dimming', { min: 0, max: 1, step: 0.05, scale: 1 },
-                            false, value => send({ do: 'brightness', value }));
+  const bright = controlRow(panelTable, 'brightness', 'panel night dimming',
+                            { min: 0, max: 1, step: 0.05, per_unit: 1 }, value => send({ do: 'brightness', value }));
   shows.push(s => bright(s.brightness));
   const fails = document.getElementById('failures');
   fails.replaceChildren();
-  for (const code of layout.failures) {
+  for (const f of layout.failures) {
     const label = document.createElement('label');
     const box = document.createElement('input');
     box.type = 'checkbox';
-    box.dataset.code = code;
-    box.addEventListener('change', () => send({ do: 'fail', code, on: box.checked }));
-    label.append(box, ` ${code}`);
+    box.dataset.code = f.code;
+    box.addEventListener('change', () => send({ do: 'fail', code: f.code, on: box.checked }));
+    const meaning = document.createElement('small');
+    meaning.textContent = f.meaning;
+    label.append(box, ` ${f.code}: `, meaning);
     fails.append(label);
-    shows.push(s => { box.checked = s.failures.includes(code); });
+    shows.push(s => { box.checked = s.failures.includes(f.code); });
   }
   if (!layout.failures.length) fails.textContent = 'none listed by the modules';
   showValues = s => shows.forEach(f => f(s));
@@ -208,6 +239,7 @@ function onLayout(l) {
   }
   if (first) {
     for (const c of [panel, overlay]) { c.width = l.width; c.height = l.height; }
+    document.getElementById('log-head').textContent = l.log_header;
   }
   const list = document.getElementById('gauges');
   list.replaceChildren(...l.gauges.map(g => {
@@ -223,6 +255,7 @@ function onLayout(l) {
   if (!same) buildControls();
   if (state) showValues(state);
   drawMarks();
+  applyZoom();
 }
 
 function onState(s) {
@@ -255,19 +288,37 @@ function onFrame(f) {
   }).catch(() => {});
 }
 
+// Log rows are trace rows (update,gauge,element,event,value,detail) or the session's own lines.
+// The rows filter offers each key event id seen, as the detail names it ("0x100AC nav1_swap").
+const keyIds = new Set();
 function onLog(lines) {
   logLines.push(...lines);
   if (logLines.length > LogKept) logLines.splice(0, logLines.length - LogKept);
-  showLog();
+  const rows = document.getElementById('log-rows');
+  for (const l of lines) {
+    const cells = l.text.split(',');
+    if (cells[3] !== 'key' || keyIds.has(cells[5])) continue;
+    keyIds.add(cells[5]);
+    rows.append(new Option(`key ${cells[5]}`, `key ${cells[5]}`));
+  }
+  if (!document.getElementById('log-hold').checked) showLog();
+}
+function rowShown(line, rows) {
+  if (!rows) return true;
+  const cells = line.text.split(',');
+  if (rows === 'click') return cells[3] === 'click' || cells[3] === 'miss';
+  if (rows === 'key') return cells[3] === 'key';
+  return cells[3] === 'key' && `key ${cells[5]}` === rows;
 }
 function showLog() {
   const gauge = document.getElementById('log-gauge').value;
-  const keys = document.getElementById('log-keys').checked;
-  const shownLines = logLines.filter(l => (!gauge || l.gauge === gauge) && (!keys || l.text.split(',')[3] === 'key'));
+  const rows = document.getElementById('log-rows').value;
+  const hold = document.getElementById('log-hold').checked;
+  const shownLines = logLines.filter(l => (!gauge || l.gauge === gauge) && rowShown(l, rows));
   const log = document.getElementById('log');
   const atEnd = log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
   log.textContent = shownLines.map(l => l.text).join('\n');
-  if (atEnd) log.scrollTop = log.scrollHeight;
+  if (atEnd && !hold) log.scrollTop = log.scrollHeight;
 }
 
 const events = new EventSource('/events');

@@ -1,11 +1,15 @@
 """The live page in headless Chromium, driven with real mouse events through DevTools:
-- a press on NAV 1's knob changes the standby text in the picture (and nothing else there);
+- a click on NAV 1's knob steps the standby frequency once (and changes nothing else in the
+  picture); a 1.5 s hold repeats after half a second;
+- Mach typed as 0.6 is 12288 to the host and shows .60 on the drums; NAV 1 typed as 99.99 is
+  refused with its range; the failures say what they do, the log has its header;
 - dragging the airspeed slider moves the needle in the picture;
 - Record writes a scenario whose replay gives the live session's trace byte for byte;
-- rewriting a module file reloads its gauge within a second or so; a file that does not load
-  shows its error while the other gauge runs on; a good file again brings the gauge back.
+- rewriting a module file reloads its gauge within a second or so, drawn with the new file's
+  bitmaps; a file that does not load shows its error while the other gauge runs on; a good file
+  again brings the gauge back.
 
-live_browser_test.py PANELSIM ASI_MODULE NAV1_MODULE WORKDIR [CHROMIUM]"""
+live_browser_test.py PANELSIM ASI_MODULE NAV1_MODULE NAV2_MODULE WORKDIR [CHROMIUM]"""
 
 import os
 import shutil
@@ -16,8 +20,8 @@ import time
 from devtools import Browser
 from live_process import LiveProcess, copy_file, wait_until, write_scenario
 
-panelsim, asi_module, nav_module, work = sys.argv[1:5]
-chromium = sys.argv[5] if len(sys.argv) > 5 else "chromium"
+panelsim, asi_module, nav_module, nav2_module, work = sys.argv[1:6]
+chromium = sys.argv[6] if len(sys.argv) > 6 else "chromium"
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 asi = os.path.join(work, os.path.basename(asi_module))
@@ -31,6 +35,8 @@ write_scenario(os.path.join(work, "panel.yaml"), [("asi", asi, 0, 0), ("nav1", n
 STANDBY_TEXT = (17, 51, 97, 26)
 ACTIVE_TEXT = (17, 19, 97, 26)
 WHOLE_UP = (97 + 13, 100 + 13)
+FRACTION_UP = (97 + 13, 128 + 13)
+RECEIVER_LABEL = (40, 83, 60, 10)  # "NAV 1" under the display
 ASI_DIAL = (20, 20, 232, 232)
 
 failures = []
@@ -68,25 +74,95 @@ try:
         with open(os.path.join(work, "live.csv")) as f:
             return f.read().splitlines()
 
-    # A press on the knob: standby up one megahertz.
+    def log_rows(gauge, event):
+        """The page's log rows of one gauge and trace event, as CSV cells."""
+        rows = browser.evaluate("logLines.map(l => l.text)")
+        return [r.split(",") for r in rows if r.split(",")[1:2] == [gauge] and r.split(",")[3:4] == [event]]
+
+    def standby_now():
+        texts = [r for r in log_rows("nav1", "text") if r[2] == "2"]
+        return texts[-1][5] if texts else None
+
+    def panel_pixels(box, at=(0, 0)):
+        """The panel's own pixels in a box (RGBA), whatever the zoom."""
+        return browser.evaluate(f"Array.from(picture.getImageData({at[0] + box[0]}, {at[1] + box[1]}, {box[2]},"
+                                f" {box[3]}).data).join(',')")
+
+    # Zoom 1x, so that the screenshots below are the panel's pixels; the choice is there.
+    check(browser.evaluate("[...document.getElementById('zoom').options].map(o => o.value).join(' ')") == "1 2 fit",
+          "zoom 1x, 2x or fit")
+    browser.evaluate("(() => { const z = document.getElementById('zoom'); z.value = '1';"
+                     " z.dispatchEvent(new Event('change')); })()")
+    check(browser.evaluate("document.getElementById('log-head').textContent") ==
+          "update,gauge,element,event,value,detail", "the log has its header")
+    failures_text = browser.evaluate("document.getElementById('failures').textContent")
+    check("frozen" in failures_text and "blanked" in failures_text and "nav1: frozen: 2 strings" in failures_text,
+          f"each failure says what it does: {failures_text}")
+
+    # A click on the knob, 0.15 s as a pilot clicks: standby up one megahertz, once.
     settled()
     standby, active, dial = picture(STANDBY_TEXT, NAV_AT), picture(ACTIVE_TEXT, NAV_AT), picture(ASI_DIAL)
+    before = standby_now()
     presses = browser.evaluate("window.liveStats.latencies.length")
-    browser.click(*on_panel(NAV_AT[0] + WHOLE_UP[0], NAV_AT[1] + WHOLE_UP[1]))
+    browser.click(*on_panel(NAV_AT[0] + WHOLE_UP[0], NAV_AT[1] + WHOLE_UP[1]), hold=0.15)
     browser.wait_for(f"window.liveStats.latencies.length > {presses}", what="the frame after the press")
     settled()
-    check(picture(STANDBY_TEXT, NAV_AT) != standby, "a press on NAV 1's knob changes the standby text")
+    clicks = log_rows("nav1", "click")
+    check(before == "111.70" and standby_now() == "112.70" and len(clicks) == 1 and clicks[0][5] == "area 4",
+          f"one click is one step: standby {before} then {standby_now()}, clicks {clicks}")
+    check(picture(STANDBY_TEXT, NAV_AT) != standby, "the click on NAV 1's knob changes the standby text")
     check(picture(ACTIVE_TEXT, NAV_AT) == active and picture(ASI_DIAL) == dial,
-          "the press changes nothing else: active frequency and airspeed dial as they were")
+          "the click changes nothing else: active frequency and airspeed dial as they were")
+
+    # A hold of 1.5 s on the fraction: a step at once, and after half a second one an update.
+    browser.click(*on_panel(NAV_AT[0] + FRACTION_UP[0], NAV_AT[1] + FRACTION_UP[1]), hold=1.5)
+    settled()
+    held = [r for r in log_rows("nav1", "click") if r[5].startswith("area 6")]
+    repeats = [r for r in held if r[5] == "area 6 repeat"]
+    first_repeat = int(repeats[0][0]) - int(held[0][0]) if repeats else None
+    check(len(held) > 1 and held[0][5] == "area 6" and first_repeat == 9 and 10 <= len(repeats) <= 24,
+          f"a 1.5 s hold repeats from half a second on: {len(repeats)} repeats, the first {first_repeat} updates"
+          " after the press")
+
+    # Values typed by name in their units: Mach 0.6 is the host's 12288 and .60 on the drums.
+    def type_into(variable, text):
+        browser.evaluate(f"""(() => {{
+            const row = [...document.querySelectorAll('#variables tr')]
+                .find(r => r.cells[0].textContent.startsWith('{variable} '));
+            const field = row.querySelector('input[type=number]');
+            field.value = '{text}';
+            field.dispatchEvent(new Event('change')); }})()""")
+
+    def refusal(variable):
+        return browser.evaluate(f"""[...document.querySelectorAll('#variables tr')]
+            .find(r => r.cells[0].textContent.startsWith('{variable} ')).querySelector('.refused').textContent""")
+
+    drums = {r[5]: r[2] for r in (row.split(",") for row in trace_rows() if row.startswith("0,asi,"))
+             if r[3] == "element"}
+    type_into("mach", "0.6")
+    browser.wait_for("state && state.values['64'] === 12288", what="Mach 0.6 as 12288")
+    settled()
+    last = {}
+    for r in log_rows("asi", "value"):
+        last[r[2]] = r[4]
+    tenths, hundredths = last.get(drums.get("bitmap 4608")), last.get(drums.get("bitmap 4352"))
+    check(tenths == "6" and hundredths == "0" and refusal("mach") == "",
+          f"Mach typed 0.6 shows .60: tenths {tenths}, hundredths {hundredths}")
+    type_into("nav1_active", "99.99")
+    message = browser.wait_for("[...document.querySelectorAll('#variables tr')].find(r => r.cells[0].textContent"
+                               ".startsWith('nav1_active ')).querySelector('.refused').textContent",
+                               what="the refusal")
+    check(message == "nav1_active takes 108.00 to 117.95 MHz in steps of 0.05, not 99.99",
+          f"a value out of range is refused with its range: {message}")
     cursor = browser.evaluate("getComputedStyle(document.getElementById('overlay')).cursor")
     check(cursor != "default", f"the pointer over the knob shows a mouse area ({cursor})")
 
     # The airspeed slider, dragged with the mouse from 120 kt towards 300 kt.
     slider = browser.evaluate("""(() => {
-        const row = [...document.querySelectorAll('#variables tr')].find(r => r.cells[0].textContent === '61');
+        const row = [...document.querySelectorAll('#variables tr')].find(r => r.cells[0].textContent === 'airspeed (61)');
         const r = row.querySelector('input[type=range]').getBoundingClientRect();
         return [r.left, r.top + r.height / 2, r.width]; })()""")
-    start, end = slider[0] + slider[2] * 120 / 500, slider[0] + slider[2] * 300 / 500
+    start, end = slider[0] + slider[2] * 120 / 1000, slider[0] + slider[2] * 300 / 1000  # 0 to 1000 kt
     dial = picture(ASI_DIAL)
     browser.mouse("mouseMoved", start, slider[1])
     browser.mouse("mousePressed", start, slider[1])
@@ -118,9 +194,28 @@ try:
     # Reload: the same module written anew restarts the gauge; the standby frequency is back.
     browser.evaluate("document.getElementById('pause').click()")
     browser.wait_for("state && !state.paused", what="running again")
+    # A module rebuilt with a new bitmap of the same size (NAV 2's face, its label): the page
+    # draws the new one.
+    label = panel_pixels(RECEIVER_LABEL, NAV_AT)
+    copy_file(nav2_module, nav)
+    browser.wait_for("state && state.message.includes('nav1: ')", timeout=5, what="the rebuilt module")
+    check("nav1: reloaded" in browser.evaluate("state.message"), "the rebuilt module is loaded: " +
+          browser.evaluate("state.message"))
+    settled()
+    rendered = os.path.join(work, "nav2.png")
+    subprocess.run([panelsim, "render", nav2_module, "-o", rendered], check=True, capture_output=True, timeout=30)
+    x, y, w, h = RECEIVER_LABEL
+    want = subprocess.run(["convert", rendered, "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "rgba:-"],
+                          check=True, capture_output=True).stdout
+    now = panel_pixels(RECEIVER_LABEL, NAV_AT)
+    check(now != label and now == ",".join(str(b) for b in want),
+          "a rebuilt module's new bitmap is on the page (NAV 2's label, as panelsim render draws it)")
+
+    reloads = "logLines.filter(l => l.text.startsWith('nav1: reloaded')).length"
+    done = browser.evaluate(reloads)
     copy_file(nav_module, nav)
     written = time.monotonic()
-    browser.wait_for("state && state.message.includes('nav1: reloaded')", timeout=5, what="the reload message")
+    browser.wait_for(f"{reloads} > {done}", timeout=5, what="the reload message")
     took = time.monotonic() - written
     check(took < 1.5, f"a rewritten module is reloaded in {took:.2f} s")
     settled()

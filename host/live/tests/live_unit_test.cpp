@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "live/frame_delta.h"
+#include "live/log_filter.h"
 #include "live/recording.h"
 #include "scenario/scenario.h"
 
@@ -92,6 +93,34 @@ TEST(Recording, ReadsAsWritten) {
     EXPECT_NE(text.find(written), std::string::npos) << written << " in\n" << text;
   }
   std::filesystem::remove_all(dir);
+}
+
+// The log shows what changed: a value once until it changes, a stream of one key event once
+// until it stops or changes, two swaps in one update both, clicks always.
+TEST(LogFilter, ARowWhenSomethingChanges) {
+  struct {
+    TraceRow row;
+    bool shown;
+  } const cases[] = {
+      {{1, "asi", 4, "value", "250", "needle"}, true},
+      {{2, "asi", 4, "value", "250", "needle"}, false},
+      {{2, "asi", 5, "value", "250", "needle"}, true},  // another element
+      {{3, "asi", 4, "value", "251", "needle"}, true},
+      {{1, "omi", -1, "key", "0", "0x10216 yaw_damper_slow"}, true},
+      {{2, "omi", -1, "key", "0", "0x10216 yaw_damper_slow"}, false},
+      {{3, "omi", -1, "key", "0", "0x10216 yaw_damper_slow"}, false},
+      {{4, "omi", -1, "key", "0", "0x10215 yaw_damper_fast"}, true},
+      {{6, "omi", -1, "key", "0", "0x10216 yaw_damper_slow"}, true},  // the stream stopped at 4
+      {{7, "nav1", -1, "key", "4464", "0x100AC nav1_swap"}, true},
+      {{7, "nav1", -1, "key", "4464", "0x100AC nav1_swap"}, true},  // a second swap, same update
+      {{7, "nav1", -1, "click", "1", "area 2"}, true},
+      {{7, "nav1", -1, "click", "1", "area 2"}, true},
+      {{8, "nav1", 1, "text", "110.3", "110.30"}, true},
+      {{9, "nav1", 1, "text", "110.3", "110.30"}, false},
+  };
+  LogFilter filter;
+  int i = 0;
+  for (const auto& c : cases) EXPECT_EQ(filter.shows(c.row), c.shown) << "row " << i++ << ": " << to_csv(c.row);
 }
 
 RgbaImage picture_with(std::vector<std::pair<int, int>> changed) {
