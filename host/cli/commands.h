@@ -30,9 +30,11 @@ int run_file_command(const std::string& plan_path, const ModuleSearch& search, c
 int render_command(const std::string& module, const std::vector<std::string>& settings, long updates,
                    const std::vector<std::string>& clicks, const std::string& output, const std::string& runner);
 
-// replay SCENARIO: frames, contact sheet, plan and trace in `dir`, and one line of counts.
+// replay SCENARIO: frames, contact sheet, plan and trace in `dir`, and one line of counts;
+// `frames_every` (when above 0) takes a frame every that many updates in place of the
+// scenario's own `frames:`.
 int replay_command(const std::string& scenario_path, const std::string& dir, const ModuleSearch& search,
-                   const std::string& runner, bool every_visible);
+                   const std::string& runner, bool every_visible, long frames_every = 0);
 
 // compile SCENARIO: the plan written to `output`.
 int compile_command(const std::string& scenario_path, const std::string& output);

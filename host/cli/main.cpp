@@ -2,7 +2,7 @@
 //
 //   panelsim info MODULE
 //   panelsim render MODULE [--set VAR=VALUE ...] [--updates N] [--click X,Y ...] -o FILE.png
-//   panelsim replay SCENARIO -o DIR [--expect DIR | --update DIR]
+//   panelsim replay SCENARIO -o DIR [--frames N] [--expect DIR | --update DIR]
 //   panelsim compile SCENARIO -o PLAN
 //   panelsim run PLAN -o TRACE.csv
 //   panelsim live (SCENARIO | PANEL_CFG | MODULE ...) [--port N] [--rate HZ] [--listen ADDRESS]
@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
   replay_cmd->add_option("-o,--output", output, "output directory (with --expect or --update: a temporary one)");
   replay_cmd->add_option("--module", modules, "module file for a module name, NAME=PATH");
   replay_cmd->add_option("--module-dir", dirs, "directory searched for modules (then the scenario's own)");
+  long frames_every = 0;
+  replay_cmd->add_option("--frames", frames_every, "a frame every N updates, in place of the scenario's frames:")
+      ->check(CLI::Range(1L, MaxPlanUpdates));
 #if PANELSIM_HAVE_DRAW
   ExpectRequest expect;
   CLI::Option* expect_opt = replay_cmd->add_option(
@@ -195,7 +198,7 @@ int main(int argc, char** argv) {
     if (*replay_cmd) {
       const ModuleSearch search = search_from(modules, dirs, fs::path(scenario).parent_path().string());
       auto replay_into = [&](const std::string& dir) {
-        return replay_command(scenario, dir, search, runner, every_visible);
+        return replay_command(scenario, dir, search, runner, every_visible, frames_every);
       };
 #if PANELSIM_HAVE_DRAW
       if (!expect.expect.empty() || !expect.update.empty()) {

@@ -109,12 +109,13 @@ struct ReplayCounts {
 }  // namespace
 
 int replay_command(const std::string& scenario_path, const std::string& dir, const ModuleSearch& search,
-                   const std::string& runner, bool every_visible) {
+                   const std::string& runner, bool every_visible, long frames_every) {
   const auto started = std::chrono::steady_clock::now();
   Scenario scenario;
   const int read = run_command(
       [&] {
         scenario = load_scenario(scenario_path);
+        if (frames_every > 0) scenario.plan.frame_every = frames_every;
         return ExitOk;
       },
       on_fault<PlanError>(ExitBadScenario));

@@ -227,6 +227,14 @@ file(READ ${WORK}/again/plan.txt plan_after)
 if(NOT frames_after STREQUAL frames OR work_left OR NOT plan_after MATCHES "\nframes 4\n")
   message(FATAL_ERROR "a failed replay changed the earlier one: frames ${frames_after}, left ${work_left}")
 endif()
+# --frames N takes a frame every N updates in place of the scenario's frames: (a recording's
+# replay with more pictures or fewer).
+expect_run(0 "^replay: 12 updates, 3 frames, " ${PANELSIM} replay good.yaml -o every6 --frames 6)
+file(GLOB every6_frames RELATIVE ${WORK}/every6/frames ${WORK}/every6/frames/*)
+list(SORT every6_frames)
+if(NOT every6_frames STREQUAL "0001_swapped.png;0002_update_6.png;0003_update_12.png")
+  message(FATAL_ERROR "frames of --frames 6: ${every6_frames}")
+endif()
 # By default a visible row only when an element's visibility changes; --every-visible: a row
 # for each of the 5 elements after each of the 12 updates.
 expect_run(0 "" ${PANELSIM} replay good.yaml -o every --every-visible)
