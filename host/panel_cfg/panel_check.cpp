@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
 
 namespace panelsim {
 namespace {
@@ -172,7 +173,7 @@ class Checker {
       line = line == 0 ? at : std::min(line, at);
     }
     note(line, "the pack is installed in part: " + listed(found) + (found.size() == 1 ? " is" : " are") + " there, " +
-                   listed(missing) + " not; copy all four files of the pack's Gauges folder");
+                   listed(missing) + " not; copy every file of the pack's Gauges folder");
   }
 
   const PanelConfig& config_;
@@ -188,7 +189,15 @@ class Checker {
 }  // namespace
 
 const std::vector<std::string>& pack_modules() {
-  static const std::vector<std::string> modules = {"vq727_asi", "vq727_omi", "muor_radio_nav1", "MUOR_RADIO_NAV2"};
+  static const std::vector<std::string> modules = [] {
+    std::vector<std::string> out;  // PACK_MODULES: the manifest's, '|' between them
+    for (std::string_view all = PACK_MODULES; !all.empty();) {
+      const std::size_t bar = all.find('|');
+      out.emplace_back(all.substr(0, bar));
+      all.remove_prefix(bar == std::string_view::npos ? all.size() : bar + 1);
+    }
+    return out;
+  }();
   return modules;
 }
 

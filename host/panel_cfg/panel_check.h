@@ -42,7 +42,7 @@ struct PanelCheck {
   std::string summary(const std::string& path) const;
 };
 
-// The modules of the pack, as its panel.cfg lines name them.
+// The modules of the pack (scripts/dist/manifest.txt), as its panel.cfg lines name them.
 const std::vector<std::string>& pack_modules();
 
 PanelCheck check_panel(const PanelConfig& config, const std::vector<std::string>& gauge_directories,

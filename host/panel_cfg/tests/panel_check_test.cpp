@@ -79,7 +79,7 @@ TEST_F(Check, EachSlipIsOneLineNamingWhereItIs) {
         "7: gauge00 is given twice in this section (first at line 5); the simulator reads the first"}},
       {titled + "gauge00=vq727_asi!vq727_asi, 0, 0\ngauge01=vq727_omi!vq727_omi, 60, 0, 20, 20\n",
        {"6: gauge01: no module vq727_omi (searched: " + root_.string() + ")",
-        "6: the pack is installed in part: vq727_asi is there, vq727_omi not; copy all four files of the pack's "
+        "6: the pack is installed in part: vq727_asi is there, vq727_omi not; copy every file of the pack's "
         "Gauges folder"}},
   };
   for (const Case& c : cases) EXPECT_EQ(findings(c.text), c.findings) << c.text;
