@@ -6,41 +6,24 @@
 #include <set>
 
 #include "panel_cfg/panel_config.h"
+#include "panel_cfg/panel_text.h"
 
 namespace pack_setup {
 namespace {
 
 constexpr int MaxWindow = 99;  // the simulator's two-digit window numbers
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return out;
-}
-
-std::string_view trim(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
+using panelsim::lower;
+using panelsim::trim;
 
 // What the simulator reads of a line: everything before a `//` or `;` comment, trimmed.
-std::string_view content_of(std::string_view body) {
-  return trim(body.substr(0, std::min(body.find("//"), body.find(';'))));
-}
+std::string_view content_of(std::string_view body) { return trim(panelsim::uncommented(body)); }
 
 std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-// "window" and up to three digits (any case), as the reader takes a window's number.
+// The number of a "window00" name (any case), as the reader takes it.
 std::optional<int> window_number(std::string_view name) {
-  const std::string l = lower(trim(name));
-  if (l.size() <= 6 || l.size() > 9 || l.compare(0, 6, "window") != 0) return std::nullopt;
-  int n = 0;
-  const auto r = std::from_chars(l.data() + 6, l.data() + l.size(), n);
-  if (r.ec != std::errc() || r.ptr != l.data() + l.size() || n > MaxWindow) return std::nullopt;
-  return n;
+  return panelsim::numbered(lower(trim(name)), "window", MaxWindow);
 }
 
 // One line of the text: its body and its line end ("\r\n", "\n" or "" for a last line without one).
@@ -225,18 +208,12 @@ PanelEdit add_popup(std::string_view text, const std::string& path, const PopupW
   }
   const Section* titles = layout.section_named("window titles");
 
+  // In use: every window section and every title, a title without its window too.
   int highest = -1;
   for (const panelsim::PanelWindow& w : config.windows) highest = std::max(highest, w.number);
+  for (const panelsim::PanelTitle& t : config.titles) highest = std::max(highest, t.number);
   std::string title_word, header_word;
-  if (titles) {
-    for (std::size_t k : titles->keys) {
-      const std::string_view line = content_of(layout.lines[k].body);
-      if (const auto n = window_number(key_of(line))) {
-        highest = std::max(highest, *n);
-        if (title_word.empty()) title_word = window_word(line);
-      }
-    }
-  }
+  if (!config.titles.empty()) title_word = window_word(layout.lines[config.titles[0].line - 1].body);
   const int number = highest + 1;
   if (number > MaxWindow) {
     throw PanelEditError(path + ":1: every window number up to " + std::to_string(MaxWindow) +

@@ -22,5 +22,6 @@ function(panel_popup_sources out)
   configure_file(${PANEL_POPUP_SOURCE_DIR}/pack_fragment.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/pack_fragment.cpp @ONLY)
   set(sources text_encoding.cpp panel_edit.cpp held_file.cpp panel_popup.cpp)
   list(TRANSFORM sources PREPEND ${PANEL_POPUP_SOURCE_DIR}/)
-  set(${out} ${sources} ${CMAKE_CURRENT_BINARY_DIR}/pack_fragment.cpp ${PANEL_READER_SOURCE} PARENT_SCOPE)
+  set(${out} ${sources} ${CMAKE_CURRENT_BINARY_DIR}/pack_fragment.cpp ${PANEL_READER_SOURCE}
+      ${PANEL_POPUP_TOP}/host/panel_cfg/panel_text.cpp PARENT_SCOPE)
 endfunction()

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <map>
 
+#include "panel_cfg/panel_text.h"
+
 namespace panelsim {
 namespace {
 
@@ -13,40 +15,6 @@ constexpr int MaxPosition = 8;          // the nine screen places, 0 top left to
 constexpr int MaxCoordinate = 1 << 20;  // far beyond any panel, keeps sums inside int
 constexpr int MaxColourPart = 255;
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-std::string_view trim(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// Everything before a `//` or `;` comment.
-std::string_view uncommented(std::string_view line) {
-  const std::size_t slashes = line.find("//");
-  const std::size_t semicolon = line.find(';');
-  return line.substr(0, std::min(slashes, semicolon));
-}
-
-// "name" followed by decimal digits only (any case): the number, or nullopt.
-std::optional<int> numbered(std::string_view key_lower, std::string_view name, int max) {
-  if (key_lower.size() <= name.size() || key_lower.substr(0, name.size()) != name) return std::nullopt;
-  const std::string_view digits = key_lower.substr(name.size());
-  if (digits.size() > 3 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  int n = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (n > max) return std::nullopt;
-  return n;
-}
 
 std::optional<int> whole_number(std::string_view text) {
   text = trim(text);

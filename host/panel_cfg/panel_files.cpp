@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "panel_cfg/panel_text.h"
+
 namespace panelsim {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 // The entry of `directory` whose name is `name` in any case; an exact match wins.
 fs::path entry_any_case(const fs::path& directory, const std::string& name) {
