@@ -239,6 +239,10 @@ function onLayout(l) {
   }
   if (first) {
     for (const c of [panel, overlay]) { c.width = l.width; c.height = l.height; }
+    // 1x while the panel fits the window at its own size, else fitted to it.
+    const top = document.getElementById('panel-box').getBoundingClientRect().top;
+    const fits = l.width + 20 <= document.documentElement.clientWidth && l.height + top + 10 <= window.innerHeight;
+    document.getElementById('zoom').value = fits ? '1' : 'fit';
     document.getElementById('log-head').textContent = l.log_header;
   }
   const list = document.getElementById('gauges');
