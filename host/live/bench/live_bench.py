@@ -76,14 +76,14 @@ try:
 
     print("press sent by the page to the changed picture drawn on it (includes the request's trip):")
     for label, points in [("NAV 1 transfer button (seen at once)", [TRANSFER]),
-                          ("NAV 1 knob, a repeating area (next update)", [WHOLE_UP, WHOLE_DOWN])]:
+                          ("NAV 1 knob, one step (seen at once)", [WHOLE_UP, WHOLE_DOWN])]:
         ms = presses(points, 40)
         print(f"  {label:44s} median {statistics.median(ms):5.1f} ms, 95th percentile {percentile(ms, 95):5.1f} ms"
               f" (goal: median under 50 ms)")
 
     # The same presses from a plain client: from the press leaving it to the frame's event
     # arriving, without the browser's own dispatching and decoding.
-    host = {"Host": f"127.0.0.1:{live.port}"}
+    host = live.headers  # the session's cookie, as the page has it
     stream = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
     stream.request("GET", "/events", headers=host)
     events = stream.getresponse()
@@ -117,7 +117,7 @@ try:
           f" on average, {100 * statistics.mean(p for _, p in rects) / whole_pixels:4.1f} % of the panel's pixels")
     print("press reaching the server to the frame's event reaching a plain HTTP client:")
     for label, points in [("NAV 1 transfer button (seen at once)", [TRANSFER]),
-                          ("NAV 1 knob, a repeating area (next update)", [WHOLE_UP, WHOLE_DOWN])]:
+                          ("NAV 1 knob, one step (seen at once)", [WHOLE_UP, WHOLE_DOWN])]:
         ms = []
         for i in range(40):
             x, y = points[i % len(points)]
