@@ -147,28 +147,28 @@ if(long_size GREATER 200 OR NOT long_plan MATCHES "\nframes 1\n")
   message(FATAL_ERROR "the plan of 100000000 updates with a frame at each is ${long_size} bytes:\n${long_plan}")
 endif()
 
-# A variable by name takes its unit, by token the host's own value.
-file(WRITE ${WORK}/units.yaml "gauges:\n  - {name: a}\nset: {mach: 0.6, nav1_active: 110.30, max_airspeed: 350, marker: 2, 65: -1200, 27: 0x1170}\n")
-expect_run(0 "" ${PANELSIM} compile ${WORK}/units.yaml -o ${WORK}/units.plan)
-file(READ ${WORK}/units.plan units_plan)
-if(NOT units_plan MATCHES "\nset 64 12288\nset 24 4144\nset 63 44800\nset 354 2\nset 65 -1200\nset 27 4464\n")
-  message(FATAL_ERROR "values by name in their units, by token as they are:\n${units_plan}")
-endif()
-
-# A click is one press; a hold lasts its time, and the plan carries the hold delay at the
-# scenario's rate (half a second: 18 updates at 36 a second, left out at the default 9).
-file(WRITE ${WORK}/hold.yaml "rate: 36\ngauges:\n  - {name: a}\ntimeline:\n  - {at: 1, click: {gauge: a, x: 1, y: 2}}\n  - {at: 2, click: {gauge: a, x: 3, y: 4, hold: 1.5s}}\n")
-expect_run(0 "" ${PANELSIM} compile ${WORK}/hold.yaml -o ${WORK}/hold.plan)
-file(READ ${WORK}/hold.plan hold_plan)
-if(NOT hold_plan MATCHES "\nhold-delay 18\nupdate 1\npress a 1 2\nrelease\nupdate 1\npress a 3 4\nupdate 54\nrelease\n$")
-  message(FATAL_ERROR "a click and a 1.5 s hold at 36 updates a second:\n${hold_plan}")
-endif()
-file(WRITE ${WORK}/hold18.yaml "gauges:\n  - {name: a}\ntimeline:\n  - {at: 1, click: {gauge: a, x: 1, y: 2}}\n")
-expect_run(0 "" ${PANELSIM} compile ${WORK}/hold18.yaml -o ${WORK}/hold18.plan)
-file(READ ${WORK}/hold18.plan hold_plan)
-if(hold_plan MATCHES "hold-delay")
-  message(FATAL_ERROR "the default hold delay is written out:\n${hold_plan}")
-endif()
+# Scenarios compiled: what the plan must hold (or, after !, must not). A variable by name takes
+# its unit, by token the host's own value; a click is one press, a hold lasts its time, and the
+# plan carries the hold delay at the scenario's rate (half a second: 18 updates at 36 a second,
+# left out at the default 9).
+set(compiled_plans
+  "set: {mach: 0.6, nav1_active: 110.30, max_airspeed: 350, marker: 2, 65: -1200, 27: 0x1170}|\nset 64 12288\nset 24 4144\nset 63 44800\nset 354 2\nset 65 -1200\nset 27 4464\n"
+  "rate: 36\ntimeline:\n  - {at: 1, click: {gauge: a, x: 1, y: 2}}\n  - {at: 2, click: {gauge: a, x: 3, y: 4, hold: 1.5s}}|\nhold-delay 18\nupdate 1\npress a 1 2\nrelease\nupdate 1\npress a 3 4\nupdate 54\nrelease\n$"
+  "timeline:\n  - {at: 1, click: {gauge: a, x: 1, y: 2}}|!hold-delay")
+set(index 0)
+foreach(entry IN LISTS compiled_plans)
+  string(REGEX MATCH "^([^|]*)\\|(!?)(.*)$" _ "${entry}")
+  string(REPLACE "\\n" "\n" text "gauges:\n  - {name: a}\n${CMAKE_MATCH_1}\n")
+  set(negated "${CMAKE_MATCH_2}")
+  set(pattern "${CMAKE_MATCH_3}")
+  file(WRITE ${WORK}/compiled_${index}.yaml "${text}")
+  expect_run(0 "" ${PANELSIM} compile ${WORK}/compiled_${index}.yaml -o ${WORK}/compiled_${index}.plan)
+  file(READ ${WORK}/compiled_${index}.plan plan)
+  if((negated AND plan MATCHES "${pattern}") OR (NOT negated AND NOT plan MATCHES "${pattern}"))
+    message(FATAL_ERROR "compiled_${index}.yaml: the plan ${negated}matches '${pattern}' wrongly:\n${plan}")
+  endif()
+  math(EXPR index "${index} + 1")
+endforeach()
 
 # A panel variable on the command line is a 32-bit whole number, as in a scenario.
 foreach(value nan 1e300 4294967296 1.5 -inf)
