@@ -13,6 +13,9 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/numbers.h"
+#include "core/variable_names.h"
+#include "core/variable_values.h"
 #include "live/live_session.h"
 #include "live/page_assets.h"
 #include "live/request_guard.h"
@@ -46,7 +49,22 @@ long whole(const json& j, const char* key, double lo, double hi) {
   return static_cast<long>(v);
 }
 
-// {"do": "press", "x": 10, "y": 20} and the like; see live.js.
+// A panel variable's name a recording can write and its replay read back as that variable: not
+// a number (a token), not a host variable's name, not a word YAML reads as something else.
+void check_panel_variable_name(const std::string& name) {
+  static const char* const YamlWords[] = {"null",  "Null",  "NULL", "~",   "true", "True", "TRUE", "false",
+                                          "False", "FALSE", "yes",  "Yes", "YES",  "no",   "No",   "NO",
+                                          "on",    "On",    "ON",   "off", "Off",  "OFF",  "y",    "n"};
+  double number = 0;
+  const bool yaml_word =
+      std::any_of(std::begin(YamlWords), std::end(YamlWords), [&](const char* w) { return name == w; });
+  if (parse_number(name, number) || host_variable_named(name) != nullptr || yaml_word) {
+    throw BadInput("name: '" + excerpt(name) + "' is read back as something else than a panel variable so named");
+  }
+}
+
+// {"do": "press", "x": 10, "y": 20} and the like; see live.js. Values are checked as a
+// scenario checks them, so that what live takes its recording's replay takes too.
 LiveInput parse_input(const json& j) {
   if (!j.is_object() || !j.contains("do") || !j["do"].is_string()) throw BadInput("an object with \"do\" expected");
   const std::string what = j["do"];
@@ -62,7 +80,10 @@ LiveInput parse_input(const json& j) {
       return std::visit(
           [](const auto& step) -> LiveInput {
             using S = std::decay_t<decltype(step)>;
-            if constexpr (std::is_same_v<S, SetStep> || std::is_same_v<S, NamedStep>) {
+            if constexpr (std::is_same_v<S, NamedStep>) {
+              check_panel_variable_name(step.name);
+              return step;
+            } else if constexpr (std::is_same_v<S, SetStep>) {
               return step;
             } else {
               throw BadInput("not a variable");
@@ -73,12 +94,17 @@ LiveInput parse_input(const json& j) {
       throw BadInput(e.what());
     }
   }
-  if (what == "set")
-    return SetStep{static_cast<std::uint32_t>(whole(j, "token", 1, 4294967295.0)), number(j, "value", -1e300, 1e300)};
+  if (what == "set") {
+    const SetStep set{static_cast<std::uint32_t>(whole(j, "token", 1, 4294967295.0)),
+                      number(j, "value", -1e300, 1e300)};
+    if (auto problem = token_value_problem(set.token, set.value)) throw BadInput(*problem);
+    return set;
+  }
   if (what == "named") {
     if (!j.contains("name") || !j["name"].is_string()) throw BadInput("name: a string expected");
     const std::string name = j["name"];
     if (name.empty() || name.size() > 63) throw BadInput("name: 1 to 63 characters");
+    check_panel_variable_name(name);
     return NamedStep{name, static_cast<std::int32_t>(whole(j, "value", -2147483648.0, 2147483647.0))};
   }
   if (what == "fail") {

@@ -90,6 +90,13 @@ cases = [
     ("an unknown input", "POST", "/api/input", b'{"do": "explode"}', {}, 400),
     ("an input out of range", "POST", "/api/input", b'{"do": "speed", "value": 100}', {}, 400),
     ("a variable that is no token", "POST", "/api/input", b'{"do": "set", "token": -1, "value": 1}', {}, 400),
+    # What a scenario refuses, live refuses too: its recording must replay.
+    ("a frequency code that is no code", "POST", "/api/input", b'{"do": "set", "token": 24, "value": 1.5}', {}, 400),
+    ("a marker state past any", "POST", "/api/input", b'{"do": "set", "token": 354, "value": 1e300}', {}, 400),
+    ("a panel variable named like a token", "POST", "/api/input", b'{"do": "named", "name": "61", "value": 1}', {}, 400),
+    ("a panel variable named null", "POST", "/api/input", b'{"do": "named", "name": "null", "value": 1}', {}, 400),
+    ("a panel variable named like a host variable", "POST", "/api/input",
+     b'{"do": "named", "name": "airspeed", "value": 1}', {}, 400),
     ("an oversized body", "POST", "/api/input", b"[" + b"1," * 20000 + b"1]", {}, 413),
 ]
 for what, method, path, body, headers, expected in cases:
