@@ -7,6 +7,7 @@
 
 #include "cli/command_faults.h"
 #include "cli/exit_codes.h"
+#include "core/limits.h"
 #include "core/module_error.h"
 #include "core/plan_runner.h"
 #include "draw/bmp_file.h"
@@ -108,7 +109,8 @@ int draw_window(const PanelConfig& config, int number, const PanelRequest& reque
         }
         return ExitOk;
       },
-      on_fault<PanelConfigError>(ExitBadScenario));
+      on_fault<PanelConfigError>(ExitBadScenario),
+      on_fault<LimitError>(ExitBadScenario, [&] { return request.config + ": "; }));
 }
 
 int write_picture(const std::string& path, const RgbaImage& picture) {

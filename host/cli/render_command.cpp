@@ -8,6 +8,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "core/limits.h"
 #include "core/module_error.h"
 #include "runner/runner_session.h"
 
@@ -64,7 +65,8 @@ int render_command(const std::string& module, const std::vector<std::string>& se
       },
       on_fault<ModuleError>(ExitModuleFault),
       on_fault<PlanError>(ExitUsage, [] { return std::string("panelsim: "); }),  // the command line's --set or --click
-      on_fault<std::exception>(ExitOutput));                                     // the picture: "FILE: reason"
+      on_fault<LimitError>(ExitBadScenario, [&] { return module + ": "; }),
+      on_fault<std::exception>(ExitOutput));  // the picture: "FILE: reason"
 #else
   (void)module, (void)settings, (void)updates, (void)clicks, (void)output, (void)runner;
   std::cerr << "panelsim: this build has no drawing library\n";

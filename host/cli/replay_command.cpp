@@ -13,6 +13,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "core/limits.h"
 #include "core/module_error.h"
 #include "core/output_file.h"
 #include "core/temp_folder.h"
@@ -207,6 +208,7 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
         return ran;
       },
       on_fault<PanelConfigError>(ExitBadScenario),
+      on_fault<LimitError>(ExitBadScenario, [&] { return scenario_path + ": "; }),
       on_fault<std::runtime_error>(ExitOutput));  // a frame or the contact sheet: "FILE: reason"
   if (status != ExitOk) return status;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -5,10 +5,13 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 
 #include "cli/command_faults.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "core/input_file.h"
+#include "core/limits.h"
 #include "core/module_error.h"
 #include "core/output_file.h"
 
@@ -19,8 +22,15 @@
 namespace panelsim {
 
 Plan load_plan(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);  // bytes: text mode would end a plan at a byte 0x1A
-  if (!in) throw PlanError(path + ":1: cannot read the plan");
+  std::string text;  // bytes: text mode would end a plan at a byte 0x1A
+  try {
+    text = read_input_file(path, "the plan");
+  } catch (const LimitError& e) {
+    throw PlanError(e.what());
+  } catch (const std::runtime_error&) {
+    throw PlanError(path + ":1: cannot read the plan");
+  }
+  std::istringstream in(text);
   return read_plan(in, path);
 }
 

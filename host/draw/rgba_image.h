@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "core/limits.h"
 
 namespace panelsim {
 
@@ -26,13 +29,23 @@ struct RgbaImage {
   std::vector<Rgba> pixels;
 
   RgbaImage() = default;
-  RgbaImage(int w, int h, Rgba fill = rgba(0, 0, 0)) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+  // Throws LimitError for a side past MaxPictureSide (or below 0), the one door every picture passes.
+  RgbaImage(int w, int h, Rgba fill = rgba(0, 0, 0)) : width(w), height(h), pixels(checked_area(w, h), fill) {}
 
   bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
   Rgba at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
   Rgba& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
   Rgba* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
   const Rgba* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
+
+ private:
+  static size_t checked_area(int w, int h) {
+    if (w < 0 || h < 0 || w > MaxPictureSide || h > MaxPictureSide) {
+      throw LimitError("a picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels: past the " +
+                       std::to_string(MaxPictureSide) + " pixels a side the host draws");
+    }
+    return static_cast<size_t>(w) * static_cast<size_t>(h);
+  }
 };
 
 }  // namespace panelsim

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/input_file.h"
+#include "core/limits.h"
 #include "core/numbers.h"
 #include "core/trace.h"
 #include "core/variable_names.h"
@@ -121,6 +123,10 @@ class Compiler {
     if (const YAML::Node size = root["size"]) {
       const auto wh = pair(size, "size");
       if (wh.first <= 0 || wh.second <= 0) fail(size, "size: [width, height], both above 0");
+      if (wh.first > MaxPictureSide || wh.second > MaxPictureSide) {
+        fail(size, "size: " + std::to_string(wh.first) + " x " + std::to_string(wh.second) + " is past the " +
+                       std::to_string(MaxPictureSide) + " pixels a side the host draws");
+      }
       scenario.width = scenario.plan.width = wh.first;
       scenario.height = scenario.plan.height = wh.second;
     }
@@ -438,11 +444,13 @@ Scenario parse_scenario(const std::string& text, const std::string& file) {
 }
 
 Scenario load_scenario(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw PlanError(path + ": cannot read the scenario: " + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_scenario(text.str(), path);
+  std::string text;
+  try {
+    text = read_input_file(path, "the scenario");
+  } catch (const std::runtime_error& e) {
+    throw PlanError(e.what());
+  }
+  return parse_scenario(text, path);
 }
 
 }  // namespace panelsim

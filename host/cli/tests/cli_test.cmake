@@ -107,6 +107,7 @@ set(bad_scenarios
   "4|${g}set: {Light: 1e20}|:3:7: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not 1e+20"
   "4|${g}timeline:\n  - {at: 1, click: {gauge: inst, x: -1, y: 5}}|:4:20: a click at -1,5 lies outside gauge inst's picture (0,0 to 159,119)"
   "4|size: [100, 200]\n${g}|:3:26: gauge inst (160x120 at 0,0) lies outside the panel's size 100x200"
+  "4|size: [100000, 100000]\n${g}|:1:7: size: 100000 x 100000 is past the 16384 pixels a side the host draws"
   "1|gauges:\n  - {name: inst, module: test_instrumentz}|:2:26: no module test_instrumentz: looked for test_instrumentz, test_instrumentz.so, test_instrumentz.gau in no-such-folder, . (give its folder with --module-dir, or its file with --module test_instrumentz=PATH)")
 
 # Times, counts, labels and quoted input: the start of the line (its column: @).
@@ -258,6 +259,19 @@ set(bad_outputs
   "1|live test_instrumentz|no module test_instrumentz: looked for test_instrumentz, test_instrumentz.so, test_instrumentz.gau in . (give its folder with --module-dir, or its file with --module test_instrumentz=PATH)"
   "1|live no-such-folder/nav1.GAU|no-such-folder/nav1.GAU: there is no such file")
 foreach(entry IN LISTS bad_outputs)
+  string(REGEX MATCH "^([0-9]+)\\|([^|]*)\\|(.*)$" _ "${entry}")
+  separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_2}")
+  expect_error(${CMAKE_MATCH_1} "${CMAKE_MATCH_3}" ${PANELSIM} ${args})
+endforeach()
+# Inputs that are no regular file, or too large a picture: one line each, before any is read.
+execute_process(COMMAND mkfifo ${WORK}/fifo.yaml)
+file(CREATE_LINK /dev/zero ${WORK}/zero.cfg SYMBOLIC)
+file(WRITE ${WORK}/huge.cfg "[Window00]\nsize_mm=1048576,1048576\n")
+set(refused_inputs
+  "4|replay fifo.yaml -o fifo_out|fifo.yaml: the scenario must be a regular file, not a pipe"
+  "4|panel zero.cfg -o x.png|zero.cfg: the panel.cfg must be a regular file, not a device"
+  "4|panel huge.cfg -o x.png|huge.cfg: a picture of 1048576 x 1048576 pixels: past the 16384 pixels a side the host draws")
+foreach(entry IN LISTS refused_inputs)
   string(REGEX MATCH "^([0-9]+)\\|([^|]*)\\|(.*)$" _ "${entry}")
   separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_2}")
   expect_error(${CMAKE_MATCH_1} "${CMAKE_MATCH_3}" ${PANELSIM} ${args})

@@ -1,0 +1,38 @@
+#include "core/input_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "core/limits.h"
+
+namespace panelsim {
+
+std::string read_input_file(const std::string& path, const char* what) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    throw std::runtime_error(path + ": cannot read " + what + ": " + std::strerror(errno));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    throw LimitError(path + ": " + what + " must be a regular file, not " +
+                     (S_ISDIR(info.st_mode)    ? "a folder"
+                      : S_ISFIFO(info.st_mode) ? "a pipe"
+                                               : "a device"));
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > MaxInputFileBytes) {
+    throw LimitError(path + ": " + what + " is " + std::to_string(info.st_size) + " bytes, past the " +
+                     std::to_string(MaxInputFileBytes >> 20) + " MiB the host reads");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path + ": cannot read " + what + ": " + std::strerror(errno));
+  std::string text;
+  text.resize(static_cast<std::size_t>(info.st_size));
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));  // a file cut meanwhile: what there is
+  return text;
+}
+
+}  // namespace panelsim
