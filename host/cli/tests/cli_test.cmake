@@ -249,7 +249,14 @@ endif()
 
 # Outputs that cannot be written, and a module missing: the plan's or the scenario's own line.
 file(WRITE ${WORK}/live_missing.yaml "gauges:\n  - {name: inst, module: test_instrumentz}\n")
+# Inputs that are no regular file, or too large a picture: one line each, before any is read.
+execute_process(COMMAND mkfifo ${WORK}/fifo.yaml)
+file(CREATE_LINK /dev/zero ${WORK}/zero.cfg SYMBOLIC)
+file(WRITE ${WORK}/huge.cfg "[Window00]\nsize_mm=1048576,1048576\n")
 set(bad_outputs
+  "4|replay fifo.yaml -o fifo_out|fifo.yaml: the scenario must be a regular file, not a pipe"
+  "4|panel zero.cfg -o x.png|zero.cfg: the panel.cfg must be a regular file, not a device"
+  "4|panel huge.cfg -o x.png|huge.cfg: a picture of 1048576 x 1048576 pixels: past the 16384 pixels a side the host draws"
   "5|compile good.yaml -o no-such-folder/plan.txt|no-such-folder/plan.txt: cannot write: No such file or directory"
   "5|run again/plan.txt -o no-such-folder/trace.csv|no-such-folder/trace.csv: cannot write: No such file or directory"
   "5|replay good.yaml -o good.yaml|good.yaml/frames: cannot make the folder: Not a directory"
@@ -259,19 +266,6 @@ set(bad_outputs
   "1|live test_instrumentz|no module test_instrumentz: looked for test_instrumentz, test_instrumentz.so, test_instrumentz.gau in . (give its folder with --module-dir, or its file with --module test_instrumentz=PATH)"
   "1|live no-such-folder/nav1.GAU|no-such-folder/nav1.GAU: there is no such file")
 foreach(entry IN LISTS bad_outputs)
-  string(REGEX MATCH "^([0-9]+)\\|([^|]*)\\|(.*)$" _ "${entry}")
-  separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_2}")
-  expect_error(${CMAKE_MATCH_1} "${CMAKE_MATCH_3}" ${PANELSIM} ${args})
-endforeach()
-# Inputs that are no regular file, or too large a picture: one line each, before any is read.
-execute_process(COMMAND mkfifo ${WORK}/fifo.yaml)
-file(CREATE_LINK /dev/zero ${WORK}/zero.cfg SYMBOLIC)
-file(WRITE ${WORK}/huge.cfg "[Window00]\nsize_mm=1048576,1048576\n")
-set(refused_inputs
-  "4|replay fifo.yaml -o fifo_out|fifo.yaml: the scenario must be a regular file, not a pipe"
-  "4|panel zero.cfg -o x.png|zero.cfg: the panel.cfg must be a regular file, not a device"
-  "4|panel huge.cfg -o x.png|huge.cfg: a picture of 1048576 x 1048576 pixels: past the 16384 pixels a side the host draws")
-foreach(entry IN LISTS refused_inputs)
   string(REGEX MATCH "^([0-9]+)\\|([^|]*)\\|(.*)$" _ "${entry}")
   separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_2}")
   expect_error(${CMAKE_MATCH_1} "${CMAKE_MATCH_3}" ${PANELSIM} ${args})
