@@ -70,6 +70,26 @@ std::string nesting_fault(const std::string& text, const std::string& file) {
   return "";
 }
 
+// "" when `text` holds one YAML document; otherwise "file:line:1: what" at the '---' that starts
+// a second (found in the text: the YAML reader takes its time over whatever follows it).
+std::string second_document(const std::string& text, const std::string& file) {
+  bool content = false;
+  int line = 1;
+  for (std::size_t at = 0; at < text.size(); ++line) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view row(text.data() + at, end - at);
+    const bool marker = row.substr(0, 3) == "---" && (row.size() == 3 || row[3] == ' ' || row[3] == '\r');
+    if (marker && content) {
+      return file + ":" + std::to_string(line) +
+             ":1: a second YAML document: a scenario is one (the lines from its '---' on are not read)";
+    }
+    const std::size_t first = row.find_first_not_of(" \t\r");
+    if (!marker && first != std::string_view::npos && row[first] != '#') content = true;
+    at = end + 1;
+  }
+  return "";
+}
+
 // A key given twice in one mapping (the YAML reader would keep one of them silently).
 void refuse_duplicate_keys(const YAML::Node& node, const std::string& file) {
   if (node.IsMap()) {
@@ -426,12 +446,8 @@ Scenario parse_scenario(const std::string& text, const std::string& file) {
   if (const std::string fault = nesting_fault(text, file); !fault.empty()) throw PlanError(fault);
   YAML::Node root;
   try {
-    const std::vector<YAML::Node> documents = YAML::LoadAll(text);
-    if (documents.size() > 1) {
-      throw PlanError(yaml_where(file, documents[1].Mark()) +
-                      ": a second YAML document: a scenario is one (the lines from its '---' on are not read)");
-    }
-    if (!documents.empty()) root = documents.front();
+    if (const std::string fault = second_document(text, file); !fault.empty()) throw PlanError(fault);
+    root = YAML::Load(text);
     refuse_duplicate_keys(root, file);
   } catch (const YAML::Exception& e) {
     throw PlanError(yaml_where(file, e.mark) + ": " + e.msg);

@@ -91,7 +91,7 @@ set(bad_scenarios
   "4|gauges:\n  - {name: a\n|:4:1: end of map flow not found"
   "4|${g}gauges: []|:3:1: key 'gauges' given twice in one mapping (first at line 1)"
   "4|${g}set: {61: 1, 61: 2}|:3:14: key '61' given twice in one mapping (first at line 3)"
-  "4|${g}---\nupdates: 5|:4:1: a second YAML document: a scenario is one (the lines from its '---' on are not read)"
+  "4|${g}---\nupdates: 5|:3:1: a second YAML document: a scenario is one (the lines from its '---' on are not read)"
   "4|gauges: {{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{|:1:41: nested deeper than 32 levels: no scenario needs that many"
   "4|colour: red\n${g}|:1:1: unknown key 'colour' in a scenario (its keys: rate, size, gauges, panel, window, set, timeline, updates, frames)"
   "4|hodl: 3\n${g}|:1:1: unknown key 'hodl' in a scenario (its keys: rate, size, gauges, panel, window, set, timeline, updates, frames)"
