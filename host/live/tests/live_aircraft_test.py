@@ -11,7 +11,7 @@ import os
 import subprocess
 import sys
 
-from live_process import LiveProcess, post_json, wait_until
+from live_process import LiveProcess, post_json, replay_fault, trace_rows, wait_until
 
 panelsim, fixture, expected, work, *modules = sys.argv[1:]
 subprocess.run([fixture, work, *modules], check=True, stdout=subprocess.DEVNULL)
@@ -26,8 +26,7 @@ def post(path, body=None):
 
 
 def rows():
-    with open(os.path.join(work, "live.csv")) as f:
-        return f.read().splitlines()
+    return trace_rows(os.path.join(work, "live.csv"))
 
 
 stream = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
@@ -56,12 +55,9 @@ except AssertionError as e:
     failures.append(str(e))
 status, reply = post("/api/record")
 recorded = json.loads(reply)["path"] if status == 200 else ""
-replay = subprocess.run([panelsim, "replay", recorded, "-o", os.path.join(work, "replay"), "--module-dir",
-                         os.path.join(work, "Gauges")], capture_output=True, text=True, timeout=60)
-replayed = open(os.path.join(work, "replay", "trace.csv")).read().splitlines() if replay.returncode == 0 else []
-if replay.returncode != 0 or replayed != rows():
-    failures.append(f"replay of the recording: status {replay.returncode} {replay.stderr.strip()[-300:]}, "
-                    f"{len(replayed)} rows against {len(rows())} live")
+fault = replay_fault(panelsim, recorded, os.path.join(work, "replay"), os.path.join(work, "Gauges"), rows(), 300)
+if fault:
+    failures.append(fault)
 if live.stop() != 0:
     failures.append("Ctrl-C did not end it cleanly")
 stderr = live.process.stderr.read()

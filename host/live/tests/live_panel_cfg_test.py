@@ -8,10 +8,9 @@ import http.client
 import json
 import os
 import shutil
-import subprocess
 import sys
 
-from live_process import LiveProcess, post_json, wait_until
+from live_process import LiveProcess, post_json, replay_fault, trace_rows, wait_until
 
 panelsim, module, work = sys.argv[1:4]
 shutil.rmtree(work, ignore_errors=True)
@@ -29,8 +28,7 @@ def post(path, body=None):
 
 
 def rows():
-    with open(os.path.join(work, "live.csv")) as f:
-        return f.read().splitlines()
+    return trace_rows(os.path.join(work, "live.csv"))
 
 
 # The transfer button, gauge pixel (128, 74), is at panel pixel (40 + 2 * 128, 20 + 2 * 74).
@@ -46,12 +44,9 @@ status, reply = post("/api/record")
 recorded = json.loads(reply)["path"] if status == 200 else ""
 if "panel:" not in json.loads(reply).get("scenario", "") if status == 200 else True:
     failures.append(f"the recording names the panel.cfg: {reply[:200]!r}")
-replay = subprocess.run([panelsim, "replay", recorded, "-o", os.path.join(work, "replay"), "--module-dir", module_dir],
-                        capture_output=True, text=True, timeout=60)
-replayed = open(os.path.join(work, "replay", "trace.csv")).read().splitlines() if replay.returncode == 0 else []
-if replay.returncode != 0 or replayed != rows():
-    failures.append(f"replay of the recording: status {replay.returncode} {replay.stderr.strip()}, "
-                    f"{len(replayed)} rows against {len(rows())} live")
+fault = replay_fault(panelsim, recorded, os.path.join(work, "replay"), module_dir, rows())
+if fault:
+    failures.append(fault)
 if live.stop() != 0:
     failures.append("Ctrl-C did not end it cleanly")
 for f in failures:

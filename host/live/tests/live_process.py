@@ -62,6 +62,25 @@ def wait_until(condition, timeout, what):
     raise AssertionError(f"timed out after {timeout} s waiting for {what}")
 
 
+def trace_rows(path):
+    """A trace file's rows, one string a row."""
+    with open(path) as f:
+        return f.read().splitlines()
+
+
+def replay_fault(panelsim, recording, out, module_dir, live_rows, stderr_tail=None):
+    """Replays a live recording into out: None when its trace is the live one, else what differs."""
+    replay = subprocess.run([panelsim, "replay", recording, "-o", out, "--module-dir", module_dir],
+                            capture_output=True, text=True, timeout=60)
+    replayed = trace_rows(os.path.join(out, "trace.csv")) if replay.returncode == 0 else []
+    if replay.returncode == 0 and replayed == live_rows:
+        return None
+    stderr = replay.stderr.strip()
+    if stderr_tail:
+        stderr = stderr[-stderr_tail:]
+    return f"replay of the recording: status {replay.returncode} {stderr}, {len(replayed)} rows against {len(live_rows)} live"
+
+
 def write_scenario(path, modules):
     """modules: [(name, file, x, y)]"""
     lines = ["rate: 18", "gauges:"]
