@@ -11,7 +11,6 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "core/input_file.h"
-#include "core/limits.h"
 #include "core/module_error.h"
 #include "core/output_file.h"
 
@@ -22,15 +21,8 @@
 namespace panelsim {
 
 Plan load_plan(const std::string& path) {
-  std::string text;  // bytes: text mode would end a plan at a byte 0x1A
-  try {
-    text = read_input_file(path, "the plan");
-  } catch (const LimitError& e) {
-    throw PlanError(e.what());
-  } catch (const std::runtime_error&) {
-    throw PlanError(path + ":1: cannot read the plan");
-  }
-  std::istringstream in(text);
+  // Bytes: text mode would end a plan at a byte 0x1A.
+  std::istringstream in(read_input_file_as<PlanError>(path, "the plan"));
   return read_plan(in, path);
 }
 
