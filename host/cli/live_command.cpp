@@ -17,6 +17,7 @@
 #include "live/live_server.h"
 #include "live/live_session.h"
 #include "panel_cfg/panel_config.h"
+#include "panel_cfg/panel_notes.h"
 #include "panel_cfg/panel_window.h"
 #include "runner/runner_session.h"
 #include "scenario/scenario.h"
@@ -37,12 +38,13 @@ bool is_scenario(const std::string& path) { return extension_of(path) == ".yaml"
 bool is_panel_cfg(const std::string& path) { return extension_of(path) == ".cfg"; }
 
 // A panel.cfg window: modules from the panel's folder, then the search folders. What the
-// simulator takes in its own way is a warning; a missing module is a placeholder.
+// simulator takes in its own way is a warning; a missing module is a placeholder. Under
+// --strict each is a refusal, as for `panel`.
 void from_panel(const std::string& path, int window, const ModuleSearch& search, LiveOptions& options) {
   const PanelConfig config = load_panel_config(path);
+  report_notes(config.path, config.warnings_for(window), options.strict);
   PanelWindowLayout layout = lay_out_window(config, window, search.directories);
-  for (const PanelNote& n : config.warnings_for(window)) std::cerr << config.where(n.line) << n.what << "\n";
-  for (const PanelNote& n : layout.warnings) std::cerr << config.where(n.line) << n.what << "\n";
+  report_notes(config.path, layout.warnings, options.strict);
   for (const PlanGauge& g : window_gauges(layout)) options.gauges.push_back({g.name, g.module, g.x, g.y});
   options.window = std::move(layout);
 }
@@ -104,6 +106,7 @@ void from_modules(const std::vector<std::string>& modules, const ModuleSearch& s
 int live_command(const LiveCommand& command) {
   LiveOptions options;
   options.rate = command.rate;
+  options.strict = command.strict;
   options.trace_path = command.trace_path;
   options.record_dir = command.record_dir;
   options.module_dirs = command.search.directories;

@@ -11,6 +11,7 @@ namespace panelsim {
 struct LiveCommand {
   std::vector<std::string> inputs;  // one SCENARIO (.yaml) or PANEL_CFG (.cfg), or MODULE files / names
   int window = 0;                   // of a PANEL_CFG: [WindowNN]
+  bool strict = false;              // a PANEL_CFG's warnings refuse it, as for `panel --strict`
   ModuleSearch search;
   std::string address = "127.0.0.1";
   int port = 0;  // 0: a free one

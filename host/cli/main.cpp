@@ -5,7 +5,7 @@
 //   panelsim replay SCENARIO -o DIR [--frames N] [--expect DIR | --update DIR]
 //   panelsim compile SCENARIO -o PLAN
 //   panelsim run PLAN -o TRACE.csv
-//   panelsim live (SCENARIO | PANEL_CFG | MODULE ...) [--port N] [--rate HZ] [--listen ADDRESS]
+//   panelsim live (SCENARIO | PANEL_CFG | MODULE ...) [--port N] [--rate HZ] [--listen ADDRESS] [--strict]
 //   panelsim panel PANEL_CFG -o FILE.png [--window N] [--gauges DIR ...] [--set VAR=VALUE ...] [--updates N]
 //   panelsim panel PANEL_CFG --all -o DIR [--strict] ...
 //   panelsim check PANEL_CFG [--gauges DIR ...]
@@ -163,6 +163,8 @@ int main(int argc, char** argv) {
   live_cmd->add_option("INPUT", live.inputs, "a scenario (YAML), a panel.cfg, or module files or names")->required();
   live_cmd->add_option("--window", live.window, "of a panel.cfg, the [WindowNN] section to run (default 0)")
       ->check(CLI::Range(0, 99));
+  live_cmd->add_flag("--strict", live.strict,
+                     "of a panel.cfg, refuse what the simulator takes with a warning (as for panel)");
   live_cmd->add_option("--port", live.port, "port (default: a free one)")->check(CLI::Range(1, 65535));
   live_cmd->add_option("--rate", live.rate, "updates per second (default 18)")->check(CLI::Range(1.0, 200.0));
   live_cmd->add_option("--listen", live.address,

@@ -14,6 +14,7 @@
 #include "draw/contact_sheet.h"
 #include "draw/png_writer.h"
 #include "panel_cfg/module_copies.h"
+#include "panel_cfg/panel_notes.h"
 #include "panel_cfg/panel_window.h"
 #include "panel_cfg/window_painter.h"
 #include "runner/runner_session.h"
@@ -29,22 +30,6 @@ namespace fs = std::filesystem;
 constexpr int IndexColumns = 3;
 constexpr int IndexCellWidth = 320;
 
-// The lines, each "FILE:LINE: what", in one text (a refusal prints them together).
-std::string lines_of(const PanelConfig& config, const std::vector<PanelNote>& notes) {
-  std::string text;
-  for (const PanelNote& n : notes) text += (text.empty() ? "" : "\n") + config.where(n.line) + n.what;
-  return text;
-}
-
-void warn(const PanelConfig& config, const std::vector<PanelNote>& notes) {
-  if (!notes.empty()) std::cerr << lines_of(config, notes) << "\n";
-}
-
-// Under --strict a warning is the refusal it would have been.
-void refuse_if(bool strict, const PanelConfig& config, const std::vector<PanelNote>& notes) {
-  if (strict && !notes.empty()) throw PanelConfigError(lines_of(config, notes));
-}
-
 // One window run and drawn; the picture goes to `picture`.
 int draw_window(const PanelConfig& config, int number, const PanelRequest& request, RgbaImage& picture) {
   PanelWindowLayout layout;
@@ -53,16 +38,14 @@ int draw_window(const PanelConfig& config, int number, const PanelRequest& reque
   const int laid_out = run_command(
       [&] {
         layout = lay_out_window(config, number, request.gauge_dirs);
-        refuse_if(request.strict, config, layout.warnings);
-        warn(config, layout.warnings);
+        report_notes(config.path, layout.warnings, request.strict);
         try {
           painter = std::make_unique<WindowPainter>(layout);
         } catch (const BitmapError& e) {
           // The simulator shows the window without a bitmap it cannot read.
           const PanelNote note{layout.window.file_line,
                                "file: " + std::string(e.what()) + "; the window is drawn without it"};
-          refuse_if(request.strict, config, {note});
-          warn(config, {note});
+          report_notes(config.path, {note}, request.strict);
           layout.background.clear();
           painter = std::make_unique<WindowPainter>(layout);
         }
@@ -95,8 +78,7 @@ int draw_window(const PanelConfig& config, int number, const PanelRequest& reque
       return;
     }
     const std::vector<PanelNote> notes = painter->check(panel);
-    refuse_if(request.strict, config, notes);
-    warn(config, notes);
+    report_notes(config.path, notes, request.strict);
   };
   return run_command(
       [&] {
@@ -184,8 +166,7 @@ int panel_command(const PanelRequest& request) {
       [&] {
         config = load_panel_config(request.config);
         const std::vector<PanelNote> notes = request.all ? config.warnings : config.warnings_for(request.window);
-        refuse_if(request.strict, config, notes);
-        warn(config, notes);
+        report_notes(config.path, notes, request.strict);
         return ExitOk;
       },
       on_fault<PanelConfigError>(ExitBadScenario));

@@ -18,6 +18,7 @@
 #include "host_vocabulary.h"
 #include "live/panel_facts.h"
 #include "live/variable_controls.h"
+#include "panel_cfg/panel_notes.h"
 #include "panel_cfg/window_painter.h"
 
 namespace panelsim {
@@ -90,9 +91,7 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)) {
   }
   if (options_.window) {
     window_painter_ = std::make_unique<WindowPainter>(*options_.window);
-    for (const PanelNote& n : window_painter_->check(*panel_)) {
-      std::cerr << options_.window->config_path << ":" << n.line << ": " << n.what << "\n";
-    }
+    report_notes(options_.window->config_path, window_painter_->check(*panel_), options_.strict);
     recording_ =
         Recording(fs::absolute(options_.window->config_path).string(), options_.window->window.number, options_.rate);
   } else {

@@ -59,6 +59,7 @@ struct LiveOptions {
   // A panel.cfg window: drawn over its bitmap, each gauge scaled into its line's box; the
   // gauges are named by their lines' keys.
   std::optional<PanelWindowLayout> window;
+  bool strict = false;  // the window's warnings refuse it (PanelConfigError)
 };
 
 struct PressInput {

@@ -1,7 +1,8 @@
 """`panelsim live` on the test aircraft's main window: the gauges whose modules are not there
 stay placeholders, each named once on stderr as `panel` names it, and the rest runs: a press on
 the NAV 1 head (drawn at 0.91 of its size, from ..\\..\\Shared Gauges) reaches it, and the
-recording replays to the live trace.
+recording replays to the live trace. With --strict it refuses the window as `panel --strict`
+does, with the same lines, and serves nothing.
 
 live_aircraft_test.py PANELSIM FIXTURE_AIRCRAFT EXPECTED_STDERR WORKDIR MODULE..."""
 
@@ -63,7 +64,14 @@ if live.stop() != 0:
 stderr = live.process.stderr.read()
 if stderr != open(expected).read():
     failures.append(f"the warnings on stderr:\n{stderr}")
+
+strict = [subprocess.run([panelsim, *command, cfg, "--gauges", "Gauges", "--strict"], cwd=work, capture_output=True,
+                         text=True, timeout=30) for command in (["live"], ["panel", "-o", "strict.png"])]
+if [s.returncode for s in strict] != [4, 4] or strict[0].stderr != strict[1].stderr or not strict[0].stderr:
+    failures.append(f"live --strict as panel --strict: {[(s.returncode, s.stderr) for s in strict]}")
+if "http://" in strict[0].stdout:
+    failures.append(f"live --strict served the refused window: {strict[0].stdout}")
 for f in failures:
     print("FAILED:", f)
-print(f"{6 - len(failures)} passed, {len(failures)} failed")
+print(f"{8 - len(failures)} passed, {len(failures)} failed")
 sys.exit(1 if failures else 0)

@@ -1,6 +1,6 @@
 """`panelsim live` on a panel.cfg window whose radio is drawn at twice its size: a press at a
 panel pixel reaches the gauge pixel under it, and the recording (panel: and window:) replays to
-the live trace.
+the live trace. The window has nothing to warn of, so --strict runs it as it is.
 
 live_panel_cfg_test.py PANELSIM NAV1_MODULE WORKDIR"""
 
@@ -18,7 +18,7 @@ os.makedirs(work)
 with open(os.path.join(work, "panel.cfg"), "w", newline="\r\n") as cfg:
     cfg.write("[Window00]\nsize_mm=400,400\ngauge00=muor_radio_nav1!muor_radio_nav1, 40, 20, 298, 326\n")
 module_dir = os.path.dirname(os.path.abspath(module))
-live = LiveProcess(panelsim, ["panel.cfg", "--gauges", module_dir, "--trace", "live.csv"], cwd=work)
+live = LiveProcess(panelsim, ["panel.cfg", "--gauges", module_dir, "--trace", "live.csv", "--strict"], cwd=work)
 host = live.headers
 failures = []
 
