@@ -765,8 +765,9 @@ int stage() {
   auto* k = new Kestrava;  // left running on purpose; "--close" ends it
   if (!k->window()) return 1;
   k->search(true, true, true);
-  InvalidateRect(k->window(), nullptr, TRUE);
-  return 0;
+  // Painted whole before this returns, so the screenshot need not guess how long that takes.
+  RedrawWindow(k->window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  return k->responsive() ? 0 : 1;
 }
 
 int close_staged() {

@@ -47,11 +47,36 @@ elif $run_tests; then
   "$wine_run" "$driver" "$@" "${args[@]}" || status=$?
 fi
 
+# Takes the screen once it holds still: two captures in a row alike (Wine hands a painted
+# window to X on its own schedule).
+capture_settled() {
+  local now=$out/screen-now.ppm before=$out/screen-before.ppm
+  rm -f "$before"
+  for _ in $(seq 50); do
+    import -window root "ppm:$now" || return 1
+    if [[ -f $before ]] && cmp -s "$now" "$before"; then
+      convert "$now" "$1"
+      rm -f "$now" "$before"
+      return 0
+    fi
+    mv "$now" "$before"
+  done
+  echo "the screen did not settle" >&2
+  return 1
+}
+
 # The window after a full search, for a person to look at.
 rm -f "$out/screenshot.png"
-if $screenshot && "$wine_run" "$driver" --stage "${args[@]}"; then
-  sleep 1
-  import -window root "$out/screenshot.png" && echo "screenshot: $out/screenshot.png"
-  "$wine_run" "$driver" --close || true
+if $screenshot; then
+  if ! $run_tests && [[ ! -f $WINEPREFIX/.unmanaged ]]; then
+    # With no window manager on the display, a managed window that closes waits two seconds
+    # for one to withdraw it; unmanaged, the program ends at once, and draws the same pixels.
+    "$wine_run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
+    touch "$WINEPREFIX/.unmanaged"
+  fi
+  if "$wine_run" "$driver" --stage "${args[@]}"; then
+    capture_settled "$out/screenshot.png" && echo "screenshot: $out/screenshot.png"
+    "$wine_run" "$driver" --close || true
+  fi
 fi
 exit $status
