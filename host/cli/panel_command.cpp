@@ -12,11 +12,12 @@
 #include "core/plan_runner.h"
 #include "draw/bmp_file.h"
 #include "draw/contact_sheet.h"
+#include "draw/panel_painter.h"
 #include "draw/png_writer.h"
 #include "panel_cfg/module_copies.h"
 #include "panel_cfg/panel_notes.h"
 #include "panel_cfg/panel_window.h"
-#include "panel_cfg/window_painter.h"
+#include "panel_cfg/window_layout.h"
 #include "runner/runner_session.h"
 
 namespace panelsim {
@@ -33,21 +34,21 @@ constexpr int IndexCellWidth = 320;
 // One window run and drawn; the picture goes to `picture`.
 int draw_window(const PanelConfig& config, int number, const PanelRequest& request, RgbaImage& picture) {
   PanelWindowLayout layout;
-  std::unique_ptr<WindowPainter> painter;
+  std::unique_ptr<PanelPainter> painter;
   std::vector<PanelNote> bitmap_notes;
   const int laid_out = run_command(
       [&] {
         layout = lay_out_window(config, number, request.gauge_dirs);
         report_notes(config.path, layout.warnings, request.strict);
         try {
-          painter = std::make_unique<WindowPainter>(layout);
+          painter = std::make_unique<PanelPainter>(window_layout(layout));
         } catch (const BitmapError& e) {
           // The simulator shows the window without a bitmap it cannot read.
           const PanelNote note{layout.window.file_line,
                                "file: " + std::string(e.what()) + "; the window is drawn without it"};
           report_notes(config.path, {note}, request.strict);
           layout.background.clear();
-          painter = std::make_unique<WindowPainter>(layout);
+          painter = std::make_unique<PanelPainter>(window_layout(layout));
         }
         return ExitOk;
       },
@@ -77,7 +78,7 @@ int draw_window(const PanelConfig& config, int number, const PanelRequest& reque
       picture = painter->draw(panel);
       return;
     }
-    const std::vector<PanelNote> notes = painter->check(panel);
+    const std::vector<PanelNote> notes = check_window_gauges(layout, panel, *painter);
     report_notes(config.path, notes, request.strict);
   };
   return run_command(

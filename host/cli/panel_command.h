@@ -29,7 +29,7 @@ struct PanelRequest {
 int panel_command(const PanelRequest& request);
 
 // A frame step that checks, once the gauges are loaded, that each holds the gauge its line
-// names (a label no scenario can write); the frame hook passes it to WindowPainter::check.
+// names (a label no scenario can write); the frame hook passes it to check_window_gauges.
 extern const std::string PanelCheckLabel;
 
 // The PNG name for a window in `panel --all`: its title with what a file name cannot hold

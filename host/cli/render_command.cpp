@@ -13,7 +13,7 @@
 #include "runner/runner_session.h"
 
 #if PANELSIM_HAVE_DRAW
-#include "draw/panel_picture.h"
+#include "draw/panel_painter.h"
 #endif
 
 namespace panelsim {
@@ -50,11 +50,10 @@ int render_command(const std::string& module, const std::vector<std::string>& se
   search.paths["gauge"] = module;
   PlanHooks hooks;
   hooks.opener = runner::runner_opener(runner);
-  hooks.frame = [&](Panel& panel, const std::string&) {
-    const auto [w, h] = panel_extent(panel);
-    // Alone, a DrawTransparent gauge's black stays clear in the PNG, as it is on a panel.
-    save_png(output, PanelPainter().draw(panel, w, h, rgba(0, 0, 0, 0)));
-  };
+  // Alone, a DrawTransparent gauge's black stays clear in the PNG, as it is on a panel.
+  PanelLayout alone = plain_layout(plan.gauges);
+  alone.ground = rgba(0, 0, 0, 0);
+  hooks.frame = [&](Panel& panel, const std::string&) { save_png(output, PanelPainter(alone).draw(panel)); };
   return run_command(
       [&] {
         Trace trace;

@@ -27,7 +27,7 @@
 #include "draw/bmp_file.h"
 #include "draw/expected_replay.h"
 #include "draw/frame_writer.h"
-#include "panel_cfg/window_painter.h"
+#include "panel_cfg/window_layout.h"
 #endif
 
 namespace panelsim {
@@ -167,22 +167,14 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
   hooks.row = [&](const TraceRow& row) { counts(row); };
   int frames_written = 0;
 #if PANELSIM_HAVE_DRAW
-  FrameWriter frames(work + "/frames", scenario.width, scenario.height, scenario.plan.frame_count());
-  hooks.frame = [&](Panel& panel, const std::string& label) { frames(panel, label); };
-  if (!scenario.panel.empty()) {
+  const long frame_count = scenario.plan.frame_count();  // the scenario's own, before the check below
+  std::unique_ptr<PanelPainter> painter;
+  if (scenario.panel.empty()) {
+    painter = std::make_unique<PanelPainter>(plain_layout(scenario.plan.gauges, scenario.width, scenario.height));
+  } else {
     const int painted = run_command(
         [&] {
-          auto window = std::make_shared<WindowPainter>(layout);
-          frames.draw_with([window](Panel& panel) { return window->draw(panel); });
-          hooks.frame = [&, window](Panel& panel, const std::string& label) {
-            if (label == PanelCheckLabel) {
-              for (const PanelNote& n : window->check(panel)) {
-                std::cerr << scenario.panel << ":" << n.line << ": " << n.what << "\n";
-              }
-              return;
-            }
-            frames(panel, label);
-          };
+          painter = std::make_unique<PanelPainter>(window_layout(layout));
           return ExitOk;
         },
         on_fault<BitmapError>(ExitBadScenario, [&] {
@@ -191,6 +183,17 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
     if (painted != ExitOk) return painted;
     scenario.plan.steps.insert(scenario.plan.steps.begin(), FrameStep{PanelCheckLabel});
   }
+  PanelPainter& window = *painter;  // checks the window's gauges once they are loaded
+  FrameWriter frames(work + "/frames", frame_count, std::move(painter));
+  hooks.frame = [&](Panel& panel, const std::string& label) {
+    if (label == PanelCheckLabel) {
+      for (const PanelNote& n : check_window_gauges(layout, panel, window)) {
+        std::cerr << scenario.panel << ":" << n.line << ": " << n.what << "\n";
+      }
+      return;
+    }
+    frames(panel, label);
+  };
 #endif
   const int status = run_command(
       [&] {

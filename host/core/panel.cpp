@@ -154,6 +154,15 @@ PanelGauge* Panel::find_gauge(const std::string& name) {
   return nullptr;
 }
 
+std::size_t Panel::index_among_survivors(const std::vector<std::string>& order, const std::string& name) {
+  std::size_t index = 0;
+  for (const std::string& n : order) {
+    if (n == name) break;
+    if (find_gauge(n) != nullptr) ++index;
+  }
+  return index;
+}
+
 void Panel::set_failure(std::uint32_t code, bool active) {
   if (active) {
     failures_.insert(code);

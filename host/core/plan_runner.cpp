@@ -26,14 +26,13 @@ struct EventRunner {
       return;
     }
     // Put back where it was among the gauges still on the panel.
-    std::size_t index = 0;
+    std::vector<std::string> order;
+    for (const PlanGauge& g : plan.gauges) order.push_back(g.name);
     for (std::size_t i = 0; i < plan.gauges.size(); ++i) {
       const PlanGauge& g = plan.gauges[i];
-      if (g.name == s.gauge) {
-        panel.insert_gauge(index, g.name, paths[i], {g.x, g.y});
-        return;
-      }
-      if (panel.find_gauge(g.name) != nullptr) ++index;
+      if (g.name != s.gauge) continue;
+      panel.insert_gauge(panel.index_among_survivors(order, g.name), g.name, paths[i], {g.x, g.y});
+      return;
     }
   }
   void operator()(const RemoveStep& s) { panel.remove_gauge(s.gauge); }

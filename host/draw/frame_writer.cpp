@@ -12,11 +12,10 @@ constexpr int MostEncoderThreads = 8;  // past this the drawing thread cannot ke
 
 }  // namespace
 
-FrameWriter::FrameWriter(std::string dir, int width, int height, long frames)
+FrameWriter::FrameWriter(std::string dir, long frames, std::unique_ptr<PanelPainter> painter)
     : dir_(std::move(dir)),
-      width_(width),
-      height_(height),
       frames_(frames),
+      painter_(std::move(painter)),
       queue_(WorkQueue::threads_for(frames, MostEncoderThreads),
              2 * WorkQueue::threads_for(frames, MostEncoderThreads)) {}
 
@@ -28,10 +27,8 @@ int FrameWriter::sheet_cell(long index, long frames) {
 }
 
 void FrameWriter::operator()(Panel& panel, const std::string& label) {
-  int w = width_, h = height_;
-  if (w <= 0 || h <= 0) std::tie(w, h) = panel_extent(panel);
-  auto picture = std::make_shared<const RgbaImage>(draw_ ? draw_(panel) : painter_.draw(panel, w, h));
-  if (draw_) std::tie(w, h) = std::pair(picture->width, picture->height);
+  auto picture = std::make_shared<const RgbaImage>(painter_->draw(panel));
+  const int w = picture->width, h = picture->height;
   if (!sheet_) {
     sheet_ =
         std::make_shared<ContactSheet>(static_cast<int>(std::min(frames_, MaxSheetCells)), static_cast<double>(h) / w);

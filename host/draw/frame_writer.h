@@ -8,18 +8,15 @@
 
 #include "core/panel.h"
 #include "draw/contact_sheet.h"
-#include "draw/panel_picture.h"
+#include "draw/panel_painter.h"
 #include "draw/work_queue.h"
 
 namespace panelsim {
 
 class FrameWriter {
  public:
-  // `frames`: how many frame steps the plan has; width or height 0: the panel's own extent.
-  FrameWriter(std::string dir, int width, int height, long frames);
-
-  // Frames drawn by `draw` instead of laying the gauges out at their panel places (a panel.cfg window).
-  void draw_with(std::function<RgbaImage(Panel&)> draw) { draw_ = std::move(draw); }
+  // `frames`: how many frame steps the plan has; `painter` draws each.
+  FrameWriter(std::string dir, long frames, std::unique_ptr<PanelPainter> painter);
 
   // Draws the panel now and queues DIR/NNNN_LABEL.png: frames numbered in order from 1, with
   // zero padding (at least 4 digits) so that their names sort.
@@ -37,10 +34,8 @@ class FrameWriter {
 
  private:
   std::string dir_;
-  int width_, height_;
   long frames_, seen_ = 0;
-  PanelPainter painter_;  // one renderer per gauge for the whole replay
-  std::function<RgbaImage(Panel&)> draw_;
+  std::unique_ptr<PanelPainter> painter_;  // one renderer per gauge for the whole replay
   std::shared_ptr<ContactSheet> sheet_;
   WorkQueue queue_;
 };

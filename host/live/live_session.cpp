@@ -14,12 +14,12 @@
 #include "core/panel.h"
 #include "core/trace.h"
 #include "draw/base64.h"
-#include "draw/panel_picture.h"
+#include "draw/panel_painter.h"
 #include "host_vocabulary.h"
 #include "live/panel_facts.h"
 #include "live/variable_controls.h"
 #include "panel_cfg/panel_notes.h"
-#include "panel_cfg/window_painter.h"
+#include "panel_cfg/window_layout.h"
 
 namespace panelsim {
 namespace {
@@ -72,7 +72,6 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)) {
   panel_ = std::make_unique<Panel>(*trace_);
   panel_->hold_delay = gauge::hold_delay_updates(options_.rate);
   panel_->set_opener(options_.opener);
-  painter_ = std::make_unique<PanelPainter>();
   std::vector<PlanGauge> recorded;
   for (const LiveGauge& g : options_.gauges) {
     Slot slot;
@@ -90,13 +89,17 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)) {
     recorded.push_back({g.name, fs::absolute(g.path).string(), g.x, g.y});
   }
   if (options_.window) {
-    window_painter_ = std::make_unique<WindowPainter>(*options_.window);
-    report_notes(options_.window->config_path, window_painter_->check(*panel_), options_.strict);
+    painter_ = std::make_unique<PanelPainter>(window_layout(*options_.window));
+    report_notes(options_.window->config_path, check_window_gauges(*options_.window, *panel_, *painter_),
+                 options_.strict);
     recording_ =
         Recording(fs::absolute(options_.window->config_path).string(), options_.window->window.number, options_.rate);
   } else {
     width_ = options_.width > 0 ? options_.width : panel_extent(*panel_).first;
     height_ = options_.height > 0 ? options_.height : panel_extent(*panel_).second;
+    std::vector<PlanGauge> placed;
+    for (const LiveGauge& g : options_.gauges) placed.push_back({g.name, g.path, g.x, g.y});
+    painter_ = std::make_unique<PanelPainter>(plain_layout(placed, width_, height_));
     recording_ = Recording(std::move(recorded), width_, height_, options_.rate);
   }
   recording_.set_module_dirs(options_.module_dirs);
@@ -220,23 +223,19 @@ bool LiveSession::apply(const LiveInput& input) {
   if (const auto* press = std::get_if<PressInput>(&input)) {
     // A press calls its area once, at once, and is seen through an update right after it (a
     // repeating area repeats only when held past the hold delay). The gauge drawn last is on top.
-    const std::vector<Placement> places = placements();
-    for (auto it = places.rbegin(); it != places.rend(); ++it) {
-      const PanelBox& b = it->box;
-      if (press->x < b.x || press->y < b.y || press->x >= b.x + b.width || press->y >= b.y + b.height) continue;
-      const int x = (press->x - b.x) * it->width / std::max(1, b.width);
-      const int y = (press->y - b.y) * it->height / std::max(1, b.height);
-      try {
-        panel_->press(it->name, x, y);
-      } catch (const ModuleError& e) {
-        fault(e.what());
-      }
-      pressed_ = true;
-      std::lock_guard lock(record_mutex_);
-      recording_.add(updates_, PressStep{it->name, x, y});
-      return !paused_;
+    const std::optional<GaugePlace> place = painter_->layout().gauge_at(*panel_, press->x, press->y);
+    if (!place) return false;
+    const int x = place->gauge_x(press->x);
+    const int y = place->gauge_y(press->y);
+    try {
+      panel_->press(place->name, x, y);
+    } catch (const ModuleError& e) {
+      fault(e.what());
     }
-    return false;
+    pressed_ = true;
+    std::lock_guard lock(record_mutex_);
+    recording_.add(updates_, PressStep{place->name, x, y});
+    return !paused_;
   }
   if (std::holds_alternative<ReleaseInput>(input)) {
     if (!pressed_) return false;
@@ -311,11 +310,9 @@ void LiveSession::load(Slot& slot) {
     log(slot.gauge.name, "killing the old module: " + readable(e.what()));
   }
   slot.running.clear();
-  std::size_t index = 0;
-  for (const Slot& s : slots_) {
-    if (&s == &slot) break;
-    if (panel_->find_gauge(s.gauge.name) != nullptr) ++index;
-  }
+  std::vector<std::string> order;
+  for (const Slot& s : slots_) order.push_back(s.gauge.name);
+  const std::size_t index = panel_->index_among_survivors(order, slot.gauge.name);
   try {
     const std::string copy = private_copy(slot);
     panel_->insert_gauge(index, slot.gauge.name, copy, {slot.gauge.x, slot.gauge.y});
@@ -378,9 +375,9 @@ std::string LiveSession::layout_json() {
   j["height"] = height_;
   j["rate"] = options_.rate;
   j["gauges"] = json::array();
-  const std::vector<Placement> places = placements();
+  const std::vector<GaugePlace> places = painter_->layout().places(*panel_);
   const auto place_of = [&](const std::string& name) {
-    return std::find_if(places.begin(), places.end(), [&](const Placement& p) { return p.name == name; });
+    return std::find_if(places.begin(), places.end(), [&](const GaugePlace& p) { return p.name == name; });
   };
   for (const Slot& slot : slots_) {
     const auto place = place_of(slot.gauge.name);
@@ -398,14 +395,11 @@ std::string LiveSession::layout_json() {
     const auto place = place_of(s.gauge);
     if (place == places.end()) continue;
     // In panel pixels, through the gauge's scale into its box.
-    const PanelBox& b = place->box;
-    const auto across = [&](int v) { return b.x + v * b.width / std::max(1, place->width); };
-    const auto down = [&](int v) { return b.y + v * b.height / std::max(1, place->height); };
     j["spots"].push_back({{"gauge", s.gauge},
-                          {"x", across(s.x)},
-                          {"y", down(s.y)},
-                          {"width", across(s.x + s.width) - across(s.x)},
-                          {"height", down(s.y + s.height) - down(s.y)},
+                          {"x", place->panel_x(s.x)},
+                          {"y", place->panel_y(s.y)},
+                          {"width", place->panel_x(s.x + s.width) - place->panel_x(s.x)},
+                          {"height", place->panel_y(s.y + s.height) - place->panel_y(s.y)},
                           {"cursor", s.cursor},
                           {"repeat", s.repeat}});
   }
@@ -470,24 +464,9 @@ std::string LiveSession::state_json() const {
   return j.dump();
 }
 
-std::vector<LiveSession::Placement> LiveSession::placements() {
-  std::vector<Placement> out;
-  for (const GaugeView& v : panel_->views()) {
-    PanelBox box{v.at.x, v.at.y, v.width, v.height};
-    if (options_.window) {
-      for (const PanelGaugeLine& line : options_.window->window.gauges) {
-        if (line.key() == v.name) box = gauge_box(line, v.width, v.height);
-      }
-    }
-    out.push_back({v.name, box, v.width, v.height});
-  }
-  return out;
-}
-
 RgbaImage LiveSession::draw() {
-  if (!window_painter_) return painter_->draw(*panel_, width_, height_);
-  RgbaImage picture = window_painter_->draw(*panel_);
-  width_ = picture.width;
+  RgbaImage picture = painter_->draw(*panel_);
+  width_ = picture.width;  // a window without a bitmap grows and shrinks with its gauges
   height_ = picture.height;
   return picture;
 }

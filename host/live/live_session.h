@@ -29,6 +29,7 @@
 #include "core/module_interface.h"
 #include "core/plan.h"
 #include "core/temp_folder.h"
+#include "draw/panel_layout.h"
 #include "live/frame_delta.h"
 #include "live/log_filter.h"
 #include "live/recording.h"
@@ -39,7 +40,6 @@ namespace panelsim {
 class Panel;
 class PanelPainter;
 class Trace;
-class WindowPainter;
 
 struct LiveGauge {
   std::string name;
@@ -117,19 +117,12 @@ class LiveSession {
     std::string running;    // the private copy in use ("" while off the panel)
     std::string error;
   };
-  // Where a gauge shows on the panel, and its own size (the window may scale it).
-  struct Placement {
-    std::string name;
-    PanelBox box;
-    int width, height;
-  };
   struct LogLine {
     long number;
     std::string gauge;
     std::string text;
   };
 
-  std::vector<Placement> placements();
   RgbaImage draw();
   void loop();
   bool apply(const LiveInput& input);  // true: update at once
@@ -151,8 +144,7 @@ class LiveSession {
   std::ofstream trace_file_;
   std::unique_ptr<Trace> trace_;
   std::unique_ptr<Panel> panel_;
-  std::unique_ptr<PanelPainter> painter_;
-  std::unique_ptr<WindowPainter> window_painter_;
+  std::unique_ptr<PanelPainter> painter_;  // through its layout: pictures, presses, mouse areas
   std::vector<Slot> slots_;
   int width_ = 0, height_ = 0;
   std::set<std::uint32_t> tokens_, failures_;

@@ -81,25 +81,7 @@ std::vector<PlanGauge> window_gauges(const PanelWindowLayout& layout) {
 }
 
 PanelBox gauge_box(const PanelGaugeLine& line, int own_width, int own_height) {
-  PanelBox box{line.x, line.y, own_width, own_height};
-  if (line.width) {
-    box.width = *line.width;
-    box.height = line.height ? *line.height
-                             : std::max(1, static_cast<int>(std::lround(static_cast<double>(*line.width) * own_height /
-                                                                        std::max(1, own_width))));
-  }
-  return box;
-}
-
-PanelSize size_without_background(const PanelWindow& window, const std::vector<PanelBox>& boxes) {
-  if (window.size_mm) return *window.size_mm;
-  if (window.pixel_size) return *window.pixel_size;
-  PanelSize size{1, 1};
-  for (const PanelBox& b : boxes) {
-    size.width = std::max(size.width, b.x + b.width);
-    size.height = std::max(size.height, b.y + b.height);
-  }
-  return size;
+  return PanelLayout::box({line.key(), line.x, line.y, line.width, line.height, ""}, own_width, own_height);
 }
 
 std::optional<PanelNote> wrong_gauge_name(const PanelWindowLayout& layout, std::size_t index, const std::string& held) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/plan.h"
+#include "draw/panel_layout.h"
 #include "panel_cfg/panel_config.h"
 
 namespace panelsim {
@@ -35,17 +36,9 @@ PanelWindowLayout lay_out_window(const PanelConfig& config, int number,
 // by its key (gauge00, ...), with its module's file, at its line's x, y. The others are placeholders.
 std::vector<PlanGauge> window_gauges(const PanelWindowLayout& layout);
 
-struct PanelBox {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
 // Where a gauge of `own_width` x `own_height` pixels goes: its line's width and height; with a
 // width alone, the height that keeps its aspect; with neither, its own size.
 PanelBox gauge_box(const PanelGaugeLine& line, int own_width, int own_height);
-
-// The window's size without a background: size_mm, else pixel_size, else around every box from (0, 0), at
-// least 1 x 1.
-PanelSize size_without_background(const PanelWindow& window, const std::vector<PanelBox>& boxes);
 
 // When a gauge line's module holds another gauge than the line names: the warning naming the
 // line and both names (the line is then drawn as a placeholder), else nullopt.

@@ -1,5 +1,6 @@
 // The replay's picture output: the bounded work queue, which frames the contact sheet shows,
-// and frames written by the queue read back exactly as drawn.
+// frames written by the queue read back exactly as drawn, and the painter passing over a gauge
+// that is off the panel.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,6 +13,7 @@
 
 #include "core/plan_runner.h"
 #include "draw/frame_writer.h"
+#include "draw/panel_painter.h"
 #include "draw/png_reader.h"
 #include "draw/png_writer.h"
 #include "draw/work_queue.h"
@@ -92,6 +94,7 @@ struct Instruments {
     panel.start();
   }
   ~Instruments() { panel.stop(); }
+  static PanelLayout layout() { return plain_layout({{"inst", TEST_INSTRUMENTS_MODULE}}); }
 };
 
 // A folder of this run's own, so that two builds testing at once never share one.
@@ -111,15 +114,14 @@ std::string label(int i) {
 TEST(FrameWriter, FramesReadBackAsDrawnAndTheSheetHasACellEach) {
   const fs::path dir = fresh_folder("panelsim_frame_writer_test");
   Instruments run;
-  PanelPainter painter;
+  PanelPainter painter(Instruments::layout());
   std::vector<RgbaImage> drawn;
   {
-    FrameWriter frames(dir.string(), 0, 0, 5);
+    FrameWriter frames(dir.string(), 5, std::make_unique<PanelPainter>(Instruments::layout()));
     for (int i = 0; i < 5; ++i) {
       run.panel.simulator().set_variable(61, 60 + 40 * i);
       run.panel.tick();
-      const auto [w, h] = panel_extent(run.panel);
-      drawn.push_back(painter.draw(run.panel, w, h));
+      drawn.push_back(painter.draw(run.panel));
       frames(run.panel, label(i));
     }
     frames.finish((dir / "sheet.png").string());
@@ -151,13 +153,12 @@ TEST(FrameWriter, TheSheetOfAPlanShowsItsLabelledAndItsRuleFrames) {
   std::vector<RgbaImage> drawn;
   std::vector<std::string> labels;
   {
-    FrameWriter frames(dir.string(), 0, 0, plan.frame_count());
-    PanelPainter painter;
+    FrameWriter frames(dir.string(), plan.frame_count(), std::make_unique<PanelPainter>(plain_layout(plan.gauges)));
+    PanelPainter painter(plain_layout(plan.gauges));
     PlanHooks hooks;
     hooks.resolve_module = [](const std::string& module) { return module; };
     hooks.frame = [&](Panel& panel, const std::string& label) {
-      const auto [w, h] = panel_extent(panel);
-      drawn.push_back(painter.draw(panel, w, h));
+      drawn.push_back(painter.draw(panel));
       labels.push_back(label);
       frames(panel, label);
     };
@@ -177,13 +178,32 @@ TEST(FrameWriter, TheSheetOfAPlanShowsItsLabelledAndItsRuleFrames) {
 TEST(FrameWriter, AFrameThatCannotBeWrittenIsAnErrorNamingIt) {
   Instruments run;
   run.panel.tick();
-  FrameWriter frames("/nonexistent-dir", 0, 0, 1);
+  FrameWriter frames("/nonexistent-dir", 1, std::make_unique<PanelPainter>(Instruments::layout()));
   frames(run.panel, "f0");
   try {
     frames.finish("/nonexistent-dir/sheet.png");
     FAIL() << "no error";
   } catch (const PngError& e) {
     EXPECT_EQ(std::string(e.what()), "/nonexistent-dir/0001_f0.png: cannot write: No such file or directory");
+  }
+}
+
+// A gauge taken off the panel (its module no longer loads) leaves its place empty; the others
+// are drawn as ever, in a window of a fixed size as around the gauges.
+TEST(PanelPainter, AGaugeOffThePanelIsLeftOutAndTheRestDrawn) {
+  Instruments run;
+  run.panel.tick();
+  for (const std::optional<PanelExtent> size : {std::optional<PanelExtent>(), std::optional(PanelExtent{300, 280})}) {
+    PanelLayout alone = Instruments::layout();
+    alone.size = size;
+    PanelLayout with_gone = alone;
+    with_gone.gauges.insert(with_gone.gauges.begin(), {"gone", 0, 0, 600, 600, "gone.so"});
+    with_gone.gauges.push_back({"gone_too", 10, 10, std::nullopt, std::nullopt, ""});
+    const RgbaImage expected = PanelPainter(alone).draw(run.panel);
+    const RgbaImage drawn = PanelPainter(with_gone).draw(run.panel);
+    EXPECT_EQ(drawn.width, expected.width);
+    EXPECT_EQ(drawn.height, expected.height);
+    EXPECT_EQ(drawn.pixels, expected.pixels);
   }
 }
 

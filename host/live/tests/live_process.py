@@ -52,6 +52,19 @@ def post_json(live, path, body=None):
     return reply.status, data
 
 
+def event_stream(reply):
+    """(event, data) of a stream of server-sent events, as they come."""
+    name = None
+    while True:
+        line = reply.fp.readline().decode()
+        if not line:
+            return
+        if line.startswith("event: "):
+            name = line[7:].strip()
+        elif line.startswith("data: "):
+            yield name, json.loads(line[6:])
+
+
 def wait_until(condition, timeout, what):
     end = time.monotonic() + timeout
     while time.monotonic() < end:

@@ -19,7 +19,7 @@
 #include "panel_cfg/panel_config.h"
 #include "panel_cfg/panel_files.h"
 #include "panel_cfg/panel_window.h"
-#include "panel_cfg/window_painter.h"
+#include "panel_cfg/window_layout.h"
 #include "runner/runner_session.h"
 
 namespace panelsim {
@@ -101,7 +101,7 @@ long check_window(const Window& w) {
   for (std::size_t i = 0; i < layout.window.gauges.size(); ++i) {
     const PanelGaugeLine& line = layout.window.gauges[i];
     if (layout.module_paths[i].empty()) {  // a placeholder: outlined in its box
-      const PanelBox box = placeholder_box(line);
+      const PanelBox box = PanelLayout::placeholder_box(window_layout(layout).gauges[i]);
       if (drawn.contains(box.x, box.y)) {
         EXPECT_EQ(drawn.at(box.x, box.y), PlaceholderOutline) << line.key() << " at line " << line.line;
         EXPECT_EQ(drawn.at(box.x, box.y + box.height - 1), PlaceholderOutline) << line.key();
@@ -116,7 +116,7 @@ long check_window(const Window& w) {
     const RgbaImage scaled = resize_image(gauge, box.width, box.height);
     // What the window must hold in the box: the scaled gauge over what lay there before.
     const auto colour = layout.window.background_colour;
-    RgbaImage expected(box.width, box.height, colour ? from_colorref(*colour) : WindowGround);
+    RgbaImage expected(box.width, box.height, colour ? from_colorref(*colour) : PanelGround);
     for (int y = 0; y < box.height; ++y) {
       for (int x = 0; x < box.width; ++x) {
         if (drawn.contains(box.x + x, box.y + y) && !background.pixels.empty()) {

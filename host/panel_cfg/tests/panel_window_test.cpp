@@ -113,43 +113,5 @@ TEST_F(PanelFolders, AGaugeNameThatIsNotTheModulesOwnIsAWarning) {
                             ") holds gauge twin_gauge, not Twin_Gauge; write twin!twin_gauge");
 }
 
-TEST(GaugeBox, WidthAndHeightOrAspectOrOwnSize) {
-  struct Case {
-    std::optional<int> width, height;
-    PanelBox box;
-  };
-  const Case cases[] = {
-      {std::nullopt, std::nullopt, {5, 7, 200, 100}},
-      {100, std::nullopt, {5, 7, 100, 50}},
-      {333, std::nullopt, {5, 7, 333, 167}},  // 166.5 rounds up
-      {1, std::nullopt, {5, 7, 1, 1}},        // never 0 high
-      {100, 300, {5, 7, 100, 300}},
-  };
-  for (const Case& c : cases) {
-    PanelGaugeLine line;
-    line.x = 5;
-    line.y = 7;
-    line.width = c.width;
-    line.height = c.height;
-    const PanelBox b = gauge_box(line, 200, 100);
-    EXPECT_EQ(b.x, c.box.x);
-    EXPECT_EQ(b.y, c.box.y);
-    EXPECT_EQ(b.width, c.box.width) << c.width.value_or(0);
-    EXPECT_EQ(b.height, c.box.height) << c.width.value_or(0);
-  }
-}
-
-TEST(WindowSize, WithoutABitmapSizeMmElseAroundTheGauges) {
-  PanelWindow window;
-  const PanelSize around = size_without_background(window, {{10, 20, 30, 40}, {-5, 0, 20, 70}});
-  EXPECT_EQ(around.width, 40);
-  EXPECT_EQ(around.height, 70);
-  EXPECT_EQ(size_without_background(window, {}).width, 1);
-  window.size_mm = PanelSize{536, 356};
-  const PanelSize designed = size_without_background(window, {{10, 20, 3000, 40}});
-  EXPECT_EQ(designed.width, 536);
-  EXPECT_EQ(designed.height, 356);
-}
-
 }  // namespace
 }  // namespace panelsim

@@ -1,0 +1,51 @@
+// Pictures of a panel: its background (or ground), then each gauge of its layout that is on the
+// panel, in the layout's order, scaled into its box (tent filter). A gauge's clear pixels (the
+// black of a DrawTransparent root) show what is under it. A gauge off the panel is left out; a
+// placeholder of the layout is drawn in its box (placeholder.h).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "draw/panel_layout.h"
+#include "draw/rgba_image.h"
+
+namespace panelsim {
+
+class GaugeRenderer;
+class Panel;
+class TextRenderer;
+
+class PanelPainter {
+ public:
+  // Reads the layout's background; throws BitmapError "PATH: fault".
+  explicit PanelPainter(PanelLayout layout);
+  ~PanelPainter();
+  PanelPainter(const PanelPainter&) = delete;
+  PanelPainter& operator=(const PanelPainter&) = delete;
+
+  const PanelLayout& layout() const { return layout_; }
+  // From now on gauge `name` is drawn as a placeholder with `label`.
+  void show_placeholder(const std::string& name, const std::string& label);
+
+  // The panel in its current state. One renderer per gauge of the layout is kept between
+  // calls, so bitmaps and glyphs are prepared once for a whole replay. A gauge that cannot be
+  // drawn throws ModuleError naming the layout's module for it, else DrawError.
+  RgbaImage draw(Panel& panel);
+
+ private:
+  PanelLayout layout_;
+  RgbaImage background_;
+  std::vector<std::unique_ptr<GaugeRenderer>> renderers_;
+  std::vector<RgbaImage> pictures_;
+  std::unique_ptr<TextRenderer> text_;  // placeholders' labels
+};
+
+// The panel's size around its gauges, when the scenario gives none.
+std::pair<int, int> panel_extent(Panel& panel);
+
+// Throws std::runtime_error naming the file.
+void save_png(const std::string& path, const RgbaImage& image);
+
+}  // namespace panelsim
