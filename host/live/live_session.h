@@ -7,20 +7,16 @@
 // without waiting for the next beat. Module files are watched: a rewritten file is loaded
 // again in its gauge's place (killed, loaded, installed, initialized), the variables and the
 // rest of the panel untouched; a file that no longer loads leaves its gauge off the panel with
-// its error shown. Modules are loaded from private copies, so a build rewriting a file never
-// touches the code that runs.
+// its error shown (module_watcher.h). What the pages are sent is formed by page_json.h and
+// kept for them by page_news.h.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
-#include <deque>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <variant>
@@ -28,10 +24,10 @@
 
 #include "core/module_interface.h"
 #include "core/plan.h"
-#include "core/temp_folder.h"
-#include "draw/panel_layout.h"
-#include "live/frame_delta.h"
 #include "live/log_filter.h"
+#include "live/module_watcher.h"
+#include "live/page_json.h"
+#include "live/page_news.h"
 #include "live/recording.h"
 #include "panel_cfg/panel_window.h"
 
@@ -40,12 +36,6 @@ namespace panelsim {
 class Panel;
 class PanelPainter;
 class Trace;
-
-struct LiveGauge {
-  std::string name;
-  std::string path;  // the module file
-  int x = 0, y = 0;
-};
 
 struct LiveOptions {
   std::vector<LiveGauge> gauges;
@@ -76,14 +66,6 @@ struct SpeedInput {
 using LiveInput = std::variant<SetStep, NamedStep, FailStep, BrightnessStep, PressInput, ReleaseInput, PauseInput,
                                StepInput, SpeedInput>;
 
-// What a page has already received; `LiveSession::news` brings it up to date.
-struct NewsCursor {
-  long frame = 0;
-  long layout = 0;
-  long state = 0;
-  long log = 0;
-};
-
 class LiveSession {
  public:
   // Loads every gauge and starts the panel (ModuleError when a module does not load).
@@ -109,53 +91,27 @@ class LiveSession {
   int height() const { return height_; }
 
  private:
-  struct Slot {
-    LiveGauge gauge;
-    std::filesystem::file_time_type seen_time{};
-    std::uintmax_t seen_size = 0;
-    bool changing = false;  // changed at the last look; loaded once it holds still
-    std::string running;    // the private copy in use ("" while off the panel)
-    std::string error;
-  };
-  struct LogLine {
-    long number;
-    std::string gauge;
-    std::string text;
-  };
-
   RgbaImage draw();
   void loop();
   bool apply(const LiveInput& input);  // true: update at once
   void update();
   void publish();
-  std::string layout_json();
-  std::string state_json() const;
-  std::string failure_meaning(std::uint32_t code) const;
-  void watch_files();
-  void load(Slot& slot);
+  void load(WatchedModule& module);
   void fault(const std::string& what);
   void log(const std::string& gauge, const std::string& text);
-  std::string private_copy(const Slot& slot);
-  std::string readable(std::string what) const;  // private copies named by their files
 
   LiveOptions options_;
-  TempFolder copies_{std::filesystem::temp_directory_path(), "panelsim-live"};  // private copies of the modules
-  long copy_count_ = 0;
+  ModuleWatcher watcher_;  // before the panel, whose modules run from its copies
   std::ofstream trace_file_;
   std::unique_ptr<Trace> trace_;
   std::unique_ptr<Panel> panel_;
   std::unique_ptr<PanelPainter> painter_;  // through its layout: pictures, presses, mouse areas
-  std::vector<Slot> slots_;
+  PageJson json_;
   int width_ = 0, height_ = 0;
-  std::set<std::uint32_t> tokens_, failures_;
-  std::set<std::string> names_;
 
   // The panel's thread only.
-  bool paused_ = false;
-  double speed_ = 1;
-  long last_input_ = 0;
+  PanelRun run_;
   bool pressed_ = false;
-  std::string message_;
   std::chrono::steady_clock::time_point next_watch_{};
   std::vector<LogLine> pending_log_;
   LogFilter log_filter_;
@@ -171,18 +127,7 @@ class LiveSession {
   Recording recording_;
   long updates_ = 0;
 
-  // Published news.
-  std::mutex news_mutex_;
-  std::condition_variable news_cv_;
-  RgbaImage picture_;
-  std::deque<FrameDelta> frames_;  // the latest few
-  long frame_number_ = 0;
-  std::string layout_, state_;
-  long layout_number_ = 0, state_number_ = 0;
-  std::deque<LogLine> log_;
-  long log_number_ = 0;
-  bool closed_ = false;
-
+  PageNews news_;  // published by the panel's thread, read by the pages'
   std::thread thread_;
 };
 

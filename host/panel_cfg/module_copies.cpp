@@ -9,7 +9,7 @@ namespace panelsim {
 
 namespace fs = std::filesystem;
 
-ModuleCopies::ModuleCopies() = default;
+ModuleCopies::ModuleCopies(std::string prefix) : prefix_(std::move(prefix)) {}
 ModuleCopies::~ModuleCopies() = default;
 
 std::string ModuleCopies::place(const std::string& path) {
@@ -17,15 +17,24 @@ std::string ModuleCopies::place(const std::string& path) {
   const fs::path canonical = fs::weakly_canonical(path, ec);
   const int placements = ++placed_[ec ? path : canonical.string()];
   if (placements == 1) return path;
-  if (!folder_) folder_ = std::make_unique<TempFolder>(fs::temp_directory_path(), "panelsim-copies");
-  const fs::path folder = folder_->path() / std::to_string(copies_.size() + 1);
+  const std::string copied = copy(path, ec);
+  if (ec) throw std::runtime_error(path + ": cannot be copied: " + ec.message());
+  return copied;
+}
+
+std::string ModuleCopies::copy(const std::string& path, std::error_code& ec) {
+  if (!folder_) folder_ = std::make_unique<TempFolder>(fs::temp_directory_path(), prefix_);
+  const fs::path folder = folder_->path() / std::to_string(++made_);
+  ec.clear();
   fs::create_directories(folder, ec);
   const fs::path copy = folder / fs::path(path).filename();
   if (!ec) fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec);
-  if (ec) throw std::runtime_error(path + ": cannot be copied: " + ec.message());
+  if (ec) return {};
   copies_[copy.string()] = path;
   return copy.string();
 }
+
+fs::path ModuleCopies::folder() const { return folder_ ? folder_->path() : fs::path(); }
 
 std::string ModuleCopies::original(const std::string& path) const {
   const auto found = copies_.find(path);
