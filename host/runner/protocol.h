@@ -44,6 +44,7 @@ inline constexpr int TrapStatus = 83;
 // What Windows' C run time ends a process with when it aborts (abort(), a failed assertion).
 inline constexpr int AbortStatus = 3;
 
+// A message's first byte.
 enum class Kind : std::uint8_t {
   Hello = 0x01,
   Loaded = 0x02,
@@ -63,6 +64,8 @@ struct ProtocolError : std::runtime_error {
 };
 
 struct Hello {
+  static constexpr Kind kind = Kind::Hello;
+  static constexpr const char* name = "Hello";
   std::uint32_t magic = Magic;
   std::uint16_t version = Version;
 };
@@ -79,10 +82,14 @@ struct BitmapResource {
 };
 
 struct Load {
+  static constexpr Kind kind = Kind::Load;
+  static constexpr const char* name = "Load";
   std::string path;  // the module file
 };
 
 struct Loaded {
+  static constexpr Kind kind = Kind::Loaded;
+  static constexpr const char* name = "Loaded";
   std::uint32_t gauge = 0;  // the number calls name it by; never used again in this runner
   GaugeDescription description;
   std::vector<BitmapResource> bitmaps;
@@ -116,6 +123,8 @@ struct Call {
 };
 
 struct Sync {
+  static constexpr Kind kind = Kind::Sync;
+  static constexpr const char* name = "Sync";
   std::vector<VariableChange> variables;
   std::vector<NamedChange> named;
   bool tracing = true;  // whether the calls' observations are wanted
@@ -145,6 +154,8 @@ struct GaugeState {
 };
 
 struct Synced {
+  static constexpr Kind kind = Kind::Synced;
+  static constexpr const char* name = "Synced";
   std::vector<Report> reports;
   std::vector<NamedChange> named;     // panel variables as the gauges left them, when changed
   std::vector<std::uint8_t> pressed;  // one per Press call: 1 when it hit a mouse area
@@ -152,22 +163,36 @@ struct Synced {
 };
 
 struct Info {
+  static constexpr Kind kind = Kind::Info;
+  static constexpr const char* name = "Info";
   std::string path;
 };
 struct InfoText {
+  static constexpr Kind kind = Kind::InfoText;
+  static constexpr const char* name = "InfoText";
   std::string text;
 };
 
 // The runner could not do what was asked: one line `file: fault`, and the exit status the
 // native panelsim ends with.
 struct Fault {
+  static constexpr Kind kind = Kind::Fault;
+  static constexpr const char* name = "Fault";
   std::string line;
   std::uint8_t status = 1;
 };
 
-struct Quit {};
-struct Bye {};
+struct Quit {
+  static constexpr Kind kind = Kind::Quit;
+  static constexpr const char* name = "Quit";
+};
+struct Bye {
+  static constexpr Kind kind = Kind::Bye;
+  static constexpr const char* name = "Bye";
+};
 
+// Each message carries its own kind (its first byte on the wire) and name, so the order here
+// is free.
 using Message = std::variant<Hello, Loaded, Synced, InfoText, Fault, Bye, Load, Sync, Info, Quit>;
 
 // Reports put straight into their wire form as they come (the runner makes hundreds of
