@@ -97,9 +97,9 @@ void InProcessModule::call_into(Steps steps) {
     if (const std::optional<RoutineFault> raised = guarded(steps)) faulted(*raised);
   }
   if (fault_) {
-    const std::string what = *fault_;
+    const PendingFault fault = *fault_;
     fault_.reset();
-    throw ModuleError(module_->path(), what);
+    throw ModuleError(module_->path(), fault.what, fault.routine);
   }
 }
 
@@ -125,14 +125,16 @@ void InProcessModule::faulted(const RoutineFault& raised) {
   if (image.holds(reinterpret_cast<const void*>(raised.address), 1, Access::Execute)) {
     where += " (module offset " + format_hex(static_cast<std::uint32_t>(raised.address - image.base())) + ")";
   }
-  const std::string name = running_element_ >= 0
-                               ? "element #" + std::to_string(running_element_) + " " + running_element_routine_
+  fault("the " + running_routine() + " routine faulted: " + where);
+}
+
+std::string InProcessModule::running_routine() const {
+  return running_element_ >= 0 ? "element #" + std::to_string(running_element_) + " " + running_element_routine_
                                : running_.text();
-  fault("the " + name + " routine faulted: " + where);
 }
 
 void InProcessModule::fault(const std::string& what) {
-  if (!fault_) fault_ = what;
+  if (!fault_) fault_ = PendingFault{what, running_routine()};
 }
 
 void InProcessModule::observe(int element, const char* event, std::string value, std::string detail) {

@@ -110,6 +110,7 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
   auto run(int element, const char* routine, Call call);
   void faulted(const RoutineFault& raised);
   void fault(const std::string& what);
+  std::string running_routine() const;  // "update", "element #3 text", ...
   bool is_root(gauge::ElementHeader* root, const char* service);
   bool is_header(gauge::GaugeHeader* header, const char* service);
   // The record's lookup, once it is known to be in the module's writable data; null (and a
@@ -181,7 +182,11 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
   RoutineName running_;             // within call_into: the routine running
   int running_element_ = -1;        // and the element whose routine runs within it, if any
   const char* running_element_routine_ = "";
-  std::optional<std::string> fault_;
+  struct PendingFault {
+    std::string what;
+    std::string routine;  // the routine running when it came
+  };
+  std::optional<PendingFault> fault_;
 };
 
 // Width and height of a bitmap resource, 0 x 0 when unreadable.

@@ -6,9 +6,22 @@
 
 namespace panelsim {
 
-// what() is one line: "FILE: fault".
-struct ModuleError : std::runtime_error {
-  ModuleError(const std::string& file, const std::string& fault) : std::runtime_error(file + ": " + fault) {}
+// what() is one line: "FILE: fault". The file and, for a fault inside one of the module's
+// routines, that routine ("update", "element #3 text", ...) are kept apart too, so that a host
+// of several modules tells which one is at fault without reading the text.
+class ModuleError : public std::runtime_error {
+ public:
+  ModuleError(const std::string& file, const std::string& fault, std::string routine = {})
+      : std::runtime_error(file + ": " + fault), file_(file), routine_(std::move(routine)) {}
+
+  const std::string& file() const { return file_; }
+  const std::string& routine() const { return routine_; }  // "" when no routine of the module faulted
+  // The text after "FILE: ".
+  std::string fault() const { return std::string(what()).substr(file_.size() + 2); }
+
+ private:
+  std::string file_;
+  std::string routine_;
 };
 
 }  // namespace panelsim

@@ -205,7 +205,7 @@ bool LiveSession::apply(const LiveInput& input) {
     try {
       panel_->press(place->name, x, y);
     } catch (const ModuleError& e) {
-      fault(e.what());
+      fault(e);
     }
     pressed_ = true;
     std::lock_guard lock(record_mutex_);
@@ -234,16 +234,17 @@ void LiveSession::update() {
     panel_->tick();
     panel_->deliver();  // a gauge run elsewhere faults here, not in the drawing
   } catch (const ModuleError& e) {
-    fault(e.what());
+    fault(e);
   }
   std::lock_guard lock(record_mutex_);
   updates_ = panel_->ticks();
 }
 
-// A gauge at fault leaves the panel; the others run on.
-void LiveSession::fault(const std::string& what) {
+// The gauge whose module is at fault leaves the panel; the others run on.
+void LiveSession::fault(const ModuleError& e) {
+  const std::string what = e.what();
   for (WatchedModule& m : watcher_.modules()) {
-    if (m.running.empty() || what.find(m.running) == std::string::npos) continue;
+    if (m.running.empty() || m.running != e.file()) continue;
     m.error = watcher_.readable(what);
     m.running.clear();
     try {

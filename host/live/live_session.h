@@ -33,6 +33,7 @@
 
 namespace panelsim {
 
+class ModuleError;
 class Panel;
 class PanelPainter;
 class Trace;
@@ -97,7 +98,7 @@ class LiveSession {
   void update();
   void publish();
   void load(WatchedModule& module);
-  void fault(const std::string& what);
+  void fault(const ModuleError& e);
   void log(const std::string& gauge, const std::string& text);
 
   LiveOptions options_;

@@ -136,7 +136,7 @@ void fields(IO& io, InfoText& m) {
 }
 template <typename IO>
 void fields(IO& io, Fault& m) {
-  io(m.line), io(m.status);
+  io(m.line), io(m.status), io(m.file), io(m.routine);
 }
 template <typename IO>
 void fields(IO&, Quit&) {}

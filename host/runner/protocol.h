@@ -33,7 +33,7 @@
 namespace panelsim::runner {
 
 inline constexpr std::uint32_t Magic = 0x4E525350;  // "PSRN"
-inline constexpr std::uint16_t Version = 4;
+inline constexpr std::uint16_t Version = 5;
 // Far above any message this host makes (the largest is a gauge's bitmaps): a bigger length
 // is a garbled stream, not a message.
 inline constexpr std::uint32_t MaxFrame = 64u << 20;
@@ -174,12 +174,15 @@ struct InfoText {
 };
 
 // The runner could not do what was asked: one line `file: fault`, and the exit status the
-// native panelsim ends with.
+// native panelsim ends with. A module's fault names its file apart too, and the routine that
+// faulted when one did (as ModuleError holds them).
 struct Fault {
   static constexpr Kind kind = Kind::Fault;
   static constexpr const char* name = "Fault";
   std::string line;
   std::uint8_t status = 1;
+  std::string file;     // "": the runner's own fault
+  std::string routine;  // "": no routine of the module faulted
 };
 
 struct Quit {

@@ -68,9 +68,13 @@ std::string RunnerClient::info(const std::string& path) { return ask<InfoText>(I
 
 namespace {
 
-// A fault line from the runner is "FILE: what", or "panelsim runner: what" for a fault of its
-// own, which is told about the module it was serving.
-ModuleError fault_error(const std::string& line, const std::string& subject) {
+// A module's fault names its file; the runner's own is "panelsim runner: what", told about the
+// module it was serving, or (from an older runner) "FILE: what".
+ModuleError fault_error(const Fault& fault, const std::string& subject) {
+  const std::string& line = fault.line;
+  if (!fault.file.empty() && line.compare(0, fault.file.size() + 2, fault.file + ": ") == 0) {
+    return ModuleError(fault.file, line.substr(fault.file.size() + 2), fault.routine);
+  }
   constexpr std::string_view Own = "panelsim runner: ";
   if (line.compare(0, Own.size(), Own) == 0) return ModuleError(subject, "the runner: " + line.substr(Own.size()));
   const auto colon = line.find(": ");
@@ -95,7 +99,7 @@ Reply RunnerClient::ask(const Message& request, const std::string& subject) {
     ended(subject, std::string("before it took its ") + kind_name(request));
   }
   Message reply = receive(reply_timeout_, subject, "gave no reply");
-  if (const auto* fault = std::get_if<Fault>(&reply)) throw fault_error(fault->line, subject);
+  if (const auto* fault = std::get_if<Fault>(&reply)) throw fault_error(*fault, subject);
   if (auto* answer = std::get_if<Reply>(&reply)) return std::move(*answer);
   throw ModuleError(subject,
                     std::string("the runner answered a ") + kind_name(request) + " with a " + kind_name(reply));

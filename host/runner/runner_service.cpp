@@ -110,7 +110,7 @@ class Service {
       if (const auto* info = std::get_if<Info>(&request)) return info_text(*info);
       return Fault{std::string("panelsim runner: ") + kind_name(request) + " is not a request", 1};
     } catch (const ModuleError& e) {
-      return Fault{e.what(), 1};
+      return Fault{e.what(), 1, e.file(), e.routine()};
     } catch (const std::exception& e) {
       return Fault{std::string("panelsim runner: ") + e.what(), 1};
     }
@@ -240,13 +240,13 @@ const char* exception_name(DWORD code) {
 LONG WINAPI report_fault(EXCEPTION_POINTERS* exception) {
   const DWORD code = exception->ExceptionRecord->ExceptionCode;
   char line[512];
-  const char* module = "a module";
-  if (ServiceHandler* handler = current_service_handler()) module = handler->calling_module();
+  ServiceHandler* handler = current_service_handler();
+  const char* module = handler != nullptr ? handler->calling_module() : nullptr;
   std::snprintf(
-      line, sizeof line, "%s: faulted inside the runner: %s (exception 0x%08lX at 0x%08lX)", module,
+      line, sizeof line, "%s: faulted inside the runner: %s (exception 0x%08lX at 0x%08lX)", module ? module : "a module",
       exception_name(code), static_cast<unsigned long>(code),
       static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress)));
-  write_frame(fault_stream, Fault{line, 1});
+  write_frame(fault_stream, Fault{line, 1, module != nullptr ? module : "", ""});
   std::fflush(fault_stream);
   TerminateProcess(GetCurrentProcess(), 1);
   return EXCEPTION_EXECUTE_HANDLER;
