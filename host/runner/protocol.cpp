@@ -150,6 +150,18 @@ namespace {
 using wire::Reader;
 using wire::Writer;
 
+template <typename... M>
+constexpr bool kinds_apart(const std::variant<M...>*) {
+  const Kind kinds[] = {M::kind...};
+  for (std::size_t i = 0; i < sizeof...(M); ++i) {
+    for (std::size_t j = i + 1; j < sizeof...(M); ++j) {
+      if (kinds[i] == kinds[j]) return false;
+    }
+  }
+  return true;
+}
+static_assert(kinds_apart(static_cast<const Message*>(nullptr)), "two messages of one kind");
+
 template <std::size_t I = 0>
 Message decode_kind(Kind kind, Reader& reader) {
   if constexpr (I == std::variant_size_v<Message>) {

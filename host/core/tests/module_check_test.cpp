@@ -24,8 +24,12 @@ std::string fixture(const std::string& name) {
   return std::string(BROKEN_DIR) + "/" + (name == "not_a_module" ? name + ".gau" : "broken_" + name + Extension);
 }
 
+struct Refusal {
+  std::string what, file, routine;
+};
+
 // The error the host gives for a fixture: loading and checking, then two updates.
-std::string error_of(const std::string& name) {
+Refusal refusal_of(const std::string& name) {
   try {
     Trace trace;
     Panel panel(trace);
@@ -35,18 +39,21 @@ std::string error_of(const std::string& name) {
     panel.tick();
     panel.stop();
   } catch (const ModuleError& e) {
-    return e.what();
+    return {e.what(), e.file(), e.routine()};
   }
-  return "";
+  return {};
 }
+
+std::string error_of(const std::string& name) { return refusal_of(name).what; }
 
 struct Case {
   const char* fixture;
-  const char* fault;  // the part of the message after "FILE: "
+  const char* fault;              // the part of the message after "FILE: "
+  const char* routine = nullptr;  // the routine the error names apart ("" none; not given: not looked at)
 };
 
 const Case cases[] = {
-    {"not_a_module", "not a loadable module"},
+    {"not_a_module", "not a loadable module", ""},
     {"no_linkage", "exports no Linkage record"},
     {"bad_linkage_id", "Linkage id is 0x12, expected 0x13"},
     {"bad_import_id", "ImportTable id is 0xE, expected 0xF"},
@@ -62,17 +69,17 @@ const Case cases[] = {
     {"scale_count", "element #1 (needle): scale_count 100000 is absurd (expected 1 to 256)"},
     {"image_count", "element #2 (icon): image_count 1000000 is absurd (expected 1 to 64)"},
     {"max_chars", "element #3 (string): max_chars 1000000 is absurd (expected 0 to 1024)"},
-    {"routine_outside", "element #1 (needle): value_routine is not code in the module"},
-    {"missing_bitmap", "element #1 (needle) names bitmap 4242, which the module lacks"},
+    {"routine_outside", "element #1 (needle): value_routine is not code in the module", ""},
+    {"missing_bitmap", "element #1 (needle) names bitmap 4242, which the module lacks", ""},
     {"text_overflow", "element #3 (string): text routine wrote more than max_chars 4 characters"},
     {"bad_variable", "LookupVariable was given a variable record outside the module's writable data"},
-    {"fault_access", "the element #1 value routine faulted: access violation at 0x"},
+    {"fault_access", "the element #1 value routine faulted: access violation at 0x", "element #1 value"},
     // After its value routines have run: the fault is the update routine's own.
-    {"fault_in_update", "the update routine faulted: access violation at 0x"},
-    {"fault_illegal", "the update routine faulted: illegal instruction at 0x"},
-    {"fault_privileged", "the install routine faulted: privileged instruction at 0x"},
-    {"fault_stack", "the initialize routine faulted: stack overflow at 0x"},
-    {"fault_divide", "the element #3 text routine faulted: divide by zero at 0x"},
+    {"fault_in_update", "the update routine faulted: access violation at 0x", "update"},
+    {"fault_illegal", "the update routine faulted: illegal instruction at 0x", "update"},
+    {"fault_privileged", "the install routine faulted: privileged instruction at 0x", "install"},
+    {"fault_stack", "the initialize routine faulted: stack overflow at 0x", "initialize"},
+    {"fault_divide", "the element #3 text routine faulted: divide by zero at 0x", "element #3 text"},
     {"unended_failures",
      "element #2 (icon): failure list entry 2 is not a failure record (third word 0xFFFFFFFF, not 0): the list's end "
      "record is missing"},
@@ -93,10 +100,15 @@ class BrokenModule : public testing::TestWithParam<Case> {};
 
 TEST_P(BrokenModule, GivesItsOwnError) {
   const Case& c = GetParam();
-  const std::string error = error_of(c.fixture);
+  const Refusal refusal = refusal_of(c.fixture);
+  const std::string& error = refusal.what;
   EXPECT_EQ(error.rfind(fixture(c.fixture) + ": ", 0), 0u) << error;
   EXPECT_NE(error.find(c.fault), std::string::npos) << "expected \"" << c.fault << "\" in: " << error;
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  EXPECT_EQ(refusal.file, fixture(c.fixture));
+  if (c.routine != nullptr) {
+    EXPECT_EQ(refusal.routine, c.routine) << error;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BrokenModule, testing::ValuesIn(cases),

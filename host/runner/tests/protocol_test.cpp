@@ -83,7 +83,7 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
                               sync,
                               synced,
                               InfoText{"module x\n"},
-                              Fault{"x.gau: broken", 3},
+                              Fault{"x.gau: the update routine faulted", 3, "x.gau", "update"},
                               Bye{},
                               Load{"/tmp/vq727_asi.gau"},
                               Info{"x.gau"},
