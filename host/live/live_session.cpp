@@ -150,8 +150,7 @@ void LiveSession::loop() {
     std::vector<std::pair<LiveInput, long>> inputs;
     {
       std::unique_lock lock(inputs_mutex_);
-      const auto until =
-          run_.paused ? std::min(next_watch_, Clock::now() + WatchEvery) : std::min(next, next_watch_);
+      const auto until = run_.paused ? std::min(next_watch_, Clock::now() + WatchEvery) : std::min(next, next_watch_);
       inputs_cv_.wait_until(lock, until, [&] { return stopping_ || !inputs_.empty(); });
       if (stopping_) return;
       inputs.swap(inputs_);

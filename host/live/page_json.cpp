@@ -32,7 +32,8 @@ json number_json(double v) { return std::isfinite(v) ? json(v) : json(nullptr); 
 json spots_json(const Panel& panel, const std::vector<GaugePlace>& places) {
   json spots = json::array();
   for (const GaugeBindings& g : panel.bindings()) {
-    const auto place = std::find_if(places.begin(), places.end(), [&](const GaugePlace& p) { return p.name == g.gauge; });
+    const auto place =
+        std::find_if(places.begin(), places.end(), [&](const GaugePlace& p) { return p.name == g.gauge; });
     if (place == places.end()) continue;
     for (const MouseAreaInfo& a : g.areas) {
       if (!a.registered || (a.event_mask & gauge::MouseClick) == 0) continue;
@@ -125,8 +126,8 @@ std::string PageJson::state(Panel& panel, const PanelRun& run) const {
   j["brightness"] = number_json(panel.brightness);
   json values = json::object();
   for (std::uint32_t token : tokens_) {
-    const double v = gauge::is_integer_token(token) ? panel.simulator().value_of(token).whole
-                                                    : panel.simulator().variable(token);
+    const double v =
+        gauge::is_integer_token(token) ? panel.simulator().value_of(token).whole : panel.simulator().variable(token);
     values[std::to_string(token)] = number_json(v);
   }
   j["values"] = values;

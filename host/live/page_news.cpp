@@ -30,8 +30,7 @@ RgbaImage PageNews::picture() const {
   return picture_;
 }
 
-void PageNews::publish(RgbaImage picture, long input, std::string layout, std::string state,
-                       std::vector<LogLine> log) {
+void PageNews::publish(RgbaImage picture, long input, std::string layout, std::string state, std::vector<LogLine> log) {
   std::optional<FrameDelta> frame;
   {
     std::lock_guard lock(mutex_);

@@ -38,7 +38,7 @@ class ModuleCopies {
 
  private:
   std::string prefix_;
-  std::unique_ptr<TempFolder> folder_;         // made at the first copy
+  std::unique_ptr<TempFolder> folder_;  // made at the first copy
   long made_ = 0;
   std::map<std::string, int> placed_;          // canonical path -> placements so far
   std::map<std::string, std::string> copies_;  // copy -> original

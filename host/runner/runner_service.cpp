@@ -243,8 +243,8 @@ LONG WINAPI report_fault(EXCEPTION_POINTERS* exception) {
   ServiceHandler* handler = current_service_handler();
   const char* module = handler != nullptr ? handler->calling_module() : nullptr;
   std::snprintf(
-      line, sizeof line, "%s: faulted inside the runner: %s (exception 0x%08lX at 0x%08lX)", module ? module : "a module",
-      exception_name(code), static_cast<unsigned long>(code),
+      line, sizeof line, "%s: faulted inside the runner: %s (exception 0x%08lX at 0x%08lX)",
+      module ? module : "a module", exception_name(code), static_cast<unsigned long>(code),
       static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress)));
   write_frame(fault_stream, Fault{line, 1, module != nullptr ? module : "", ""});
   std::fflush(fault_stream);
