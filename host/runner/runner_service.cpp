@@ -83,7 +83,7 @@ class Service {
       try {
         request = read_frame(in_);
       } catch (const ProtocolError& e) {
-        send(Fault{std::string("panelsim runner: a garbled request: ") + e.what(), 1});
+        send(Fault{std::string("panelsim runner: a garbled request: ") + e.what(), 1, "", ""});
         return 1;
       }
       if (!request) return 0;  // the native side went away: nothing left to serve
@@ -108,11 +108,11 @@ class Service {
       if (const auto* load = std::get_if<Load>(&request)) return loaded(*load);
       if (const auto* sync = std::get_if<Sync>(&request)) return synced(*sync);
       if (const auto* info = std::get_if<Info>(&request)) return info_text(*info);
-      return Fault{std::string("panelsim runner: ") + kind_name(request) + " is not a request", 1};
+      return Fault{std::string("panelsim runner: ") + kind_name(request) + " is not a request", 1, "", ""};
     } catch (const ModuleError& e) {
       return Fault{e.what(), 1, e.file(), e.routine()};
     } catch (const std::exception& e) {
-      return Fault{std::string("panelsim runner: ") + e.what(), 1};
+      return Fault{std::string("panelsim runner: ") + e.what(), 1, "", ""};
     }
   }
 

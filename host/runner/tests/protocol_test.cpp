@@ -177,7 +177,7 @@ TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
     s.calls = {{0, Action::Release, 0, 0, {}}};
     return s;
   }());
-  const auto fault = body_of(Fault{"x.gau: broken", 1});
+  const auto fault = body_of(Fault{"x.gau: broken", 1, "", ""});
   // The last element's kind is the byte before the bitmaps' count.
   const auto one_element = body_of(Loaded{0, GaugeDescription{"", "", "g", 0, 0, 0, 0, {ElementDescription{}}}, {}});
   // A reply of no reports whose count claims 12: the 12 bytes left could hold 12 bytes, not 12
@@ -206,7 +206,8 @@ TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
       {"unknown action", patched(release, 18, 9), "unknown action 9"},
       {"no action", patched(release, 18, 0), "unknown action 0"},
       {"flag neither 0 nor 1", patched(release, 19, 2), "a flag that is neither 0 nor 1"},
-      {"fault cut inside its line", cut(fault, 6), "a count of 13 past the end of the message"},
+      // Kept: the kind, the line's count and 3 of its 13 bytes.
+      {"fault cut inside its line", cut(fault, fault.size() - 8), "a count of 13 past the end of the message"},
       {"unknown element kind", patched(one_element, one_element.size() - 5, 9), "an alternative 9 of 5"},
   };
   for (const Case& c : cases) {
