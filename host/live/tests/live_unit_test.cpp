@@ -1,13 +1,20 @@
-// The recording compiled back into a plan holds the live inputs in order at their updates, and
-// the changed rectangle of a frame holds exactly the pixels that changed.
+// The recording compiled back into a plan holds the live inputs in order at their updates, the
+// changed rectangle of a frame holds exactly the pixels that changed, a page gets the frames it
+// lacks, and a rewritten module file is loaded once it holds still, from a copy of its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "live/frame_delta.h"
 #include "live/log_filter.h"
+#include "live/module_watcher.h"
+#include "live/page_news.h"
 #include "live/recording.h"
 #include "scenario/scenario.h"
 
@@ -154,6 +161,97 @@ TEST(ChangedRect, HoldsExactlyWhatChanged) {
   const auto whole = changed_rect(RgbaImage(4, 4), before);
   ASSERT_TRUE(whole.has_value());
   EXPECT_EQ(whole->width * whole->height, 200) << "a picture of another size is changed everywhere";
+}
+
+// The events of one `news` reply: (name, data).
+std::vector<std::pair<std::string, nlohmann::json>> events_of(const std::string& text) {
+  std::vector<std::pair<std::string, nlohmann::json>> events;
+  std::istringstream in(text);
+  std::string name;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("event: ", 0) == 0) name = line.substr(7);
+    if (line.rfind("data: ", 0) == 0) events.emplace_back(name, nlohmann::json::parse(line.substr(6)));
+  }
+  return events;
+}
+
+// The frames a page at `from` is sent: {number, x, width} each.
+std::vector<std::array<int, 3>> frames_for(PageNews& news, long from) {
+  NewsCursor cursor{from, 1, 1, 0};
+  std::vector<std::array<int, 3>> frames;
+  for (const auto& [name, data] : events_of(news.news(cursor, std::chrono::milliseconds(0)).value_or(""))) {
+    if (name == "frame") frames.push_back({data["number"].get<int>(), data["x"].get<int>(), data["width"].get<int>()});
+  }
+  return frames;
+}
+
+TEST(PageNews, APageGetsTheFramesItLacksOrOneWholeFrame) {
+  PageNews news;
+  news.publish(picture_with({}), 0, "{}", "{}", {});                                     // frame 1: the first, whole
+  for (int x = 0; x < 10; ++x) news.publish(picture_with({{x, 0}}), 0, "{}", "{}", {});  // frames 2 to 11
+  news.publish(picture_with({{9, 0}}), 0, "{}", "{}", {});                               // no change: no frame
+  using Frames = std::vector<std::array<int, 3>>;
+  EXPECT_EQ(frames_for(news, 10), (Frames{{11, 8, 2}})) << "one behind: the rectangle that changed";
+  EXPECT_EQ(frames_for(news, 8), (Frames{{9, 6, 2}, {10, 7, 2}, {11, 8, 2}}));
+  EXPECT_EQ(frames_for(news, 0), (Frames{{11, 0, 20}})) << "a new page: the whole picture";
+  EXPECT_EQ(frames_for(news, 2), (Frames{{11, 0, 20}})) << "behind the frames kept: the whole picture";
+  EXPECT_EQ(frames_for(news, 11), Frames{}) << "up to date";
+  news.close();
+  NewsCursor cursor;
+  EXPECT_FALSE(news.news(cursor, std::chrono::milliseconds(0)).has_value());
+}
+
+TEST(PageNews, LayoutStateAndLogOnlyWhenNew) {
+  PageNews news;
+  news.publish(picture_with({}), 0, R"({"width":20})", R"({"update":0})", {{0, "asi", "first"}});
+  NewsCursor cursor{1, 0, 0, 0};
+  std::vector<std::string> names;
+  for (const auto& [name, data] : events_of(*news.news(cursor, std::chrono::milliseconds(0)))) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"layout", "state", "log"}));
+  news.publish(picture_with({}), 0, R"({"width":20})", R"({"update":1})", {});
+  names.clear();
+  for (const auto& [name, data] : events_of(*news.news(cursor, std::chrono::milliseconds(0)))) names.push_back(name);
+  EXPECT_EQ(names, std::vector<std::string>{"state"});
+}
+
+// A folder of this run's own, gone with it.
+struct Folder {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("panelsim_live_unit_" + std::to_string(getpid()));
+  Folder() { std::filesystem::create_directories(path); }
+  ~Folder() { std::filesystem::remove_all(path); }
+};
+
+void write_file(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(ModuleWatcher, ARewrittenFileLoadsOnceItHoldsStillFromACopyOfItsOwn) {
+  Folder folder;
+  const std::string file = (folder.path / "nav1.so").string();
+  write_file(file, "first build");
+  ModuleWatcher watcher({{"nav1", file, 0, 0}});
+  std::vector<std::string> loads;
+  const auto look = [&] { watcher.look([&](WatchedModule& m) { loads.push_back(watcher.private_copy(m)); }); };
+  look();
+  EXPECT_TRUE(loads.empty()) << "unchanged";
+  write_file(file, "the second build");
+  look();
+  EXPECT_TRUE(loads.empty()) << "changed at this look: perhaps still being written";
+  look();
+  ASSERT_EQ(loads.size(), 1u) << "held still since";
+  look();
+  EXPECT_EQ(loads.size(), 1u) << "loaded once";
+  EXPECT_NE(loads[0], file);
+  EXPECT_EQ(read_file(loads[0]), "the second build");
+  write_file(file, "a third, being written");
+  EXPECT_EQ(read_file(loads[0]), "the second build") << "the copy is the loaded module's own";
+  WatchedModule& nav1 = watcher.modules()[0];
+  nav1.running = loads[0];
+  EXPECT_EQ(watcher.readable(loads[0] + ": the update routine faulted"), file + ": the update routine faulted");
 }
 
 }  // namespace
