@@ -3,6 +3,7 @@
 // live_command.h take their requests whole).
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,9 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
 
 // compile SCENARIO: the plan written to `output`.
 int compile_command(const std::string& scenario_path, const std::string& output);
+
+// runner --serve (a runner kept started for the commands after it, ended after `idle` without one)
+// or --stop.
+int runner_command(bool serve, std::chrono::seconds idle, const std::string& runner);
 
 }  // namespace panelsim

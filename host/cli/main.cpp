@@ -9,6 +9,7 @@
 //   panelsim panel PANEL_CFG -o FILE.png [--window N] [--gauges DIR ...] [--set VAR=VALUE ...] [--updates N]
 //   panelsim panel PANEL_CFG --all -o DIR [--strict] ...
 //   panelsim check PANEL_CFG [--gauges DIR ...]
+//   panelsim runner (--serve [--idle SECONDS] | --stop) [--runner PATH]
 //
 // This file reads the command line and hands it to the command, each in a file of its own.
 #include <CLI/CLI.hpp>
@@ -19,6 +20,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "core/variable_names.h"
+#include "runner/runner_server.h"
 
 #if PANELSIM_HAVE_DRAW
 #include "cli/check_command.h"
@@ -177,6 +179,21 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingDirectory);
 #endif
 
+  CLI::App* runner_cmd =
+      app.add_subcommand("runner", "keep a runner of .gau modules started for the commands that follow, or stop it");
+  bool serve = false, stop = false;
+  long idle_seconds = runner::DefaultIdle.count();
+  CLI::Option* serve_opt = runner_cmd->add_flag(
+      "--serve", serve, "start serving in the background: later commands take a runner already under way");
+  CLI::Option* stop_opt = runner_cmd->add_flag("--stop", stop, "end the serving of this runner")->excludes(serve_opt);
+  runner_cmd->add_option("--idle", idle_seconds, "with --serve: end after this many seconds without a command")
+      ->check(CLI::Range(1L, 7L * 24 * 3600))
+      ->needs(serve_opt);
+  runner_cmd->add_option("--runner", runner, "the 32-bit panelsim.exe to serve (found as run finds it)");
+  runner_cmd->callback([&] {
+    if (serve_opt->count() + stop_opt->count() == 0) throw CLI::RequiredError("--serve or --stop");
+  });
+
   for (CLI::App* cmd : {replay_cmd, run_cmd}) {
     cmd->add_flag("--every-visible", every_visible,
                   "trace every element's visibility after every update (by default only its changes)");
@@ -212,6 +229,7 @@ int main(int argc, char** argv) {
       return replay_into(output);
     }
     if (*compile_cmd) return compile_command(scenario, output);
+    if (*runner_cmd) return runner_command(serve, std::chrono::seconds(idle_seconds), runner);
 #if PANELSIM_HAVE_LIVE
     if (*live_cmd) {
       const bool one_scenario = live.inputs.size() == 1 && fs::path(live.inputs[0]).extension() == ".yaml";

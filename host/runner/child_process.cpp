@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "runner/unix_message.h"
 
 extern char** environ;
 
@@ -120,7 +123,7 @@ pid_t spawn(const ChildCommand& child, int stdin_fd, int stdout_fd, int stderr_f
 
 }  // namespace
 
-ChildProcess::ChildProcess(const ChildCommand& child) {
+ChildPipes start_child(const ChildCommand& child) {
   install_signal_handlers();
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0) throw ChildError(std::string("cannot make a pipe: ") + std::strerror(errno));
@@ -132,19 +135,37 @@ ChildProcess::ChildProcess(const ChildCommand& child) {
     close(in[0]), close(in[1]), close(out[0]), close(out[1]);
     throw ChildError(std::string("cannot make a pipe: ") + std::strerror(errno));
   }
+  ChildPipes pipes;
   try {
-    pid_ = spawn(child, in[0], out[1], err[1], in[1], out[0]);
+    pipes.pid = spawn(child, in[0], out[1], err[1], in[1], out[0]);
   } catch (...) {
     close(in[0]), close(in[1]), close(out[0]), close(out[1]), close(err[0]), close(err[1]);
     throw;
   }
-  remember(pid_);
   close(in[0]);
   close(out[1]);
   close(err[1]);
-  to_child_ = in[1];
-  from_child_ = out[0];
-  errors_ = err[0];
+  pipes.to_child = in[1];
+  pipes.from_child = out[0];
+  pipes.errors = err[0];
+  return pipes;
+}
+
+ChildProcess::ChildProcess(const ChildCommand& child) { take(start_child(child)); }
+
+ChildProcess::ChildProcess(LentChild lent) {
+  install_signal_handlers();
+  keeper_ = lent.keeper;
+  lent_ = true;
+  take(lent.pipes);
+}
+
+void ChildProcess::take(ChildPipes pipes) {
+  pid_ = pipes.pid;
+  remember(pid_);
+  to_child_ = pipes.to_child;
+  from_child_ = pipes.from_child;
+  errors_ = pipes.errors;
   error_thread_ = std::thread([this] { pass_errors(); });
   fcntl(to_child_, F_SETFL, fcntl(to_child_, F_GETFL) | O_NONBLOCK);
   fcntl(from_child_, F_SETFL, fcntl(from_child_, F_GETFL) | O_NONBLOCK);
@@ -232,13 +253,39 @@ void ChildProcess::pass_errors() {
 bool ChildProcess::reaped(int options) {
   if (done_) return true;
   int status = 0;
-  const pid_t r = waitpid(pid_, &status, options);
-  if (r != pid_) return false;
+  if (keeper_ >= 0) {
+    if (!lent_ended(options == WNOHANG ? 0 : -1, status)) return false;
+  } else if (waitpid(pid_, &status, options) != pid_) {
+    return false;
+  }
   done_ = true;
   forget(pid_);
   exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   ended_ = describe_status(status);
   return true;
+}
+
+bool ChildProcess::lent_ended(int wait_ms, int& status) {
+  const std::optional<std::string> word = receive_message(keeper_, wait_ms);
+  if (word && word->rfind("ended ", 0) == 0) {
+    status = std::atoi(word->c_str() + 6);
+  } else if (word || wait_ms == 0) {
+    return false;
+  } else {
+    // The keeper is gone: whether the child ended, and how, is not known.
+    status = W_EXITCODE(255, 0);
+  }
+  close(keeper_);
+  keeper_ = -1;
+  return true;
+}
+
+void ChildProcess::end_now() {
+  if (keeper_ >= 0) {
+    send_message(keeper_, "kill");
+  } else {
+    kill(pid_, SIGKILL);
+  }
 }
 
 std::string ChildProcess::finish(std::chrono::milliseconds grace) {
@@ -247,11 +294,12 @@ std::string ChildProcess::finish(std::chrono::milliseconds grace) {
     const auto deadline = Clock::now() + grace;
     while (!reaped(WNOHANG) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (!done_) {
-      kill(pid_, SIGKILL);
+      end_now();
       reaped(0);
     }
   }
-  if (pid_ > 0) kill(-pid_, SIGKILL);  // whatever it started and left behind in its group
+  // Whatever it started and left behind in its group (a lent child's keeper does this).
+  if (pid_ > 0 && !lent_) kill(-pid_, SIGKILL);
   if (from_child_ >= 0) close(from_child_), from_child_ = -1;
   if (error_thread_.joinable()) {
     errors_done_ = true;

@@ -34,6 +34,26 @@ struct ChildCommand {
   std::string working_directory;  // "" for this process's
 };
 
+// A started child as its parent holds it: its process id and this end of each of its pipes.
+struct ChildPipes {
+  pid_t pid = -1;
+  int to_child = -1;    // its stdin
+  int from_child = -1;  // its stdout
+  int errors = -1;      // its stderr
+};
+
+// Starts the program with its stdin, stdout and stderr on pipes, leading a process group of its
+// own; the pipes' ends here are close-on-exec. Throws ChildError when it cannot be started.
+ChildPipes start_child(const ChildCommand& child);
+
+// A child that another process started and lent to this one (a served runner): its pipes, and
+// `keeper`, the connection to its parent, which says when it ended ("ended STATUS") and ends it
+// on request ("kill") or when the connection closes.
+struct LentChild {
+  ChildPipes pipes;
+  int keeper = -1;
+};
+
 // Past this much of a child's stderr the rest is dropped: a child that floods it cannot fill
 // the user's terminal or log.
 inline constexpr std::size_t MaxChildErrors = 16 * 1024;
@@ -42,6 +62,8 @@ class ChildProcess {
  public:
   // Throws ChildError when the program cannot be started.
   explicit ChildProcess(const ChildCommand& child);
+  // Takes over a lent child and its pipes, as if started here.
+  explicit ChildProcess(LentChild lent);
   // Kills the child unless it has been finished; always reaps it.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -61,13 +83,18 @@ class ChildProcess {
   pid_t pid() const { return pid_; }
 
  private:
+  void take(ChildPipes pipes);
   bool reaped(int options);
-  void pass_errors();  // on its own thread: the child's stderr to ours, capped
+  bool lent_ended(int wait_ms, int& status);  // a lent child: its keeper's word that it ended
+  void end_now();                             // SIGKILL, or for a lent child the keeper's doing
+  void pass_errors();                         // on its own thread: the child's stderr to ours, capped
 
   pid_t pid_ = -1;
   int to_child_ = -1;
   int from_child_ = -1;
   int errors_ = -1;  // the child's stderr
+  int keeper_ = -1;  // for a lent child, the connection to its parent until it ended
+  bool lent_ = false;
   std::atomic<bool> errors_done_{false};
   std::thread error_thread_;
   bool done_ = false;

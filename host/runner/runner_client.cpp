@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/host_table.h"
 #include "core/module_error.h"
+#include "runner/served_runner.h"
 
 namespace panelsim::runner {
 
@@ -23,8 +25,12 @@ RunnerClient::RunnerClient(const std::string& runner, const std::string& subject
     : first_module_(subject), reply_timeout_(timeouts.reply) {
   try {
     const RunnerCommand command = locate_runner(runner);
-    prepare_wine_prefix(command);
-    child_ = std::make_unique<ChildProcess>(command.child);
+    if (std::optional<LentChild> lent = borrow_served_runner(command)) {
+      child_ = std::make_unique<ChildProcess>(std::move(*lent));
+    } else {
+      prepare_wine_prefix(command);
+      child_ = std::make_unique<ChildProcess>(command.child);
+    }
   } catch (const ChildError& e) {
     throw ModuleError(subject, e.what());
   }

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# panelsim runner --serve and --stop, in a runtime folder of the test's own.
+#   served_runner_test.sh PANELSIM FAKE_RUNNER
+#       with the fake runner (run as it is): a command takes the served runner, also from
+#       another folder; --stop, the idle limit and a folder open to others each leave the
+#       command to start its own
+#   served_runner_test.sh PANELSIM --real RUNNER PLAN TWIN_TRACE MODULE_ARGS...
+#       with the real runner under Wine: the plan's trace through the served runner is the
+#       twin's, the command took the runner started ahead, and --stop leaves nothing running
+set -euo pipefail
+panelsim=$1
+shift
+tmp=$(mktemp -d)
+export XDG_RUNTIME_DIR=$tmp/run
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+server=""
+cleanup() {
+  [[ -n $server ]] && kill "$server" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts serving; leaves the server's process number in $server.
+serve() {
+  local line
+  line=$("$panelsim" runner --serve "$@") || fail "runner --serve $*: exit $?"
+  [[ $line =~ ^"panelsim runner: serving ".*"(process "([0-9]+)", " ]] || fail "runner --serve said: $line"
+  server=${BASH_REMATCH[1]}
+}
+# The one line on stderr of a command that must fail with exit status 1.
+fault_line() {
+  local err status=0
+  err=$("$@" 2>&1 >/dev/null) || status=$?
+  [[ $status -eq 1 ]] || fail "$* ended with $status, not 1: $err"
+  echo "$err"
+}
+gone() {  # PID: ended (or a zombie that nobody waits for)
+  local i
+  for i in $(seq 100); do
+    [[ ! -e /proc/$1/stat || $(cut -d' ' -f3 "/proc/$1/stat") == Z ]] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+if [[ $1 != --real ]]; then
+  runner=$1
+  printf MZ >"$tmp/m.gau"  # a Windows file as far as the host looks: the fake runner answers first
+  served="the runner's Hello has the magic number 0x50545448, not 0x4E525350: that program is no panelsim runner"
+  own="the runner speaks protocol version 1, this panelsim 4 (rebuild both: scripts/build)"
+  info() { FAKE_RUNNER=old fault_line "$panelsim" info "$tmp/m.gau" --runner "$runner"; }
+
+  FAKE_RUNNER=stranger serve --runner "$runner"
+  again=$("$panelsim" runner --serve --runner "$runner")
+  [[ $again == *"is served already"* ]] || fail "a second --serve said: $again"
+  [[ $(info) == "$tmp/m.gau: $served" ]] || fail "the command did not take the served runner: $(info)"
+  mkdir "$tmp/elsewhere"
+  line=$(cd "$tmp/elsewhere" && info)
+  [[ $line == "$tmp/m.gau: $served" ]] || fail "from another folder: $line"
+
+  stopped=$("$panelsim" runner --stop --runner "$runner")
+  [[ $stopped == "panelsim runner: stopped serving "* ]] || fail "--stop said: $stopped"
+  gone "$server" || fail "the server outlived --stop"
+  [[ -z $(ls "$XDG_RUNTIME_DIR/panelsim"/*.sock 2>/dev/null) ]] || fail "--stop left its socket"
+  [[ $(info) == "$tmp/m.gau: $own" ]] || fail "after --stop: $(info)"
+  again=$("$panelsim" runner --stop --runner "$runner")
+  [[ $again == *"is not served" ]] || fail "a second --stop said: $again"
+
+  FAKE_RUNNER=stranger serve --runner "$runner" --idle 1
+  gone "$server" || sleep 2
+  gone "$server" || fail "the server outlived its idle limit"
+  [[ $(info) == "$tmp/m.gau: $own" ]] || fail "after the idle limit: $(info)"
+
+  export XDG_RUNTIME_DIR=$tmp/open
+  mkdir -p -m 755 "$XDG_RUNTIME_DIR/panelsim"
+  chmod 755 "$XDG_RUNTIME_DIR/panelsim"
+  status=0
+  refused=$("$panelsim" runner --serve --runner "$runner" 2>&1) || status=$?
+  [[ $status -eq 1 && $refused == "panelsim runner: cannot serve $runner: $XDG_RUNTIME_DIR/panelsim is open to other users" ]] ||
+    fail "a folder open to others: exit $status, $refused"
+  server=""
+  echo "served runner: taken, stopped, idle, refused in an open folder"
+  exit 0
+fi
+
+shift
+runner=$1 plan=$2 twin_trace=$3
+shift 3
+serve --runner "$runner" --idle 120
+children() { ps -o pid= --ppid "$server" | tr -d ' '; }
+for _ in $(seq 100); do [[ -n $(children) ]] && break; sleep 0.05; done
+ahead=$(children)
+[[ -n $ahead ]] || fail "no runner started ahead"
+"$panelsim" run "$plan" -o "$tmp/trace.csv" "$@" --runner "$runner"
+cmp "$tmp/trace.csv" "$twin_trace" || fail "the trace through the served runner is not the twin's"
+gone "$ahead" || fail "the runner started ahead was not the one taken (still there)"
+next=$(children)
+[[ -n $next && $next != "$ahead" ]] || fail "no next runner started ahead"
+"$panelsim" runner --stop --runner "$runner" >/dev/null
+gone "$server" || fail "the server outlived --stop"
+gone "$next" || fail "the next runner outlived --stop"
+server=""
+echo "served runner: the plan's trace is the twin's, through the runner started ahead"
