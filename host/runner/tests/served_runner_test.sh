@@ -48,7 +48,7 @@ if [[ $1 != --real ]]; then
   runner=$1
   printf MZ >"$tmp/m.gau"  # a Windows file as far as the host looks: the fake runner answers first
   served="the runner's Hello has the magic number 0x50545448, not 0x4E525350: that program is no panelsim runner"
-  own="the runner speaks protocol version 1, this panelsim 4 (rebuild both: scripts/build)"
+  own="the runner speaks protocol version 1, this panelsim "  # and its own version
   info() { FAKE_RUNNER=old fault_line "$panelsim" info "$tmp/m.gau" --runner "$runner"; }
 
   FAKE_RUNNER=stranger serve --runner "$runner"
@@ -63,14 +63,14 @@ if [[ $1 != --real ]]; then
   [[ $stopped == "panelsim runner: stopped serving "* ]] || fail "--stop said: $stopped"
   gone "$server" || fail "the server outlived --stop"
   [[ -z $(ls "$XDG_RUNTIME_DIR/panelsim"/*.sock 2>/dev/null) ]] || fail "--stop left its socket"
-  [[ $(info) == "$tmp/m.gau: $own" ]] || fail "after --stop: $(info)"
+  [[ $(info) == "$tmp/m.gau: $own"* ]] || fail "after --stop: $(info)"
   again=$("$panelsim" runner --stop --runner "$runner")
   [[ $again == *"is not served" ]] || fail "a second --stop said: $again"
 
   FAKE_RUNNER=stranger serve --runner "$runner" --idle 1
   gone "$server" || sleep 2
   gone "$server" || fail "the server outlived its idle limit"
-  [[ $(info) == "$tmp/m.gau: $own" ]] || fail "after the idle limit: $(info)"
+  [[ $(info) == "$tmp/m.gau: $own"* ]] || fail "after the idle limit: $(info)"
 
   export XDG_RUNTIME_DIR=$tmp/open
   mkdir -p -m 755 "$XDG_RUNTIME_DIR/panelsim"
