@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "cli/command_faults.h"
 #include "cli/command_line.h"
@@ -27,6 +28,7 @@
 #include "draw/bmp_file.h"
 #include "draw/expected_replay.h"
 #include "draw/frame_writer.h"
+#include "draw/work_queue.h"
 #include "panel_cfg/window_layout.h"
 #endif
 
@@ -60,23 +62,37 @@ class Progress {
   int last_ = -1;
 };
 
+// Removes each file, a few at a time where the drawing library's threads are there: a disc that
+// frees the blocks of a file as it is removed takes milliseconds over each. "" or the first fault.
+std::string remove_files(const std::vector<fs::path>& files) {
+  std::vector<std::error_code> faults(files.size());
+  const auto remove = [&](std::size_t i) { fs::remove(files[i], faults[i]); };
+#if PANELSIM_HAVE_DRAW
+  constexpr int MostRemovingThreads = 8;
+  for_each_at_once(files.size(), MostRemovingThreads, remove);
+#else
+  for (std::size_t i = 0; i < files.size(); ++i) remove(i);
+#endif
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (faults[i]) return files[i].string() + ": " + faults[i].message();
+  }
+  return "";
+}
+
 // Removes what an earlier replay wrote into `dir`, and nothing else; "" or the fault.
 std::string clear_earlier_replay(const fs::path& dir) {
-  std::error_code ec;
-  for (const char* own : {"plan.txt", "trace.csv", "contact_sheet.png"}) {
-    fs::remove(dir / own, ec);
-    if (ec) return (dir / own).string() + ": " + ec.message();
-  }
+  std::vector<fs::path> earlier;
+  for (const char* own : {"plan.txt", "trace.csv", "contact_sheet.png"}) earlier.push_back(dir / own);
 #if PANELSIM_HAVE_DRAW
-  if (!fs::is_directory(dir / "frames", ec)) return "";
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir / "frames", ec)) {
-    if (entry.is_regular_file() && is_frame_file(entry.path())) {
-      fs::remove(entry.path(), ec);
-      if (ec) return entry.path().string() + ": " + ec.message();
+  std::error_code ec;
+  if (fs::is_directory(dir / "frames", ec)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir / "frames", ec)) {
+      if (entry.is_regular_file() && is_frame_file(entry.path())) earlier.push_back(entry.path());
     }
+    if (ec) return (dir / "frames").string() + ": " + ec.message();
   }
 #endif
-  return "";
+  return remove_files(earlier);
 }
 
 // Moves a finished replay's outputs from `work` into `dir`, in place of an earlier replay's;
@@ -212,6 +228,7 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
       },
       on_fault<PanelConfigError>(ExitBadScenario),
       on_fault<LimitError>(ExitBadScenario, [&] { return scenario_path + ": "; }),
+      on_fault<ModuleError>(ExitModuleFault),     // a gauge that could not be drawn, found as the frames finish
       on_fault<std::runtime_error>(ExitOutput));  // a frame or the contact sheet: "FILE: reason"
   if (status != ExitOk) return status;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

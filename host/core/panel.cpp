@@ -1,6 +1,7 @@
 #include "core/panel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <stdexcept>
 
@@ -8,9 +9,17 @@
 #include "host_vocabulary.h"
 
 namespace panelsim {
+namespace {
+
+std::uint64_t next_load() {
+  static std::atomic<std::uint64_t> loads{0};
+  return ++loads;
+}
+
+}  // namespace
 
 PanelGauge::PanelGauge(Panel& panel, std::string name, std::unique_ptr<GaugeModule> module, gauge::PixelPoint at)
-    : panel_(panel), name_(std::move(name)), module_(std::move(module)), at_(at) {}
+    : panel_(panel), name_(std::move(name)), module_(std::move(module)), at_(at), load_(next_load()) {}
 
 GaugeFrame PanelGauge::frame(double brightness) const {
   const GaugeModule* module = module_.get();
@@ -88,7 +97,8 @@ void Panel::deliver() {
 std::vector<GaugeView> Panel::views() {
   std::vector<GaugeView> list;
   for (const auto& g : gauges_)
-    list.push_back({g->name(), g->description().name, g->at(), g->width(), g->height(), g->frame(brightness)});
+    list.push_back(
+        {g->name(), g->description().name, g->at(), g->width(), g->height(), g->frame(brightness), g->load()});
   return list;
 }
 

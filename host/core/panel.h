@@ -33,6 +33,9 @@ struct GaugeView {
   gauge::PixelPoint at{0, 0};
   int width = 0, height = 0;
   GaugeFrame frame;
+  // Which loading of a module this is, unique in the process: a gauge reloaded or put back
+  // has a new one, so what is kept of its description and bitmaps can tell it apart.
+  std::uint64_t load = 0;
 };
 
 // One gauge on the panel.
@@ -42,6 +45,7 @@ class PanelGauge final : public ModuleHost {
 
   const std::string& name() const { return name_; }
   gauge::PixelPoint at() const { return at_; }
+  std::uint64_t load() const { return load_; }
   GaugeModule& module() const { return *module_; }
   const GaugeDescription& description() const { return module_->description(); }
   int width() const { return description().width; }
@@ -63,6 +67,7 @@ class PanelGauge final : public ModuleHost {
   std::string name_;
   std::unique_ptr<GaugeModule> module_;
   gauge::PixelPoint at_;
+  std::uint64_t load_;
 };
 
 class Panel {

@@ -11,11 +11,16 @@ ContactSheet::ContactSheet(int cells, double shape, const SheetLayout& layout) :
   layout_.columns = std::max(1, layout_.columns);
   layout_.cell_width = std::max(1, layout_.cell_width);
   thumb_h_ = std::max(1, static_cast<int>(std::lround(layout_.cell_width * shape)));
-  const int rows = std::max(1, (cells + layout_.columns - 1) / layout_.columns);
+  rows_ = std::max(1, (cells + layout_.columns - 1) / layout_.columns);
   pitch_x_ = layout_.cell_width + layout_.gap;
   pitch_y_ = thumb_h_ + layout_.label_height + layout_.gap;
   const int used_columns = std::clamp(cells, 1, layout_.columns);
-  sheet_ = RgbaImage(layout_.gap + used_columns * pitch_x_, layout_.gap + rows * pitch_y_, layout_.ground);
+  sheet_ = RgbaImage(layout_.gap + used_columns * pitch_x_, layout_.gap + rows_ * pitch_y_, layout_.ground);
+}
+
+ContactSheet::PixelRows ContactSheet::pixel_rows(int row) const {
+  return {row == 0 ? 0 : layout_.gap + row * pitch_y_,
+          row == rows_ - 1 ? sheet_.height : layout_.gap + (row + 1) * pitch_y_};
 }
 
 void ContactSheet::place(int cell, const RgbaImage& frame) {

@@ -36,9 +36,19 @@ class ContactSheet {
   void label(int cell, const std::string& text);  // UTF-8
   const RgbaImage& image() const { return sheet_; }
 
+  // The sheet's rows of cells; row r holds cells r * columns() on. Its rows of pixels, from
+  // `first` to before `end`, hold its cells, their labels and the gaps beside them: placing
+  // and labelling a cell changes no pixel outside its row, and the rows together cover the sheet.
+  int columns() const { return layout_.columns; }
+  int rows() const { return rows_; }
+  struct PixelRows {
+    int first, end;
+  };
+  PixelRows pixel_rows(int row) const;
+
  private:
   SheetLayout layout_;
-  int thumb_h_ = 1, pitch_x_ = 0, pitch_y_ = 0;
+  int thumb_h_ = 1, pitch_x_ = 0, pitch_y_ = 0, rows_ = 1;
   RgbaImage sheet_;
   TextRenderer text_;
 };

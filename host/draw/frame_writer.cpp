@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "draw/png_writer.h"
-
 namespace panelsim {
 namespace {
 
-constexpr int MostEncoderThreads = 8;  // past this the drawing thread cannot keep them busy
+constexpr int MostFrameThreads = 8;  // past this the run cannot take stills fast enough to keep them busy
+constexpr int StillsPerThread = 2;   // waiting in the queue: enough to keep every thread busy
 
 }  // namespace
 
@@ -16,8 +15,12 @@ FrameWriter::FrameWriter(std::string dir, long frames, std::unique_ptr<PanelPain
     : dir_(std::move(dir)),
       frames_(frames),
       painter_(std::move(painter)),
-      queue_(WorkQueue::threads_for(frames, MostEncoderThreads),
-             2 * WorkQueue::threads_for(frames, MostEncoderThreads)) {}
+      queue_(WorkQueue::threads_for(frames, MostFrameThreads),
+             StillsPerThread * WorkQueue::threads_for(frames, MostFrameThreads)) {
+  painters_.resize(static_cast<std::size_t>(queue_.threads()));
+}
+
+FrameWriter::~FrameWriter() = default;
 
 int FrameWriter::sheet_cell(long index, long frames) {
   if (index < 0 || index >= frames) return -1;
@@ -27,27 +30,90 @@ int FrameWriter::sheet_cell(long index, long frames) {
 }
 
 void FrameWriter::operator()(Panel& panel, const std::string& label) {
-  auto picture = std::make_shared<const RgbaImage>(painter_->draw(panel));
-  const int w = picture->width, h = picture->height;
-  if (!sheet_) {
-    sheet_ =
-        std::make_shared<ContactSheet>(static_cast<int>(std::min(frames_, MaxSheetCells)), static_cast<double>(h) / w);
-  }
   std::string number = std::to_string(seen_ + 1);
   const std::size_t digits = std::max<std::size_t>(4, std::to_string(frames_).size());
   if (number.size() < digits) number.insert(0, digits - number.size(), '0');
-  const int cell = sheet_cell(seen_++, frames_);
-  if (cell >= 0) sheet_->label(cell, label);
-  queue_.submit(
-      [picture, cell, sheet = cell >= 0 ? sheet_ : nullptr, path = dir_ + "/" + number + "_" + label + ".png"] {
-        write_png(path, *picture);
-        if (sheet) sheet->place(cell, *picture);
-      });
+  auto frame = std::make_shared<const Frame>(
+      Frame{seen_, sheet_cell(seen_, frames_), label, dir_ + "/" + number + "_" + label + ".png", camera_.take(panel)});
+  ++seen_;
+  queue_.submit([this, frame](int worker) { draw_and_write(worker, *frame); });
+}
+
+void FrameWriter::draw_and_write(int worker, const Frame& frame) {
+  try {
+    std::unique_ptr<PanelPainter>& painter = painters_[static_cast<std::size_t>(worker)];
+    if (!painter) painter = std::make_unique<PanelPainter>(*painter_);
+    const RgbaImage picture = painter->draw(frame.still.views());
+    std::vector<std::uint8_t> png;
+    try {
+      png = encode_png(picture);
+    } catch (const PngError& e) {
+      throw PngError(frame.path + ": " + e.what());
+    }
+    write_in_turn(frame, picture, png);
+    if (frame.cell >= 0) add_to_sheet(frame, picture);
+  } catch (...) {
+    {
+      const std::lock_guard lock(turn_mutex_);
+      failed_ = true;
+    }
+    turn_.notify_all();
+    throw;
+  }
+}
+
+// The file, then the sheet's label, in the frames' order; the first frame makes the sheet.
+void FrameWriter::write_in_turn(const Frame& frame, const RgbaImage& picture, const std::vector<std::uint8_t>& png) {
+  {
+    std::unique_lock lock(turn_mutex_);
+    turn_.wait(lock, [&] { return next_to_write_ == frame.index || failed_; });
+    if (failed_) return;
+    write_png_file(frame.path, png);
+    if (frame.cell >= 0) {
+      if (!sheet_) {
+        sheet_ = std::make_unique<ContactSheet>(static_cast<int>(std::min(frames_, MaxSheetCells)),
+                                                static_cast<double>(picture.height) / std::max(1, picture.width));
+        std::vector<int> first_rows;
+        for (int row = 0; row < sheet_->rows(); ++row) {
+          first_rows.push_back(sheet_->pixel_rows(row).first);
+          const int cells = static_cast<int>(std::min(frames_, MaxSheetCells));
+          cells_to_place_.push_back(std::min(sheet_->columns(), cells - row * sheet_->columns()));
+        }
+        sheet_png_ = std::make_unique<BandedPng>(sheet_->image().width, sheet_->image().height, std::move(first_rows));
+      }
+      sheet_->label(frame.cell, frame.label);
+    }
+    ++next_to_write_;
+  }
+  turn_.notify_all();
+}
+
+// Shrinks the frame into its cell; the sheet's row is encoded once its last cell is in.
+void FrameWriter::add_to_sheet(const Frame& frame, const RgbaImage& picture) {
+  {
+    const std::lock_guard lock(turn_mutex_);
+    if (failed_) return;
+  }
+  sheet_->place(frame.cell, picture);
+  const int row = frame.cell / sheet_->columns();
+  bool row_done = false;
+  {
+    const std::lock_guard lock(sheet_mutex_);
+    row_done = --cells_to_place_[static_cast<std::size_t>(row)] == 0;
+  }
+  if (row_done) sheet_png_->encode(static_cast<std::size_t>(row), sheet_->image());
 }
 
 void FrameWriter::finish(const std::string& sheet_path) {
   queue_.finish();
-  if (sheet_) write_png(sheet_path, sheet_->image());
+  if (!sheet_) return;
+  std::vector<std::uint8_t> png;
+  try {
+    png = sheet_png_->finish(sheet_->image());
+  } catch (const PngError& e) {
+    throw PngError(sheet_path + ": " + e.what());
+  }
+  write_png_file(sheet_path, png);
 }
 
 }  // namespace panelsim

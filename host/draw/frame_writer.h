@@ -1,29 +1,39 @@
-// The frames of a replay: each drawn when its step comes, written to PNG by a few threads and
-// shrunk onto the contact sheet at once, so that memory stays flat however long the flight.
+// The frames of a replay. A frame step takes a still of the panel (panel_still.h) and the run
+// goes on; a few threads draw and encode the stills, write the files strictly in their order
+// and shrink each frame onto the contact sheet, whose rows are encoded as they fill. The stills
+// waiting are bounded, so memory stays flat however long the flight.
 #pragma once
 
-#include <functional>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/panel.h"
 #include "draw/contact_sheet.h"
 #include "draw/panel_painter.h"
+#include "draw/panel_still.h"
+#include "draw/png_writer.h"
 #include "draw/work_queue.h"
 
 namespace panelsim {
 
 class FrameWriter {
  public:
-  // `frames`: how many frame steps the plan has; `painter` draws each.
+  // `frames`: how many frame steps the plan has. Each thread draws with a copy of `painter`
+  // made at its first frame, so what is shown as a placeholder is settled before the first.
   FrameWriter(std::string dir, long frames, std::unique_ptr<PanelPainter> painter);
+  ~FrameWriter();
 
-  // Draws the panel now and queues DIR/NNNN_LABEL.png: frames numbered in order from 1, with
-  // zero padding (at least 4 digits) so that their names sort.
+  // Takes the panel's still now and queues DIR/NNNN_LABEL.png: frames numbered in order from
+  // 1, with zero padding (at least 4 digits) so that their names sort. Throws the first fault of
+  // an earlier frame (as finish does).
   void operator()(Panel& panel, const std::string& label);
   long written() const { return seen_; }
   // Waits for every frame file, then writes the contact sheet (when there were frames).
-  // Throws PngError naming a file that could not be written.
+  // Throws PngError naming a file that could not be written, ModuleError or DrawError for a
+  // gauge that could not be drawn.
   void finish(const std::string& sheet_path);
 
   // A sheet shows at most this many frames, evenly spread over the flight: past it the
@@ -33,11 +43,35 @@ class FrameWriter {
   static int sheet_cell(long index, long frames);
 
  private:
+  struct Frame {
+    long index;
+    int cell;
+    std::string label, path;
+    PanelStill still;
+  };
+  void draw_and_write(int worker, const Frame& frame);
+  void write_in_turn(const Frame& frame, const RgbaImage& picture, const std::vector<std::uint8_t>& png);
+  void add_to_sheet(const Frame& frame, const RgbaImage& picture);
+
   std::string dir_;
   long frames_, seen_ = 0;
-  std::unique_ptr<PanelPainter> painter_;  // one renderer per gauge for the whole replay
-  std::shared_ptr<ContactSheet> sheet_;
-  WorkQueue queue_;
+  StillCamera camera_;
+  std::unique_ptr<const PanelPainter> painter_;
+  std::vector<std::unique_ptr<PanelPainter>> painters_;  // one per worker, copied at its first frame
+
+  // Written in order: a frame drawn and encoded waits for the one before it to be written.
+  std::mutex turn_mutex_;
+  std::condition_variable turn_;
+  long next_to_write_ = 0;
+  bool failed_ = false;  // a frame's fault: the frames after it are not written
+
+  // Made with the first frame, from its shape; labelled in turn, placed by any thread.
+  std::unique_ptr<ContactSheet> sheet_;
+  std::unique_ptr<BandedPng> sheet_png_;
+  std::mutex sheet_mutex_;
+  std::vector<int> cells_to_place_;  // per sheet row: encoded when it reaches 0
+
+  WorkQueue queue_;  // last: its threads end before what they use goes
 };
 
 }  // namespace panelsim

@@ -24,6 +24,14 @@ std::pair<int, int> panel_extent(Panel& panel) {
 
 PanelPainter::PanelPainter(PanelLayout layout) : layout_(std::move(layout)) {
   if (!layout_.background.empty()) background_ = read_bmp_file(layout_.background);
+  make_renderers();
+}
+
+PanelPainter::PanelPainter(const PanelPainter& other) : layout_(other.layout_), background_(other.background_) {
+  make_renderers();
+}
+
+void PanelPainter::make_renderers() {
   for (std::size_t i = 0; i < layout_.gauges.size(); ++i) renderers_.push_back(std::make_unique<GaugeRenderer>());
   pictures_.resize(layout_.gauges.size());
 }
@@ -36,8 +44,9 @@ void PanelPainter::show_placeholder(const std::string& name, const std::string& 
   }
 }
 
-RgbaImage PanelPainter::draw(Panel& panel) {
-  const std::vector<GaugeView> views = panel.views();
+RgbaImage PanelPainter::draw(Panel& panel) { return draw(panel.views()); }
+
+RgbaImage PanelPainter::draw(std::span<const GaugeView> views) {
   std::vector<std::size_t> drawn;  // the layout's gauges that are on the panel
   std::vector<PanelBox> boxes;
   for (std::size_t i = 0; i < layout_.gauges.size(); ++i) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,15 @@ namespace panelsim {
 class GaugeRenderer;
 class Panel;
 class TextRenderer;
+struct GaugeView;
 
 class PanelPainter {
  public:
   // Reads the layout's background; throws BitmapError "PATH: fault".
   explicit PanelPainter(PanelLayout layout);
   ~PanelPainter();
-  PanelPainter(const PanelPainter&) = delete;
+  // Draws alike (its placeholders too), with renderers of its own: one for each thread.
+  PanelPainter(const PanelPainter& other);
   PanelPainter& operator=(const PanelPainter&) = delete;
 
   const PanelLayout& layout() const { return layout_; }
@@ -33,8 +36,12 @@ class PanelPainter {
   // calls, so bitmaps and glyphs are prepared once for a whole replay. A gauge that cannot be
   // drawn throws ModuleError naming the layout's module for it, else DrawError.
   RgbaImage draw(Panel& panel);
+  // The same from the gauges as they were taken (panel.views(), or a PanelStill's).
+  RgbaImage draw(std::span<const GaugeView> views);
 
  private:
+  void make_renderers();  // one per gauge of the layout
+
   PanelLayout layout_;
   RgbaImage background_;
   std::vector<std::unique_ptr<GaugeRenderer>> renderers_;

@@ -1,6 +1,7 @@
 #include "draw/png_writer.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -22,8 +23,10 @@ constexpr std::array<std::uint8_t, 8> Signature = {0x89, 'P', 'N', 'G', '\r', '\
 constexpr std::uint8_t ColourRgb = 2, ColourRgba = 6;
 constexpr std::uint8_t FilterNone = 0;
 
-bool opaque(const RgbaImage& image) {
-  return std::all_of(image.pixels.begin(), image.pixels.end(), [](Rgba p) { return alpha_of(p) == 255; });
+bool opaque(const RgbaImage& image, int first_row = 0, int end_row = -1) {
+  const auto end = end_row < 0 ? image.pixels.end() : image.pixels.begin() + std::ptrdiff_t{end_row} * image.width;
+  return std::all_of(image.pixels.begin() + std::ptrdiff_t{first_row} * image.width, end,
+                     [](Rgba p) { return alpha_of(p) == 255; });
 }
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -45,13 +48,14 @@ std::size_t open_chunk(std::vector<std::uint8_t>& out, const char type[5]) {
   return type_at;
 }
 
-// The scanlines as PNG stores them: a filter byte, then each pixel's R, G, B (and A).
-std::vector<std::uint8_t> scanlines(const RgbaImage& image, bool rgb) {
+// The scanlines of rows first_row to end_row - 1 as PNG stores them: a filter byte, then each
+// pixel's R, G, B (and A).
+std::vector<std::uint8_t> scanlines(const RgbaImage& image, bool rgb, int first_row, int end_row) {
   const std::size_t channels = rgb ? 3 : 4;
   const std::size_t stride = 1 + channels * static_cast<std::size_t>(image.width);
-  std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(image.height));
-  for (int y = 0; y < image.height; ++y) {
-    std::uint8_t* line = rows.data() + stride * static_cast<std::size_t>(y);
+  std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(end_row - first_row));
+  for (int y = first_row; y < end_row; ++y) {
+    std::uint8_t* line = rows.data() + stride * static_cast<std::size_t>(y - first_row);
     *line++ = FilterNone;
     const Rgba* pixel = image.row(y);
     if (!rgb) {
@@ -80,24 +84,29 @@ libdeflate_compressor* compressor(int level) {
   return slot.get();
 }
 
+// Signature and header; the image data follows.
+std::vector<std::uint8_t> png_start(int width, int height, bool rgb, std::size_t data_size) {
+  std::vector<std::uint8_t> out(Signature.begin(), Signature.end());
+  out.reserve(out.size() + 25 + 12 + data_size + 12);
+  const std::size_t chunk = open_chunk(out, "IHDR");
+  put_u32(out, static_cast<std::uint32_t>(width));
+  put_u32(out, static_cast<std::uint32_t>(height));
+  out.insert(out.end(), {8, rgb ? ColourRgb : ColourRgba, 0, 0, 0});  // 8 bits, deflate, no filter method, no interlace
+  close_chunk(out, chunk);
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> encode_png(const RgbaImage& image, PngCompression compression) {
   if (image.width <= 0 || image.height <= 0) throw PngError("empty image");
   const bool rgb = opaque(image);
-  const std::vector<std::uint8_t> rows = scanlines(image, rgb);
+  const std::vector<std::uint8_t> rows = scanlines(image, rgb, 0, image.height);
   libdeflate_compressor* deflate = compressor(deflate_level(compression));
   const std::size_t bound = libdeflate_zlib_compress_bound(deflate, rows.size());
 
-  std::vector<std::uint8_t> out(Signature.begin(), Signature.end());
-  out.reserve(out.size() + 25 + 12 + bound + 12);
-  std::size_t chunk = open_chunk(out, "IHDR");
-  put_u32(out, static_cast<std::uint32_t>(image.width));
-  put_u32(out, static_cast<std::uint32_t>(image.height));
-  out.insert(out.end(), {8, rgb ? ColourRgb : ColourRgba, 0, 0, 0});  // 8 bits, deflate, no filter method, no interlace
-  close_chunk(out, chunk);
-
-  chunk = open_chunk(out, "IDAT");
+  std::vector<std::uint8_t> out = png_start(image.width, image.height, rgb, bound);
+  const std::size_t chunk = open_chunk(out, "IDAT");
   const std::size_t data_at = out.size();
   out.resize(data_at + bound);
   const std::size_t packed = libdeflate_zlib_compress(deflate, rows.data(), rows.size(), out.data() + data_at, bound);
@@ -116,12 +125,89 @@ void write_png(const std::string& path, const RgbaImage& image, PngCompression c
   } catch (const PngError& e) {
     throw PngError(path + ": " + e.what());
   }
+  write_png_file(path, bytes);
+}
+
+void write_png_file(const std::string& path, const std::vector<std::uint8_t>& png) {
   // Whole or not at all; the system's reason, as a person can act on it ("No such file or directory").
   try {
-    write_whole_file(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    write_whole_file(path, {reinterpret_cast<const char*>(png.data()), png.size()});
   } catch (const std::runtime_error& e) {
     throw PngError(e.what());
   }
+}
+
+namespace {
+
+// Bands go through zlib, which can end a stretch of deflate data on a byte boundary without
+// ending the stream (a sync flush), so that stretches made apart join into one stream.
+constexpr int BandLevel = 1;                                      // the sheet is mostly flat ground
+constexpr std::array<std::uint8_t, 2> ZlibHeader = {0x78, 0x01};  // deflate, 32 KiB window, fastest
+constexpr std::array<std::uint8_t, 2> FinalEmptyBlock = {0x03, 0x00};
+
+std::vector<std::uint8_t> deflate_stretch(const std::vector<std::uint8_t>& raw) {
+  z_stream z{};
+  if (deflateInit2(&z, BandLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw PngError("out of memory");
+  std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(raw.size())) + 64);
+  z.next_in = const_cast<Bytef*>(raw.data());  // zlib's interface is not const; it only reads
+  z.avail_in = static_cast<uInt>(raw.size());
+  int status;
+  do {  // called again for as long as it fills what room it has
+    if (z.total_out == out.size()) out.resize(out.size() * 2);
+    z.next_out = out.data() + z.total_out;
+    z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+    status = deflate(&z, Z_SYNC_FLUSH);
+  } while (status == Z_OK && z.avail_out == 0);
+  const bool whole = z.avail_in == 0 && (status == Z_OK || status == Z_BUF_ERROR);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (!whole) throw PngError("the picture did not compress");
+  return out;
+}
+
+}  // namespace
+
+BandedPng::BandedPng(int width, int height, std::vector<int> first_rows)
+    : width_(width), height_(height), first_rows_(std::move(first_rows)) {
+  if (first_rows_.empty()) first_rows_.push_back(0);
+  bands_.resize(first_rows_.size());
+}
+
+void BandedPng::encode(std::size_t band, const RgbaImage& picture) {
+  const int first = first_rows_.at(band);
+  const int end = band + 1 < first_rows_.size() ? first_rows_[band + 1] : height_;
+  Band& b = bands_[band];
+  if (!opaque(picture, first, end)) translucent_ = true;
+  if (translucent_) return;
+  const std::vector<std::uint8_t> rows = scanlines(picture, true, first, end);
+  b.deflated = deflate_stretch(rows);
+  b.adler = static_cast<std::uint32_t>(adler32(1, rows.data(), static_cast<uInt>(rows.size())));
+  b.raw_size = rows.size();
+  b.done = true;
+}
+
+std::vector<std::uint8_t> BandedPng::finish(const RgbaImage& picture) {
+  if (width_ <= 0 || height_ <= 0) throw PngError("empty image");
+  if (picture.width != width_ || picture.height != height_) throw std::invalid_argument("not the banded picture");
+  for (std::size_t i = 0; i < bands_.size() && !translucent_; ++i) {
+    if (!bands_[i].done) encode(i, picture);
+  }
+  if (translucent_) return encode_png(picture);
+  std::size_t size = ZlibHeader.size() + FinalEmptyBlock.size() + 4;
+  for (const Band& b : bands_) size += b.deflated.size();
+  std::vector<std::uint8_t> out = png_start(width_, height_, true, size);
+  const std::size_t chunk = open_chunk(out, "IDAT");
+  out.insert(out.end(), ZlibHeader.begin(), ZlibHeader.end());
+  uLong adler = 1;
+  for (const Band& b : bands_) {
+    out.insert(out.end(), b.deflated.begin(), b.deflated.end());
+    adler = adler32_combine(adler, b.adler, static_cast<z_off_t>(b.raw_size));
+  }
+  out.insert(out.end(), FinalEmptyBlock.begin(), FinalEmptyBlock.end());
+  put_u32(out, static_cast<std::uint32_t>(adler));
+  close_chunk(out, chunk);
+  close_chunk(out, open_chunk(out, "IEND"));
+  return out;
 }
 
 }  // namespace panelsim

@@ -1,6 +1,7 @@
 // PNG output of an RGBA image, to a file or to memory.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -25,5 +26,35 @@ std::vector<std::uint8_t> encode_png(const RgbaImage& image, PngCompression comp
 
 // Throws PngError naming the file and the fault.
 void write_png(const std::string& path, const RgbaImage& image, PngCompression compression = PngCompression::Default);
+// Encoded bytes as the whole file (core/output_file.h); throws PngError as write_png does.
+void write_png_file(const std::string& path, const std::vector<std::uint8_t>& png);
+
+// A big picture encoded a band of rows at a time while the rest of it is still being drawn (the
+// contact sheet, whose rows of cells fill in turn): bands are encoded in any order, several
+// threads at once, and joined into one standard PNG at the end. Its pixels read back as
+// encode_png's do; the bytes differ.
+class BandedPng {
+ public:
+  // Band i holds rows first_rows[i] to first_rows[i + 1] - 1 (the last to the end); the first
+  // starts at row 0.
+  BandedPng(int width, int height, std::vector<int> first_rows);
+
+  // Band `band` of `picture` (width x height), whose rows there must not change after.
+  void encode(std::size_t band, const RgbaImage& picture);
+  // The file's bytes; a band not encoded yet is encoded now. Throws PngError.
+  std::vector<std::uint8_t> finish(const RgbaImage& picture);
+
+ private:
+  struct Band {
+    std::vector<std::uint8_t> deflated;  // raw deflate, ending on a byte boundary
+    std::uint32_t adler = 1;
+    std::size_t raw_size = 0;
+    bool done = false;
+  };
+  int width_, height_;
+  std::vector<int> first_rows_;
+  std::vector<Band> bands_;
+  std::atomic<bool> translucent_{false};  // a band has a pixel that is not opaque: encoded whole
+};
 
 }  // namespace panelsim

@@ -5,7 +5,7 @@
 namespace panelsim {
 
 WorkQueue::WorkQueue(int threads, int capacity) : capacity_(static_cast<std::size_t>(std::max(1, capacity))) {
-  for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { work(); });
+  for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this, i] { work(i); });
 }
 
 WorkQueue::~WorkQueue() {
@@ -23,7 +23,7 @@ int WorkQueue::threads_for(long jobs, int limit) {
   return static_cast<int>(std::clamp(std::min(jobs, cores), 1L, static_cast<long>(std::max(1, limit))));
 }
 
-void WorkQueue::submit(std::function<void()> job) {
+void WorkQueue::submit(Job job) {
   std::unique_lock lock(mutex_);
   room_.wait(lock, [&] { return jobs_.size() < capacity_ || error_; });
   if (error_) {
@@ -49,18 +49,18 @@ void WorkQueue::drain(std::unique_lock<std::mutex>& lock) {
   });
 }
 
-void WorkQueue::work() {
+void WorkQueue::work(int worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
     if (jobs_.empty()) return;  // stopping, nothing left
-    std::function<void()> job = std::move(jobs_.front());
+    Job job = std::move(jobs_.front());
     jobs_.pop_front();
     ++running_;
     lock.unlock();
     std::exception_ptr failed;
     try {
-      job();
+      job(worker);
     } catch (...) {
       failed = std::current_exception();
     }
@@ -70,6 +70,14 @@ void WorkQueue::work() {
     if (failed && !error_) error_ = failed;
     room_.notify_all();
   }
+}
+
+void for_each_at_once(std::size_t count, int limit, const std::function<void(std::size_t)>& each) {
+  if (count == 0) return;
+  const int threads = WorkQueue::threads_for(static_cast<long>(count), limit);
+  WorkQueue queue(threads, static_cast<int>(std::min<std::size_t>(count, 1024)));
+  for (std::size_t i = 0; i < count; ++i) queue.submit([&each, i](int) { each(i); });
+  queue.finish();
 }
 
 }  // namespace panelsim

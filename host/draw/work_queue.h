@@ -1,5 +1,7 @@
 // A few worker threads and a bounded queue of jobs: `submit` waits while the queue is full, so
-// the jobs waiting never hold more than `capacity` jobs' worth of memory.
+// the jobs waiting never hold more than `capacity` jobs' worth of memory. Jobs are started in
+// the order submitted; each is told which worker runs it (0 to threads - 1), so that it can
+// use what that worker keeps.
 #pragma once
 
 #include <condition_variable>
@@ -15,31 +17,40 @@ namespace panelsim {
 
 class WorkQueue {
  public:
+  using Job = std::function<void(int worker)>;
+
   WorkQueue(int threads, int capacity);
   ~WorkQueue();  // finishes the jobs queued; an error not yet collected is dropped
   WorkQueue(const WorkQueue&) = delete;
   WorkQueue& operator=(const WorkQueue&) = delete;
 
   // Rethrows the first error of a job, once the running jobs are done, and runs no more.
-  void submit(std::function<void()> job);
+  void submit(Job job);
   // Waits for every job; rethrows the first error of any.
   void finish();
+
+  int threads() const { return static_cast<int>(threads_.size()); }
 
   // Threads worth starting on this machine for `jobs` jobs, at most `limit`.
   static int threads_for(long jobs, int limit);
 
  private:
-  void work();
+  void work(int worker);
   void drain(std::unique_lock<std::mutex>& lock);
 
   std::size_t capacity_;
   std::mutex mutex_;
   std::condition_variable wake_, room_;
-  std::deque<std::function<void()>> jobs_;
+  std::deque<Job> jobs_;
   int running_ = 0;
   bool stopping_ = false;
   std::exception_ptr error_;
   std::vector<std::thread> threads_;
 };
+
+// Calls each(0) to each(count - 1) on up to `limit` threads and returns once all are done: for
+// calls that mostly wait on the system (a disc that frees the blocks of each file removed, one
+// file after another). `each` reports its own faults.
+void for_each_at_once(std::size_t count, int limit, const std::function<void(std::size_t)>& each);
 
 }  // namespace panelsim

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "core/describe.h"
+#include "core/element_bitmaps.h"
 #include "core/element_kinds.h"
 #include "core/host_table.h"
 #include "core/module_error.h"
@@ -24,26 +24,6 @@ namespace panelsim::runner {
 namespace {
 
 using namespace gauge;
-
-// Every bitmap the drawing code may ask for: each element's own, an icon's further images and
-// a drum's mask, ImageStep identifiers apart.
-std::set<std::int32_t> bitmap_ids(const GaugeDescription& gauge) {
-  std::set<std::int32_t> ids;
-  for (const panelsim::ElementDescription& e : gauge.elements) {
-    ids.insert(e.bitmap_id);
-    std::visit(Overloaded{
-                   [](const StaticImageDescription&) {},
-                   [](const NeedleDescription&) {},
-                   [](const StringDescription&) {},
-                   [&](const IconDescription& icon) {
-                     for (int i = 1; i < icon.image_count; ++i) ids.insert(e.bitmap_id + ImageStep * i);
-                   },
-                   [&](const MovingImageDescription&) { ids.insert(e.bitmap_id + ImageStep); },
-               },
-               e.kind);
-  }
-  return ids;
-}
 
 // The host of the runner's gauges: the reports of the call under way go into the reply.
 class CallHost final : public ModuleHost {
@@ -121,7 +101,7 @@ class Service {
     Loaded reply;
     reply.gauge = next_gauge_++;
     reply.description = module->description();
-    for (std::int32_t id : bitmap_ids(module->description())) {
+    for (std::int32_t id : bitmap_ids(module->description().elements)) {
       const std::span<const std::uint8_t> data = module->bitmap(id);
       reply.bitmaps.push_back({id, {data.begin(), data.end()}});
     }

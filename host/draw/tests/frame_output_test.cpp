@@ -1,6 +1,6 @@
 // The replay's picture output: the bounded work queue, which frames the contact sheet shows,
-// frames written by the queue read back exactly as drawn, and the painter passing over a gauge
-// that is off the panel.
+// stills drawn as the panel was, frames written by the queue in order and read back exactly as
+// drawn, and the painter passing over a gauge that is off the panel.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,6 +14,7 @@
 #include "core/plan_runner.h"
 #include "draw/frame_writer.h"
 #include "draw/panel_painter.h"
+#include "draw/panel_still.h"
 #include "draw/png_reader.h"
 #include "draw/png_writer.h"
 #include "draw/work_queue.h"
@@ -28,7 +29,7 @@ TEST(WorkQueue, RunsEveryJobAndNeverHoldsMoreThanItsCapacityWaiting) {
   std::atomic<int> done = 0, started = 0;
   std::atomic<int> most_waiting = 0;
   for (int i = 0; i < 200; ++i) {
-    queue.submit([&] {
+    queue.submit([&](int) {
       ++started;
       std::this_thread::sleep_for(std::chrono::microseconds(50));
       ++done;
@@ -45,7 +46,7 @@ TEST(WorkQueue, RunsEveryJobAndNeverHoldsMoreThanItsCapacityWaiting) {
 
 TEST(WorkQueue, AJobsErrorComesBackOnceAndLaterJobsStillRun) {
   WorkQueue queue(2, 2);
-  queue.submit([] { throw std::runtime_error("frame 3: cannot write"); });
+  queue.submit([](int) { throw std::runtime_error("frame 3: cannot write"); });
   try {
     queue.finish();
     FAIL() << "the error was lost";
@@ -53,7 +54,7 @@ TEST(WorkQueue, AJobsErrorComesBackOnceAndLaterJobsStillRun) {
     EXPECT_STREQ(e.what(), "frame 3: cannot write");
   }
   std::atomic<int> done = 0;
-  queue.submit([&] { ++done; });
+  queue.submit([&](int) { ++done; });
   queue.finish();
   EXPECT_EQ(done, 1);
 }
@@ -172,6 +173,50 @@ TEST(FrameWriter, TheSheetOfAPlanShowsItsLabelledAndItsRuleFrames) {
   const RgbaImage sheet = read_png((dir / "sheet.png").string());
   EXPECT_EQ(sheet.width, contact_sheet(all).width);
   EXPECT_EQ(sheet.pixels, contact_sheet(all).pixels);
+  fs::remove_all(dir);
+}
+
+// A still is drawn as the panel stood when it was taken, after the panel has moved on and its
+// module has been unloaded (another thread draws stills while the run goes on).
+TEST(PanelStill, DrawsThePanelAsItWasTakenAfterTheGaugeIsGone) {
+  Instruments run;
+  run.panel.simulator().set_variable(61, 20);
+  run.panel.simulator().set_variable(24, 0x1234);
+  run.panel.tick();
+  const RgbaImage then = PanelPainter(Instruments::layout()).draw(run.panel);
+  StillCamera camera;
+  const PanelStill still = camera.take(run.panel);
+  run.panel.simulator().set_variable(61, 80);
+  run.panel.simulator().set_variable(24, 0x4321);
+  run.panel.tick();
+  ASSERT_NE(PanelPainter(Instruments::layout()).draw(run.panel).pixels, then.pixels) << "the fixture did not change";
+  run.panel.remove_gauge("inst");
+  EXPECT_EQ(PanelPainter(Instruments::layout()).draw(still.views()).pixels, then.pixels);
+}
+
+// Frames are written strictly in their order, whichever thread finishes first: one that
+// cannot be written is the one error, the frames before it are there and none after it.
+TEST(FrameWriter, NoFrameIsWrittenAfterOneThatCannotBe) {
+  const fs::path dir = fresh_folder("panelsim_frame_writer_order");
+  fs::create_directory(dir / "0007_f6.png");  // where frame 7 goes: it cannot be renamed there
+  Instruments run;
+  const int frames_in_plan = 40;
+  std::string fault;
+  try {
+    FrameWriter frames(dir.string(), frames_in_plan, std::make_unique<PanelPainter>(Instruments::layout()));
+    for (int i = 0; i < frames_in_plan; ++i) {
+      run.panel.tick();
+      frames(run.panel, label(i));
+    }
+    frames.finish((dir / "sheet.png").string());
+  } catch (const PngError& e) {
+    fault = e.what();
+  }
+  EXPECT_EQ(fault, (dir / "0007_f6.png").string() + ": cannot write: Is a directory");
+  std::set<std::string> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) files.insert(e.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"0001_f0.png", "0002_f1.png", "0003_f2.png", "0004_f3.png", "0005_f4.png",
+                                          "0006_f5.png", "0007_f6.png"}));
   fs::remove_all(dir);
 }
 

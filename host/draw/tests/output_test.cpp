@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "draw/contact_sheet.h"
 #include "draw/panel_compositor.h"
@@ -42,6 +44,49 @@ TEST(WritePng, ReadsBackPixelForPixel) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<std::uint8_t> on_disc{std::istreambuf_iterator<char>(file), {}};
     EXPECT_EQ(on_disc, encode_png(c.image, c.compression)) << c.what << ": the file holds what encode_png gives";
+  }
+  std::filesystem::remove(path);
+}
+
+// A picture encoded band by band, the bands in any order and from several threads at once, is
+// a standard PNG (libpng reads it) with every pixel as drawn.
+TEST(BandedPng, ReadsBackPixelForPixelWhateverTheBandsAndTheirOrder) {
+  RgbaImage opaque(37, 23);
+  for (int y = 0; y < opaque.height; ++y) {
+    for (int x = 0; x < opaque.width; ++x) opaque.at(x, y) = rgba(x * 7, y * 11, (x * y) % 256);
+  }
+  RgbaImage translucent = opaque;
+  translucent.at(5, 20) = rgba(9, 9, 9, 100);  // in the last band of each case
+  const struct {
+    const char* what;
+    std::vector<int> first_rows;
+    std::vector<std::size_t> order;  // bands encoded before finish, in this order; the rest by finish
+  } cases[] = {
+      {"one band", {0}, {0}},
+      {"even bands, last first", {0, 8, 16}, {2, 1, 0}},
+      {"uneven bands, one of a single row", {0, 1, 12, 13}, {3, 0, 2, 1}},
+      {"bands left to finish", {0, 5, 10, 15, 20}, {4, 1}},
+      {"every row a band", {}, {}},
+  };
+  std::string name = "panelsim_banded_test_";
+  name += std::to_string(::getpid());
+  name += ".png";
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  for (const auto& c : cases) {
+    std::vector<int> first_rows = c.first_rows;
+    if (first_rows.empty()) {
+      for (int y = 0; y < opaque.height; ++y) first_rows.push_back(y);
+    }
+    for (const RgbaImage* image : {&opaque, &translucent}) {
+      BandedPng png(image->width, image->height, first_rows);
+      std::vector<std::thread> threads;
+      for (std::size_t band : c.order) threads.emplace_back([&, band] { png.encode(band, *image); });
+      for (std::thread& t : threads) t.join();
+      write_png_file(path, png.finish(*image));
+      const RgbaImage back = read_png(path);
+      EXPECT_EQ(back.width, image->width) << c.what;
+      EXPECT_EQ(back.pixels, image->pixels) << c.what << (image == &opaque ? ", opaque" : ", translucent");
+    }
   }
   std::filesystem::remove(path);
 }
@@ -108,6 +153,31 @@ TEST(ContactSheet, FilledCellByCellInAnyOrderIsTheSheetOfAllFrames) {
     sheet.place(i, pictures[i]);
   }
   EXPECT_EQ(sheet.image().pixels, contact_sheet(frames).pixels);
+}
+
+// Each row of cells changes only its own rows of pixels, which together cover the sheet: what
+// lets a row be encoded once its last cell is in.
+TEST(ContactSheet, ARowOfCellsChangesOnlyItsOwnRowsOfPixels) {
+  for (const int cells : {1, 4, 6, 9}) {
+    ContactSheet sheet(cells, 0.5);
+    int covered = 0;
+    for (int row = 0; row < sheet.rows(); ++row) {
+      const ContactSheet::PixelRows rows = sheet.pixel_rows(row);
+      EXPECT_EQ(rows.first, covered) << cells << " cells, row " << row;
+      covered = rows.end;
+      const RgbaImage before = sheet.image();
+      for (int cell = row * sheet.columns(); cell < std::min(cells, (row + 1) * sheet.columns()); ++cell) {
+        sheet.place(cell, RgbaImage(400, 200, rgba(250, 250, 250)));
+        sheet.label(cell, "a label with descenders: gjpqy");
+      }
+      for (int y = 0; y < sheet.image().height; ++y) {
+        if (y >= rows.first && y < rows.end) continue;
+        EXPECT_TRUE(std::equal(before.row(y), before.row(y) + before.width, sheet.image().row(y)))
+            << cells << " cells: row " << row << " changed pixel row " << y;
+      }
+    }
+    EXPECT_EQ(covered, sheet.image().height) << cells << " cells";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "draw/panel_still.h"
+
+#include <map>
+
+#include "core/element_bitmaps.h"
+
+namespace panelsim {
+
+struct GaugeLoadCopy {
+  std::vector<ElementDescription> elements;
+  std::map<std::int32_t, std::vector<std::uint8_t>> bitmaps;  // those the module has
+
+  std::span<const std::uint8_t> bitmap(std::int32_t id) const {
+    const auto found = bitmaps.find(id);
+    return found == bitmaps.end() ? std::span<const std::uint8_t>{} : std::span<const std::uint8_t>(found->second);
+  }
+};
+
+namespace {
+
+std::shared_ptr<const GaugeLoadCopy> copy_load(const GaugeFrame& frame) {
+  auto copy = std::make_shared<GaugeLoadCopy>();
+  copy->elements.assign(frame.elements.begin(), frame.elements.end());
+  for (const std::int32_t id : bitmap_ids(copy->elements)) {
+    const std::span<const std::uint8_t> bytes = frame.bitmap ? frame.bitmap(id) : std::span<const std::uint8_t>{};
+    if (!bytes.empty()) copy->bitmaps.emplace(id, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  }
+  return copy;
+}
+
+}  // namespace
+
+StillCamera::StillCamera() = default;
+StillCamera::~StillCamera() = default;
+
+PanelStill StillCamera::take(Panel& panel) {
+  PanelStill still;
+  still.views_ = panel.views();
+  still.states_.reserve(still.views_.size());
+  std::unordered_map<std::uint64_t, std::shared_ptr<const GaugeLoadCopy>> shown;
+  for (GaugeView& view : still.views_) {
+    std::shared_ptr<const GaugeLoadCopy>& load = loads_[view.load];
+    if (!load) load = copy_load(view.frame);
+    shown.emplace(view.load, load);
+    still.states_.emplace_back(view.frame.states.begin(), view.frame.states.end());
+    still.loads_.push_back(load);
+    const GaugeLoadCopy* copy = load.get();
+    view.frame.elements = copy->elements;
+    view.frame.states = still.states_.back();
+    view.frame.bitmap = [copy](std::int32_t id) { return copy->bitmap(id); };
+  }
+  loads_ = std::move(shown);  // a loading no longer on the panel is let go
+  return still;
+}
+
+}  // namespace panelsim
