@@ -77,7 +77,9 @@ void OutputFile::commit() {
 
 void write_whole_file(const std::string& path, std::string_view bytes) {
   OutputFile out(path);
-  const int fd = ::open(out.temp_path().c_str(), O_WRONLY | O_TRUNC | NoFollow | Binary);
+  // Not O_TRUNC: the file is new and empty, and ext4 flushes a file truncated to nothing at its
+  // close (milliseconds over each of a replay's frames).
+  const int fd = ::open(out.temp_path().c_str(), O_WRONLY | NoFollow | Binary);
   if (fd < 0) throw cannot_write(path, errno);
   const bool written = write_all(fd, bytes);
   const int error = errno;

@@ -47,11 +47,17 @@ Premultiplied premultiply(Rgba p) {
   return {red_of(p) * a, green_of(p) * a, blue_of(p) * a, static_cast<float>(alpha_of(p))};
 }
 
+// std::lround(v) clamped to 0 to 255, without the library call: v + 0.5 is exact in double and
+// truncation is the floor there, for every v the clamp lets through.
+std::uint32_t round_channel(float v) {
+  return static_cast<std::uint32_t>(std::clamp(static_cast<long>(static_cast<double>(v) + 0.5), 0L, 255L));
+}
+
 Rgba unpremultiply(const Premultiplied& p) {
   const float a = std::clamp(p[3], 0.0f, 255.0f);
   if (a <= 0.0f) return 0;
-  auto channel = [a](float v) { return static_cast<std::uint32_t>(std::clamp(std::lround(v * 255.0f / a), 0L, 255L)); };
-  return rgba(channel(p[0]), channel(p[1]), channel(p[2]), static_cast<std::uint32_t>(std::lround(a)));
+  auto channel = [a](float v) { return round_channel(v * 255.0f / a); };
+  return rgba(channel(p[0]), channel(p[1]), channel(p[2]), round_channel(a));
 }
 
 }  // namespace
@@ -62,16 +68,19 @@ RgbaImage resize_image(const RgbaImage& source, int width, int height) {
   const std::vector<Taps> across = filter_taps(source.width, width);
   const std::vector<Taps> down = filter_taps(source.height, height);
 
-  // Rows first, into premultiplied floats, then columns.
-  std::vector<Premultiplied> rows(static_cast<size_t>(width) * source.height);
+  // Rows first, into premultiplied floats, then columns. The buffers stay with the thread: a
+  // replay shrinks every frame onto its contact sheet.
+  thread_local std::vector<Premultiplied> line, rows;
+  line.resize(static_cast<size_t>(source.width));
+  rows.resize(static_cast<size_t>(width) * source.height);
   for (int y = 0; y < source.height; ++y) {
-    const Rgba* src = source.row(y);
+    std::transform(source.row(y), source.row(y) + source.width, line.begin(), premultiply);
     for (int x = 0; x < width; ++x) {
       const Taps& t = across[static_cast<size_t>(x)];
+      const Premultiplied* src = line.data() + t.first;
       Premultiplied sum{};
       for (size_t k = 0; k < t.weights.size(); ++k) {
-        const Premultiplied p = premultiply(src[t.first + static_cast<int>(k)]);
-        for (int c = 0; c < 4; ++c) sum[c] += p[c] * t.weights[k];
+        for (int c = 0; c < 4; ++c) sum[c] += src[k][c] * t.weights[k];
       }
       rows[static_cast<size_t>(y) * width + x] = sum;
     }
