@@ -23,5 +23,5 @@ function(panel_popup_sources out)
   set(sources text_encoding.cpp panel_edit.cpp held_file.cpp panel_popup.cpp)
   list(TRANSFORM sources PREPEND ${PANEL_POPUP_SOURCE_DIR}/)
   set(${out} ${sources} ${CMAKE_CURRENT_BINARY_DIR}/pack_fragment.cpp ${PANEL_READER_SOURCE}
-      ${PANEL_POPUP_TOP}/host/panel_cfg/panel_text.cpp PARENT_SCOPE)
+      ${PANEL_POPUP_TOP}/host/panel_cfg/panel_text.cpp ${PANEL_POPUP_TOP}/host/core/excerpt.cpp PARENT_SCOPE)
 endfunction()

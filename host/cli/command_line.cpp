@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/excerpt.h"
 #include "core/numbers.h"
 #include "scenario/scenario.h"
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include "core/excerpt.h"
+
 namespace panelsim {
 namespace {
 
@@ -65,8 +67,9 @@ std::string ModuleSearch::resolve(const std::string& module) const {
   std::string names, folders;
   for (const std::string& n : module_file_names(module)) names += (names.empty() ? "" : ", ") + n;
   for (const std::string& d : dirs) folders += (folders.empty() ? "" : ", ") + (d.empty() ? std::string(".") : d);
-  throw ModuleNotFound("no module " + module + ": looked for " + names + " in " + folders +
-                       " (give its folder with --module-dir, or its file with --module " + module + "=PATH)");
+  const std::string shown = excerpt(module, LineShown);
+  throw ModuleNotFound("no module " + shown + ": looked for " + excerpt(names, LineShown) + " in " + folders +
+                       " (give its folder with --module-dir, or its file with --module " + shown + "=PATH)");
 }
 
 }  // namespace panelsim

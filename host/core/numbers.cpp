@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace panelsim {
 
@@ -31,23 +30,6 @@ std::optional<long long> whole_number(double value, long long low, long long hig
   if (!(value >= static_cast<double>(low) && value <= static_cast<double>(high)) || value != std::trunc(value))
     return std::nullopt;
   return static_cast<long long>(value);
-}
-
-std::string excerpt(std::string_view text) {
-  constexpr std::size_t Shown = 40;
-  std::string out;
-  for (std::size_t i = 0; i < text.size() && i < Shown; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c >= 0x7F || c == '\\') {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (text.size() > Shown) out += "...";
-  return out;
 }
 
 }  // namespace panelsim

@@ -1,5 +1,5 @@
-// Numbers read from people's input (scenarios, plans, the command line), and words quoted back
-// in messages: one checked path from text to a real, and from a real to a whole number.
+// Numbers read from people's input (scenarios, plans, the command line, live requests): one
+// checked path from text to a real, and from a real to a whole number.
 #pragma once
 
 #include <optional>
@@ -14,9 +14,5 @@ bool parse_number(const std::string& text, double& value);
 // `value` as a whole number when it is one from `low` to `high`; nothing for a fraction, a
 // number out of range, an infinity or not a number.
 std::optional<long long> whole_number(double value, long long low, long long high);
-
-// `text` as a message quotes it: control and non-ASCII bytes escaped (\x1A), and cut to its
-// first 40 characters with "..." when longer.
-std::string excerpt(std::string_view text);
 
 }  // namespace panelsim

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "core/excerpt.h"
 #include "core/numbers.h"
 #include "core/trace.h"
 #include "core/variable_values.h"
@@ -130,8 +131,8 @@ bool has_gauge(const Plan& plan, const std::string& name) {
 
 std::string unknown_gauge(const Plan& plan, const std::string& step, const std::string& name) {
   std::string names;
-  for (const PlanGauge& g : plan.gauges) names += (names.empty() ? "" : ", ") + g.name;
-  return step + " unknown gauge " + name + "; the gauges are " + names;
+  for (const PlanGauge& g : plan.gauges) names += (names.empty() ? "" : ", ") + excerpt(g.name);
+  return step + " unknown gauge " + excerpt(name) + "; the gauges are " + names;
 }
 
 std::string rule_frame_label(long at) { return "update_" + std::to_string(at); }
@@ -197,7 +198,7 @@ Plan read_plan(std::istream& in, const std::string& file) {
       g.y = r.integer<int>("y");
       g.origin = file + ":" + std::to_string(number);
       for (const PlanGauge& other : plan.gauges) {
-        if (other.name == g.name) r.fail("gauge " + g.name + " named twice");
+        if (other.name == g.name) r.fail("gauge " + excerpt(g.name) + " named twice");
       }
       plan.gauges.push_back(g);
     } else if (verb == "size") {
@@ -214,7 +215,7 @@ Plan read_plan(std::istream& in, const std::string& file) {
     } else if (verb == "fail") {
       const auto code = r.integer<std::uint32_t>("failure code", 1);
       const std::string& state = r.word("on or off");
-      if (state != "on" && state != "off") r.fail("failure state '" + state + "' is not on or off");
+      if (state != "on" && state != "off") r.fail("failure state '" + excerpt(state) + "' is not on or off");
       plan.steps.push_back(FailStep{code, state == "on"});
     } else if (verb == "brightness") {
       const double v = r.real("brightness");
@@ -246,7 +247,7 @@ Plan read_plan(std::istream& in, const std::string& file) {
     } else if (verb == "frame") {
       const std::string& label = r.word("frame label");
       if (!is_name(label) || label.find('/') != std::string::npos) r.fail("bad frame label '" + excerpt(label) + "'");
-      if (!labels.insert(label).second) r.fail("frame label '" + label + "' is used twice");
+      if (!labels.insert(label).second) r.fail("frame label '" + excerpt(label) + "' is used twice");
       plan.steps.push_back(FrameStep{label});
     } else if (verb == "hold-delay") {
       plan.hold_delay = r.integer<long>("hold delay", 1, MaxPlanUpdates);
@@ -262,7 +263,7 @@ Plan read_plan(std::istream& in, const std::string& file) {
   if (!magic_seen) throw PlanError(file + ":1: not a plan: empty");
   for (const std::string& label : labels) {
     if (rule_frame_at(label, plan.frame_every, total) > 0) {
-      throw PlanError(file + ":" + std::to_string(number) + ": frame label '" + label +
+      throw PlanError(file + ":" + std::to_string(number) + ": frame label '" + excerpt(label) +
                       "' is also the label of a frame the frames rule takes");
     }
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/excerpt.h"
 #include "core/numbers.h"
 #include "core/trace.h"
 #include "core/variable_names.h"

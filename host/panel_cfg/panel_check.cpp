@@ -5,6 +5,8 @@
 #include <set>
 #include <string_view>
 
+#include "core/excerpt.h"
+
 namespace panelsim {
 namespace {
 
@@ -64,8 +66,8 @@ class Checker {
   void titles() {
     for (const PanelTitle& t : config_.titles) {
       if (!config_.window(t.number)) {
-        note(t.line, "window" + two_digits(t.number) + "=" + t.text + " has no [Window" + two_digits(t.number) +
-                         "] section: the Views menu offers a window that does not open");
+        note(t.line, "window" + two_digits(t.number) + "=" + excerpt(t.text, LineShown) + " has no [Window" +
+                         two_digits(t.number) + "] section: the Views menu offers a window that does not open");
       }
     }
     for (const PanelWindow& w : config_.windows) {
@@ -87,7 +89,8 @@ class Checker {
     if (!layout.background.empty()) {
       const BitmapFacts bitmap = bitmaps_(layout.background);
       if (bitmap.fault.empty()) return bitmap.size;
-      note(w.file_line, "file: " + layout.background + ": " + bitmap.fault + "; the simulator cannot show it");
+      note(w.file_line,
+           "file: " + excerpt(layout.background, LineShown) + ": " + bitmap.fault + "; the simulator cannot show it");
     }
     if (w.size_mm) return w.size_mm;
     return w.pixel_size;
@@ -102,15 +105,16 @@ class Checker {
     }
     const ModuleFacts& f = facts(path);
     if (!f.fault.empty()) {
-      note(line.line, line.key() + ": module " + line.module + " (" + path + ") does not load: " + f.fault);
+      note(line.line, line.key() + ": module " + excerpt(line.module, LineShown) + " (" + excerpt(path, LineShown) +
+                          ") does not load: " + f.fault);
       return std::nullopt;
     }
     if (std::find(f.gauges.begin(), f.gauges.end(), line.gauge) == f.gauges.end()) {
       if (f.gauges.size() == 1) {
         if (auto wrong = wrong_gauge_name(layout, i, f.gauges.front())) notes_.push_back(std::move(*wrong));
       } else {
-        note(line.line, line.key() + ": module " + line.module + " (" + path + ") holds no gauge " + line.gauge +
-                            "; it holds " + joined(f.gauges));
+        note(line.line, line.key() + ": module " + excerpt(line.module, LineShown) + " (" + excerpt(path, LineShown) +
+                            ") holds no gauge " + excerpt(line.gauge, LineShown) + "; it holds " + joined(f.gauges));
       }
     }
     return gauge_box(line, f.width, f.height);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 
+#include "core/excerpt.h"
 #include "panel_cfg/panel_text.h"
 
 namespace panelsim {
@@ -64,7 +65,7 @@ std::string two_digits(const char* name, int n) {
   return name + digits;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) { return "'" + excerpt(s, LineShown) + "'"; }
 
 class Reader {
  public:

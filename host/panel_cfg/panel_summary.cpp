@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "core/excerpt.h"
+
 namespace panelsim {
 namespace {
 
@@ -19,28 +21,32 @@ std::string box_text(const PanelGaugeLine& g) {
 std::string listed(const std::vector<PanelSection>& items) {
   std::string out;
   for (const PanelSection& s : items)
-    out += (out.empty() ? "" : ", ") + s.name + " (line " + std::to_string(s.line) + ")";
+    out += (out.empty() ? "" : ", ") + excerpt(s.name, LineShown) + " (line " + std::to_string(s.line) + ")";
   return out;
 }
 
 void window(std::ostream& out, const PanelWindow& w) {
-  out << "[Window" << two_digits(w.number) << "] " << (w.title.empty() ? "(no title)" : w.title) << ", line " << w.line
-      << "\n";
-  if (!w.file.empty()) out << "  bitmap   " << w.file << "\n";
+  out << "[Window" << two_digits(w.number) << "] " << (w.title.empty() ? "(no title)" : excerpt(w.title, LineShown))
+      << ", line " << w.line << "\n";
+  if (!w.file.empty()) out << "  bitmap   " << excerpt(w.file, LineShown) << "\n";
   if (w.size_mm) out << "  size_mm  " << size_text(*w.size_mm) << "\n";
   if (w.pixel_size) out << "  pixel_size " << size_text(*w.pixel_size) << "\n";
   if (w.background_colour) {
     const std::uint32_t c = *w.background_colour;
     out << "  background colour " << (c & 0xFF) << "," << ((c >> 8) & 0xFF) << "," << ((c >> 16) & 0xFF) << "\n";
   }
-  if (!w.ident.empty()) out << "  ident    " << w.ident << (w.visible ? "" : ", hidden at the start") << "\n";
+  if (!w.ident.empty())
+    out << "  ident    " << excerpt(w.ident, LineShown) << (w.visible ? "" : ", hidden at the start") << "\n";
   std::size_t widest = 0;
-  for (const PanelGaugeLine& g : w.gauges) widest = std::max(widest, g.module.size() + 1 + g.gauge.size());
+  const auto name_of = [](const PanelGaugeLine& g) {
+    return excerpt(g.module, LineShown) + "!" + excerpt(g.gauge, LineShown);
+  };
+  for (const PanelGaugeLine& g : w.gauges) widest = std::max(widest, name_of(g).size());
   for (const PanelGaugeLine& g : w.gauges) {
-    std::string name = g.module + "!" + g.gauge;
+    std::string name = name_of(g);
     name.resize(widest, ' ');
     out << "  " << g.key() << "  " << name << "  " << box_text(g);
-    if (!g.parameter.empty()) out << "  parameter " << g.parameter;
+    if (!g.parameter.empty()) out << "  parameter " << excerpt(g.parameter, LineShown);
     out << "  (line " << g.line << ")\n";
   }
   if (!w.other_keys.empty()) out << "  read past: " << listed(w.other_keys) << "\n";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/excerpt.h"
 #include "panel_cfg/panel_files.h"
 
 namespace panelsim {
@@ -20,7 +21,7 @@ std::string joined(const std::vector<std::string>& items) {
 std::string window_list(const PanelConfig& config) {
   std::vector<std::string> names;
   for (const PanelWindow& w : config.windows) {
-    names.push_back(std::to_string(w.number) + (w.title.empty() ? "" : " (" + w.title + ")"));
+    names.push_back(std::to_string(w.number) + (w.title.empty() ? "" : " (" + excerpt(w.title, LineShown) + ")"));
   }
   return names.empty() ? "none" : joined(names);
 }
@@ -56,15 +57,16 @@ PanelWindowLayout lay_out_window(const PanelConfig& config, int number,
     layout.background = find_file_any_case(panel_dir, window->file);
     if (layout.background.empty()) layout.background = find_file_any_case(panel_folder, window->file);
     if (layout.background.empty()) {
-      layout.warnings.push_back({window->file_line, "file: no bitmap " + window->file + " in " + panel_dir + " or " +
-                                                        panel_folder + "; the window is drawn without it"});
+      layout.warnings.push_back({window->file_line, "file: no bitmap " + excerpt(window->file, LineShown) + " in " +
+                                                        panel_dir + " or " + panel_folder +
+                                                        "; the window is drawn without it"});
     }
   }
   for (const PanelGaugeLine& g : window->gauges) {
     const std::string path = find_module_file(g.module, layout.searched);
     if (path.empty()) {
-      layout.warnings.push_back(
-          {g.line, g.key() + ": no module " + g.module + " (searched: " + joined(layout.searched) + ")"});
+      layout.warnings.push_back({g.line, g.key() + ": no module " + excerpt(g.module, LineShown) +
+                                             " (searched: " + joined(layout.searched) + ")"});
     }
     layout.module_paths.push_back(path);
   }
@@ -87,8 +89,10 @@ PanelBox gauge_box(const PanelGaugeLine& line, int own_width, int own_height) {
 std::optional<PanelNote> wrong_gauge_name(const PanelWindowLayout& layout, std::size_t index, const std::string& held) {
   const PanelGaugeLine& g = layout.window.gauges.at(index);
   if (g.gauge == held) return std::nullopt;
-  return PanelNote{g.line, g.key() + ": module " + g.module + " (" + layout.module_paths.at(index) + ") holds gauge " +
-                               held + ", not " + g.gauge + "; write " + g.module + "!" + held};
+  return PanelNote{g.line, g.key() + ": module " + excerpt(g.module, LineShown) + " (" +
+                               excerpt(layout.module_paths.at(index), LineShown) + ") holds gauge " +
+                               excerpt(held, LineShown) + ", not " + excerpt(g.gauge, LineShown) + "; write " +
+                               excerpt(g.module, LineShown) + "!" + excerpt(held, LineShown)};
 }
 
 }  // namespace panelsim

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/excerpt.h"
 #include "core/input_file.h"
 #include "core/limits.h"
 #include "core/numbers.h"
@@ -178,7 +179,7 @@ class Compiler {
       scenario.plan.frame_every = every;
       for (const auto& [label, node] : labels_) {
         if (rule_frame_at(label, every, total) > 0)
-          fail(node, "frame label '" + label + "' is the label of the frame every " + std::to_string(every) +
+          fail(node, "frame label '" + excerpt(label) + "' is the label of the frame every " + std::to_string(every) +
                          " updates takes at that update");
       }
     }
@@ -218,7 +219,7 @@ class Compiler {
   double number(const YAML::Node& node, const char* what) const {
     double v = 0;
     if (!parse_number(scalar(node, what), v))
-      fail(node, std::string(what) + ": '" + node.Scalar() + "' is not a number");
+      fail(node, std::string(what) + ": '" + excerpt(node.Scalar()) + "' is not a number");
     return v;
   }
 
@@ -276,14 +277,14 @@ class Compiler {
     g.name = scalar(required(node, "name", "a gauge"), "gauge name");
     g.origin = where(node["module"] ? node["module"] : node);
     g.module = node["module"] ? scalar(node["module"], "module") : g.name;
-    if (!word(g.name)) fail(node["name"], "gauge name '" + g.name + "' must be one word");
+    if (!word(g.name)) fail(node["name"], "gauge name '" + excerpt(g.name) + "' must be one word");
     if (!path_text(g.module)) {
-      fail(node["module"],
-           "module '" + excerpt(g.module) + "' must be a file name or path that neither begins nor ends with a space");
+      fail(node["module"], "module '" + excerpt(g.module, LineShown) +
+                               "' must be a file name or path that neither begins nor ends with a space");
     }
     if (node["at"]) std::tie(g.x, g.y) = pair(node["at"], "at");
     for (const PlanGauge& other : plan.gauges) {
-      if (other.name == g.name) fail(node, "gauge " + g.name + " named twice");
+      if (other.name == g.name) fail(node, "gauge " + excerpt(g.name) + " named twice");
     }
     plan.gauges.push_back(g);
   }
@@ -292,7 +293,12 @@ class Compiler {
   void panel_window(const YAML::Node& root, Scenario& scenario) {
     if (root["gauges"]) fail(root["gauges"], "gauges: and panel: exclude each other; the panel.cfg places the gauges");
     namespace fs = std::filesystem;
-    const fs::path written = scalar(root["panel"], "panel");
+    const std::string panel = scalar(root["panel"], "panel");
+    if (!path_text(panel)) {
+      fail(root["panel"], "panel '" + excerpt(panel, LineShown) +
+                              "' must be a file name or path that neither begins nor ends with a space");
+    }
+    const fs::path written = panel;
     scenario.panel = (written.is_absolute() ? written : fs::path(file_).parent_path() / written).string();
     if (root["window"]) scenario.window = static_cast<int>(integer(root["window"], "window", 0, 99));
     PanelConfig config;
@@ -316,7 +322,7 @@ class Compiler {
     if (!node.IsMap()) fail(node, "set: a mapping of token or name to value");
     for (const auto& item : node) {
       const std::string key = scalar(item.first, "variable");
-      if (!word(key)) fail(item.first, "variable name '" + key + "' must be one word");
+      if (!word(key)) fail(item.first, "variable name '" + excerpt(key) + "' must be one word");
       try {
         add(at, setting_step(key, number(item.second, "value")), 0, where(item.first));
       } catch (const std::invalid_argument& e) {
@@ -383,7 +389,7 @@ class Compiler {
         if (!word(label) || label.find('/') != std::string::npos)
           fail(value, "frame label '" + excerpt(label) + "' must be one word");
         if (!labels_.emplace(label, value).second) {
-          fail(value, "frame label '" + label + "' is used twice: one picture would overwrite the other");
+          fail(value, "frame label '" + excerpt(label) + "' is used twice: one picture would overwrite the other");
         }
         add(at, FrameStep{label});
       } else {
