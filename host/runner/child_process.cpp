@@ -223,7 +223,10 @@ bool ChildProcess::read_exact(std::uint8_t* data, std::size_t size, Clock::time_
 }
 
 void ChildProcess::pass_errors() {
-  std::size_t passed = 0;
+  ErrorLines lines;
+  const auto pass = [](const std::string& text) {
+    if (!text.empty()) (void)!::write(2, text.data(), text.size());
+  };
   char buffer[4096];
   for (;;) {
     pollfd p{errors_, POLLIN, 0};
@@ -232,21 +235,13 @@ void ChildProcess::pass_errors() {
     // Once the child is reaped, what is left is read until the pipe is quiet: a process it
     // started may hold the pipe open for long after.
     if (ready <= 0) {
-      if (ready < 0 || errors_done_) return;
+      if (ready < 0 || errors_done_) return pass(lines.finish());
       continue;
     }
     const ssize_t n = read(errors_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    const std::size_t room = passed < MaxChildErrors ? MaxChildErrors - passed : 0;
-    const std::size_t pass = std::min(room, static_cast<std::size_t>(n));
-    if (pass > 0) (void)!::write(2, buffer, pass);
-    if (pass < static_cast<std::size_t>(n) && room > 0) {
-      const std::string note = "\npanelsim: the runner's further messages are left out (" +
-                               std::to_string(MaxChildErrors / 1024) + " KiB shown)\n";
-      (void)!::write(2, note.data(), note.size());
-    }
-    passed += static_cast<std::size_t>(n);
+    if (n <= 0) return pass(lines.finish());
+    pass(lines.feed(std::string_view(buffer, static_cast<std::size_t>(n))));
   }
 }
 

@@ -1,7 +1,7 @@
 // A child process with its stdin and stdout on pipes, where every wait has a deadline: writes
 // and reads give up at it, and the child is killed and reaped when it is done with or gone
 // silent, with every process it started (it leads a process group of its own). What it says on
-// stderr reaches the parent's stderr as it comes, up to MaxChildErrors bytes and a note.
+// stderr reaches the parent's stderr line by line (ErrorLines).
 #pragma once
 
 #include <sys/types.h>
@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "runner/error_lines.h"
 
 namespace panelsim::runner {
 
@@ -53,10 +55,6 @@ struct LentChild {
   ChildPipes pipes;
   int keeper = -1;
 };
-
-// Past this much of a child's stderr the rest is dropped: a child that floods it cannot fill
-// the user's terminal or log.
-inline constexpr std::size_t MaxChildErrors = 16 * 1024;
 
 class ChildProcess {
  public:
