@@ -11,7 +11,7 @@
 
 namespace panelsim {
 
-std::string read_input_file(const std::string& path, const char* what) {
+std::uintmax_t regular_file_size(const std::string& path, const char* what) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     throw std::runtime_error(path + ": cannot read " + what + ": " + std::strerror(errno));
@@ -22,14 +22,19 @@ std::string read_input_file(const std::string& path, const char* what) {
                       : S_ISFIFO(info.st_mode) ? "a pipe"
                                                : "a device"));
   }
-  if (static_cast<std::uintmax_t>(info.st_size) > MaxInputFileBytes) {
-    throw LimitError(path + ": " + what + " is " + std::to_string(info.st_size) + " bytes, past the " +
+  return static_cast<std::uintmax_t>(info.st_size);
+}
+
+std::string read_input_file(const std::string& path, const char* what) {
+  const std::uintmax_t size = regular_file_size(path, what);
+  if (size > MaxInputFileBytes) {
+    throw LimitError(path + ": " + what + " is " + std::to_string(size) + " bytes, past the " +
                      std::to_string(MaxInputFileBytes >> 20) + " MiB the host reads");
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(path + ": cannot read " + what + ": " + std::strerror(errno));
   std::string text;
-  text.resize(static_cast<std::size_t>(info.st_size));
+  text.resize(static_cast<std::size_t>(size));
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));  // a file cut meanwhile: what there is
   return text;

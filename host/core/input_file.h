@@ -9,6 +9,10 @@
 
 namespace panelsim {
 
+// The size of a file a person gave; throws LimitError "PATH: what" for anything else than a
+// regular file, std::runtime_error when there is none.
+std::uintmax_t regular_file_size(const std::string& path, const char* what);
+
 // The whole file; throws LimitError "PATH: what" for anything else than a regular file within
 // the limit (`what` names the kind, "the scenario"), std::runtime_error when it cannot be read.
 std::string read_input_file(const std::string& path, const char* what);

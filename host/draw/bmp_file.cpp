@@ -1,8 +1,10 @@
 #include "draw/bmp_file.h"
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "core/input_file.h"
 
 namespace panelsim {
 namespace {
@@ -11,6 +13,9 @@ constexpr std::size_t FileHeaderSize = 14;
 constexpr std::size_t InfoHeaderSize = 40;
 constexpr std::uint32_t BiRgb = 0;
 constexpr std::int64_t MaxSide = 16384;  // as for resources: far beyond any panel
+// Pixels start after the headers and a palette of at most 256 colours; a file that puts them
+// further out (a writer's padding is a few bytes) is refused, not read through to them.
+constexpr std::uint32_t MaxPixelOffset = 64 * 1024;
 
 std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
@@ -53,6 +58,32 @@ RgbaImage decode_24(std::span<const std::uint8_t> dib, std::size_t pixels_at) {
   return out;
 }
 
+// The bytes of a file whose headers are `head` that decode_bmp reads: the pixel rows where the
+// file header puts them, as many as the size in the info header says. Headers that make no
+// sense leave the first MaxPixelOffset bytes, enough for decode_bmp to name the fault.
+std::uint64_t claimed_size(std::span<const std::uint8_t> head) {
+  if (head.size() < FileHeaderSize + InfoHeaderSize) return head.size();
+  const std::uint32_t pixels_at = u32(head, 10);
+  const std::int64_t width = static_cast<std::int32_t>(u32(head, FileHeaderSize + 4));
+  const std::int64_t signed_height = static_cast<std::int32_t>(u32(head, FileHeaderSize + 8));
+  const std::int64_t height = signed_height < 0 ? -signed_height : signed_height;
+  const std::uint16_t bits = u16(head, FileHeaderSize + 14);
+  if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide || (bits != 8 && bits != 24)) {
+    return MaxPixelOffset;
+  }
+  const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+  return std::uint64_t{pixels_at} + stride * static_cast<std::uint64_t>(height);
+}
+
+// Reads on until `bytes` holds `size` bytes or the file ends.
+void read_up_to(std::ifstream& in, std::vector<std::uint8_t>& bytes, std::uint64_t size) {
+  const std::size_t had = bytes.size();
+  if (size <= had) return;
+  bytes.resize(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(bytes.size() - had));
+  bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+}
+
 }  // namespace
 
 RgbaImage decode_bmp(std::span<const std::uint8_t> file) {
@@ -90,9 +121,23 @@ RgbaImage decode_bmp(std::span<const std::uint8_t> file) {
 }
 
 RgbaImage read_bmp_file(const std::string& path) {
+  std::uintmax_t size = 0;
+  try {
+    size = regular_file_size(path, "the bitmap");
+  } catch (const LimitError& e) {
+    throw BitmapError(e.what());
+  } catch (const std::runtime_error&) {
+    throw BitmapError(path + ": cannot read the bitmap");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw BitmapError(path + ": cannot read the bitmap");
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Only as far as the headers say: a huge or sparse file behind a small picture is not read.
+  std::vector<std::uint8_t> bytes;
+  read_up_to(in, bytes, std::min<std::uintmax_t>(size, FileHeaderSize + InfoHeaderSize));
+  if (bytes.size() == FileHeaderSize + InfoHeaderSize && u32(bytes, 10) > MaxPixelOffset) {
+    throw BitmapError(path + ": pixel offset " + std::to_string(u32(bytes, 10)) + " is past the headers and palette");
+  }
+  read_up_to(in, bytes, std::min<std::uint64_t>(size, claimed_size(bytes)));
   try {
     return decode_bmp(bytes);
   } catch (const BitmapError& e) {

@@ -1,7 +1,11 @@
 #include "draw/bmp_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace panelsim {
@@ -117,6 +121,48 @@ TEST(ReadBmpFile, AMissingFileNamesItsPath) {
     FAIL();
   } catch (const BitmapError& e) {
     EXPECT_STREQ(e.what(), "/nonexistent/panel.bmp: cannot read the bitmap");
+  }
+}
+
+// A file of the test's own, removed at the end.
+struct BitmapFile {
+  std::string path = (std::filesystem::temp_directory_path() / ("bmp_file_test-" + std::to_string(getpid()))).string();
+  ~BitmapFile() { std::filesystem::remove(path); }
+  void write(const std::vector<std::uint8_t>& bytes) const {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+};
+
+TEST(ReadBmpFile, ReadsOnlyAsFarAsItsHeadersSay) {
+  BitmapFile file;
+  file.write(bmp(8, false));
+  // 3 GB of nothing behind a 3 x 2 picture, sparse: read whole, it would take 3 GB.
+  std::filesystem::resize_file(file.path, 3ull << 30);
+  const RgbaImage image = read_bmp_file(file.path);
+  EXPECT_EQ(image.width, 3);
+  EXPECT_EQ(image.height, 2);
+}
+
+TEST(ReadBmpFile, RefusesWhatItWouldHaveToReadThroughOrWaitFor) {
+  BitmapFile file;
+  std::vector<std::uint8_t> far = bmp(24, false);
+  far[10] = 0, far[11] = 0, far[12] = 0, far[13] = 0x80;  // pixels 2 GiB into the file
+  file.write(far);
+  std::filesystem::resize_file(file.path, 3ull << 30);
+  try {
+    read_bmp_file(file.path);
+    ADD_FAILURE() << "a far pixel offset read";
+  } catch (const BitmapError& e) {
+    EXPECT_EQ(std::string(e.what()), file.path + ": pixel offset 2147483648 is past the headers and palette");
+  }
+  std::filesystem::remove(file.path);
+  ASSERT_EQ(mkfifo(file.path.c_str(), 0600), 0);
+  try {
+    read_bmp_file(file.path);
+    ADD_FAILURE() << "a pipe read";
+  } catch (const BitmapError& e) {
+    EXPECT_EQ(std::string(e.what()), file.path + ": the bitmap must be a regular file, not a pipe");
   }
 }
 
