@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -38,24 +39,57 @@ bool running(long pid) {
 #endif
 }
 
-// Folders PREFIX-PID-* in `parent` whose process has ended.
-void remove_stale(const fs::path& parent, const std::string& prefix) {
+#if !defined(_WIN32)
+// A session maps the module copies it runs from its folder.
+
+bool mapped_by_a_process(const fs::path& folder) {
+  const std::string inside = folder.string() + "/";
+  std::error_code ec;
+  for (const fs::directory_entry& process : fs::directory_iterator("/proc", ec)) {
+    const std::string pid = process.path().filename().string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream maps(process.path() / "maps");
+    for (std::string line; std::getline(maps, line);) {
+      if (line.find(inside) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+#endif
+
+// A folder is stale when its process has ended: PREFIX-PID-*, or one of the earlier naming.
+bool stale(const std::string& name, const std::string& start, const fs::path& path, EarlierNames earlier) {
+  const char* const after = name.c_str() + start.size();
+  char* end = nullptr;
+  const long pid = std::strtol(after, &end, 10);
+  if (end != after && *end == '-') return !running(pid);
+#if !defined(_WIN32)
+  constexpr std::size_t Suffix = 6;  // mkdtemp's XXXXXX
+  if (earlier == EarlierNames::WithoutProcess && name.size() == start.size() + Suffix &&
+      name.find('-', start.size()) == std::string::npos) {
+    return !mapped_by_a_process(path);
+  }
+#else
+  (void)path, (void)earlier;
+#endif
+  return false;
+}
+
+// The folders PREFIX-* in `parent` whose process has ended.
+void remove_stale(const fs::path& parent, const std::string& prefix, EarlierNames earlier) {
   std::error_code ec;
   const std::string start = prefix + "-";
   for (const fs::directory_entry& entry : fs::directory_iterator(parent, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.compare(0, start.size(), start) != 0 || !entry.is_directory(ec) || entry.is_symlink(ec)) continue;
-    char* end = nullptr;
-    const long pid = std::strtol(name.c_str() + start.size(), &end, 10);
-    if (end == name.c_str() + start.size() || *end != '-' || running(pid)) continue;
-    fs::remove_all(entry.path(), ec);
+    if (stale(name, start, entry.path(), earlier)) fs::remove_all(entry.path(), ec);
   }
 }
 
 }  // namespace
 
-TempFolder::TempFolder(const fs::path& parent, const std::string& prefix) {
-  remove_stale(parent, prefix);
+TempFolder::TempFolder(const fs::path& parent, const std::string& prefix, EarlierNames earlier) {
+  remove_stale(parent, prefix, earlier);
   const std::string base = (parent / (prefix + "-" + std::to_string(this_process()) + "-")).string();
 #if defined(_WIN32)
   for (unsigned n = 0;; ++n) {

@@ -8,11 +8,18 @@
 
 namespace panelsim {
 
+// How earlier versions named a kind of folder, so that theirs are found too.
+enum class EarlierNames {
+  None,
+  WithoutProcess,  // PREFIX-XXXXXX: stale once no process has a file of it mapped
+};
+
 class TempFolder {
  public:
   // Makes PARENT/PREFIX-PID-XXXXXX, after removing every PARENT/PREFIX-PID-* whose process is
-  // no longer running. Throws std::runtime_error naming the folder when it cannot be made.
-  TempFolder(const std::filesystem::path& parent, const std::string& prefix);
+  // no longer running (and the stale ones of the earlier naming). Throws std::runtime_error
+  // naming the folder when it cannot be made.
+  TempFolder(const std::filesystem::path& parent, const std::string& prefix, EarlierNames earlier = EarlierNames::None);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
