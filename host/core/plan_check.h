@@ -5,6 +5,8 @@
 // at the step's origin, with what would be right.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/gauge_facts.h"
@@ -13,5 +15,9 @@
 namespace panelsim {
 
 void check_plan(const Plan& plan, const std::vector<GaugeFacts>& gauges);
+
+// The same check of one step, for a caller that takes steps one at a time (`panelsim live`):
+// what is wrong with it, or nothing.
+std::optional<std::string> step_problem(const PlanStep& step, const std::vector<GaugeFacts>& gauges);
 
 }  // namespace panelsim

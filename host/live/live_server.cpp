@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/excerpt.h"
 #include "core/numbers.h"
 #include "core/variable_names.h"
 #include "core/variable_values.h"
@@ -118,7 +119,7 @@ LiveInput parse_input(const json& j) {
   }
   if (what == "step") return StepInput{};
   if (what == "speed") return SpeedInput{number(j, "value", 0.25, 8)};
-  throw BadInput("unknown input \"" + what + "\"");
+  throw BadInput("unknown input \"" + excerpt(what) + "\"");
 }
 
 void text_reply(httplib::Response& res, int status, const std::string& text) {
@@ -381,7 +382,9 @@ void LiveServer::routes() {
     try {
       const json j = json::parse(req.body);
       const long id = j.is_object() && j.contains("id") && j["id"].is_number_integer() ? j["id"].get<long>() : 0;
-      session_.submit(parse_input(j), id);
+      LiveInput input = parse_input(j);
+      if (auto problem = session_.refusal(input)) throw BadInput(*problem);
+      session_.submit(std::move(input), id);
       res.status = 204;
     } catch (const json::exception&) {
       text_reply(res, 400, "not JSON");

@@ -8,8 +8,10 @@
 
 #include "core/gauge_facts.h"
 #include "core/module_error.h"
+#include "core/module_file.h"
 #include "core/output_file.h"
 #include "core/panel.h"
+#include "core/plan_check.h"
 #include "core/trace.h"
 #include "draw/panel_painter.h"
 #include "host_vocabulary.h"
@@ -80,7 +82,9 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)), wa
   trace_->header();
   try {
     panel_->start();
-    trace_elements(facts_of(*panel_), *trace_);
+    std::vector<GaugeFacts> facts = facts_of(*panel_);
+    trace_elements(facts, *trace_);
+    learn_facts(std::move(facts));
   } catch (const ModuleError& e) {
     throw ModuleError("panel", watcher_.readable(e.what()));
   }
@@ -142,6 +146,39 @@ void LiveSession::submit(LiveInput input, long id) {
 
 std::optional<std::string> LiveSession::news(NewsCursor& cursor, std::chrono::milliseconds wait) {
   return news_.news(cursor, wait);
+}
+
+std::optional<std::string> LiveSession::refusal(const LiveInput& input) const {
+  return std::visit(
+      [&](const auto& s) -> std::optional<std::string> {
+        if constexpr (std::is_constructible_v<PlanStep, decltype(s)>) {
+          std::lock_guard lock(facts_mutex_);
+          return step_problem(PlanStep(s), facts_);
+        } else {
+          return std::nullopt;
+        }
+      },
+      input);
+}
+
+// A gauge loaded again may read more or other things than before; its recording's replay
+// loads whichever it finds, so what any of its loads took stays taken (one entry a gauge).
+void LiveSession::learn_facts(std::vector<GaugeFacts> facts) {
+  std::lock_guard lock(facts_mutex_);
+  for (GaugeFacts& f : facts) {
+    const auto known =
+        std::find_if(facts_.begin(), facts_.end(), [&](const GaugeFacts& k) { return k.name == f.name; });
+    if (known == facts_.end()) {
+      facts_.push_back(std::move(f));
+      continue;
+    }
+    for (const VariableRead& r : f.reads) {
+      const auto same = [&](const VariableRead& k) { return k.token == r.token && k.name == r.name; };
+      if (std::none_of(known->reads.begin(), known->reads.end(), same)) known->reads.push_back(r);
+    }
+    known->failure_codes.insert(f.failure_codes.begin(), f.failure_codes.end());
+    known->x = f.x, known->y = f.y, known->width = f.width, known->height = f.height;
+  }
 }
 
 void LiveSession::loop() {
@@ -259,7 +296,26 @@ void LiveSession::fault(const ModuleError& e) {
   log("", run_.message);
 }
 
+// A file still being written (it changed as it was copied, or it is cut short) leaves the gauge
+// running as it was: the watcher loads it once it has changed again and holds still.
+std::optional<std::string> LiveSession::whole_copy(WatchedModule& m) {
+  std::string copy;
+  try {
+    copy = watcher_.private_copy(m);
+    if (const std::string fault = module_file_fault(copy); !fault.empty()) throw ModuleError(m.gauge.path, fault);
+    return copy;
+  } catch (const ModuleError& e) {
+    std::error_code ec;
+    if (!copy.empty()) fs::remove_all(fs::path(copy).parent_path(), ec);
+    run_.message = m.gauge.name + ": " + watcher_.readable(e.what()) + "; it loads once it is whole";
+    log(m.gauge.name, run_.message);
+    return std::nullopt;
+  }
+}
+
 void LiveSession::load(WatchedModule& m) {
+  const std::optional<std::string> copy = whole_copy(m);
+  if (!copy) return;
   const bool was_on = panel_->find_gauge(m.gauge.name) != nullptr;
   try {
     panel_->remove_gauge(m.gauge.name);
@@ -271,10 +327,10 @@ void LiveSession::load(WatchedModule& m) {
   for (const WatchedModule& other : watcher_.modules()) order.push_back(other.gauge.name);
   const std::size_t index = panel_->index_among_survivors(order, m.gauge.name);
   try {
-    const std::string copy = watcher_.private_copy(m);
-    panel_->insert_gauge(index, m.gauge.name, copy, {m.gauge.x, m.gauge.y});
-    m.running = copy;
+    panel_->insert_gauge(index, m.gauge.name, *copy, {m.gauge.x, m.gauge.y});
+    m.running = *copy;
     m.error.clear();
+    learn_facts(facts_of(*panel_));
     run_.message = m.gauge.name + ": reloaded " + fs::path(m.gauge.path).filename().string();
     std::lock_guard lock(record_mutex_);
     recording_.add(updates_, ReloadStep{m.gauge.name});

@@ -7,8 +7,9 @@
 // without waiting for the next beat. Module files are watched: a rewritten file is loaded
 // again in its gauge's place (killed, loaded, installed, initialized), the variables and the
 // rest of the panel untouched; a file that no longer loads leaves its gauge off the panel with
-// its error shown (module_watcher.h). What the pages are sent is formed by page_json.h and
-// kept for them by page_news.h.
+// its error shown, and one still being written (cut short, or changing as it is copied) leaves
+// the gauge running as it was (module_watcher.h). What the pages are sent is formed by
+// page_json.h and kept for them by page_news.h.
 #pragma once
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/gauge_facts.h"
 #include "core/module_interface.h"
 #include "core/plan.h"
 #include "live/log_filter.h"
@@ -80,6 +82,9 @@ class LiveSession {
 
   // Queues an input; `id` (when not 0) comes back in the state once applied.
   void submit(LiveInput input, long id = 0);
+  // Why the replay of a recording would refuse `input`, by the check a replay makes of its
+  // steps against every gauge that has been on this panel; nothing when it takes it.
+  std::optional<std::string> refusal(const LiveInput& input) const;
 
   // Server-sent events for a page at `cursor`, waiting up to `wait` for news; "" when none,
   // nothing once the session has stopped.
@@ -98,8 +103,10 @@ class LiveSession {
   void update();
   void publish();
   void load(WatchedModule& module);
+  std::optional<std::string> whole_copy(WatchedModule& module);  // the private copy to load, when whole
   void fault(const ModuleError& e);
   void log(const std::string& gauge, const std::string& text);
+  void learn_facts(std::vector<GaugeFacts> facts);
 
   LiveOptions options_;
   ModuleWatcher watcher_;  // before the panel, whose modules run from its copies
@@ -116,6 +123,11 @@ class LiveSession {
   std::chrono::steady_clock::time_point next_watch_{};
   std::vector<LogLine> pending_log_;
   LogFilter log_filter_;
+
+  // What the gauges read and list, of every gauge that has been on the panel (the panel's
+  // thread adds, refusal() reads).
+  mutable std::mutex facts_mutex_;
+  std::vector<GaugeFacts> facts_;
 
   // Inputs.
   std::mutex inputs_mutex_;

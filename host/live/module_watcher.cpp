@@ -45,7 +45,7 @@ std::string ModuleWatcher::private_copy(const WatchedModule& module) {
   const auto time = fs::last_write_time(path, ec);
   const auto size = fs::file_size(path, ec);
   if (ec || time != module.seen_time || size != module.seen_size || fs::file_size(copy, ec) != size) {
-    throw ModuleError(path, "changed while it was being copied; it loads once it holds still");
+    throw ModuleError(path, "changed while it was being copied");
   }
   return copy;
 }

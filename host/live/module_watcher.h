@@ -40,7 +40,7 @@ class ModuleWatcher {
   void look(const std::function<void(WatchedModule&)>& load);
 
   // A fresh private copy of the module's file. Throws ModuleError when the file cannot be read
-  // or changed while it was copied (the next looks load it once it holds still).
+  // or changed while it was copied.
   std::string private_copy(const WatchedModule& module);
 
   // `what` with each running copy named by its module's file, and other copies by their name.
@@ -48,7 +48,7 @@ class ModuleWatcher {
 
  private:
   std::vector<WatchedModule> modules_;
-  ModuleCopies copies_{"panelsim-live"};
+  ModuleCopies copies_{"panelsim-live", EarlierNames::WithoutProcess};
 };
 
 }  // namespace panelsim

@@ -9,7 +9,7 @@ namespace panelsim {
 
 namespace fs = std::filesystem;
 
-ModuleCopies::ModuleCopies(std::string prefix) : prefix_(std::move(prefix)) {}
+ModuleCopies::ModuleCopies(std::string prefix, EarlierNames earlier) : prefix_(std::move(prefix)), earlier_(earlier) {}
 ModuleCopies::~ModuleCopies() = default;
 
 std::string ModuleCopies::place(const std::string& path) {
@@ -23,7 +23,7 @@ std::string ModuleCopies::place(const std::string& path) {
 }
 
 std::string ModuleCopies::copy(const std::string& path, std::error_code& ec) {
-  if (!folder_) folder_ = std::make_unique<TempFolder>(fs::temp_directory_path(), prefix_);
+  if (!folder_) folder_ = std::make_unique<TempFolder>(fs::temp_directory_path(), prefix_, earlier_);
   const fs::path folder = folder_->path() / std::to_string(++made_);
   ec.clear();
   fs::create_directories(folder, ec);

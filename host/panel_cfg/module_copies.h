@@ -10,14 +10,15 @@
 #include <string>
 #include <system_error>
 
-namespace panelsim {
+#include "core/temp_folder.h"
 
-class TempFolder;
+namespace panelsim {
 
 class ModuleCopies {
  public:
-  // The temporary folder is PREFIX-PID-XXXXXX in the system's temporary folder.
-  explicit ModuleCopies(std::string prefix = "panelsim-copies");
+  // The temporary folder is PREFIX-PID-XXXXXX in the system's temporary folder (`earlier`:
+  // how earlier versions named theirs, so that stale ones go too).
+  explicit ModuleCopies(std::string prefix = "panelsim-copies", EarlierNames earlier = EarlierNames::None);
   ~ModuleCopies();
   ModuleCopies(const ModuleCopies&) = delete;
   ModuleCopies& operator=(const ModuleCopies&) = delete;
@@ -38,6 +39,7 @@ class ModuleCopies {
 
  private:
   std::string prefix_;
+  EarlierNames earlier_;
   std::unique_ptr<TempFolder> folder_;  // made at the first copy
   long made_ = 0;
   std::map<std::string, int> placed_;          // canonical path -> placements so far

@@ -117,15 +117,33 @@ try:
 except AssertionError as e:
     failures.append(str(e))
 
-# A file that no longer loads: its error shown; a good one again brings the gauge back.
+# A file that no longer loads: its error shown; a good one again brings the gauge back. (A
+# library cut short is taken for one still being written: the gauge runs on until it is whole.)
 try:
     with open(gau + ".new", "wb") as out:
-        out.write(b"MZ but no module\n")
+        out.write(b"plain text, not a module\n")
     os.replace(gau + ".new", gau)
     page.wait(lambda p: any(g.get("error") for g in p.layout.get("gauges", [])), 10, "the load error")
     copy_file(module, gau)
     page.wait(lambda p: p.layout.get("gauges") and not any(g.get("error") for g in p.layout["gauges"]), 10,
               "the gauge back")
+except AssertionError as e:
+    failures.append(str(e))
+
+# A module written in place slowly, pausing 0.8 s mid-file: the gauge runs on, then the whole
+# file is loaded.
+try:
+    with open(module, "rb") as f:
+        whole = f.read()
+    with open(gau, "wb") as out:
+        out.write(whole[:len(whole) // 2])
+        out.flush()
+        page.wait(lambda p: "loads once it is whole" in p.state.get("message", ""), 5, "the half file passed by")
+        time.sleep(0.8)
+        if not live.running() or any(g.get("error") for g in page.layout["gauges"]):
+            failures.append(f"a half-written module: running {live.running()}, layout {page.layout['gauges']}")
+        out.write(whole[len(whole) // 2:])
+    page.wait(lambda p: "reloaded" in p.state.get("message", ""), 10, "the slowly written module loaded")
 except AssertionError as e:
     failures.append(str(e))
 

@@ -97,6 +97,12 @@ cases = [
     ("a panel variable named null", "POST", "/api/input", b'{"do": "named", "name": "null", "value": 1}', {}, 400),
     ("a panel variable named like a host variable", "POST", "/api/input",
      b'{"do": "named", "name": "airspeed", "value": 1}', {}, 400),
+    # ... and what the replay's check of its steps refuses: what no gauge of the panel takes.
+    ("a failure no element lists", "POST", "/api/input", b'{"do": "fail", "code": 99, "on": true}', {}, 400),
+    ("a failure an element lists", "POST", "/api/input", b'{"do": "fail", "code": 1, "on": false}', {}, 204),
+    ("a token no gauge reads", "POST", "/api/input", b'{"do": "set", "token": 4294967295, "value": 1}', {}, 400),
+    ("a token a gauge reads", "POST", "/api/input", b'{"do": "set", "token": 24, "value": 4400}', {}, 204),
+    ("a panel variable no gauge reads", "POST", "/api/input", b'{"do": "named", "name": "Dial", "value": 1}', {}, 400),
     ("an oversized body", "POST", "/api/input", b"[" + b"1," * 20000 + b"1]", {}, 413),
 ]
 for what, method, path, body, headers, expected in cases:
@@ -201,7 +207,7 @@ slow = slow_clients(20)
 stream = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
 stream.request("GET", "/events", headers=live.headers)
 stream.getresponse()
-status = timed("Ctrl-C beside slow clients and a stream", 2, live.stop)
+status = timed("Ctrl-C beside slow clients and a stream", 1, live.stop)
 if status != 0:
     failures.append(f"Ctrl-C: exit status {status}, expected 0")
 for s in slow:
