@@ -48,12 +48,12 @@ std::size_t open_chunk(std::vector<std::uint8_t>& out, const char type[5]) {
   return type_at;
 }
 
-// The scanlines of rows first_row to end_row - 1 as PNG stores them: a filter byte, then each
-// pixel's R, G, B (and A).
-std::vector<std::uint8_t> scanlines(const RgbaImage& image, bool rgb, int first_row, int end_row) {
+// The scanlines of rows first_row to end_row - 1 as PNG stores them, into `rows`: a filter
+// byte, then each pixel's R, G, B (and A).
+void scanlines(const RgbaImage& image, bool rgb, int first_row, int end_row, std::vector<std::uint8_t>& rows) {
   const std::size_t channels = rgb ? 3 : 4;
   const std::size_t stride = 1 + channels * static_cast<std::size_t>(image.width);
-  std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(end_row - first_row));
+  rows.resize(stride * static_cast<std::size_t>(end_row - first_row));
   for (int y = first_row; y < end_row; ++y) {
     std::uint8_t* line = rows.data() + stride * static_cast<std::size_t>(y - first_row);
     *line++ = FilterNone;
@@ -68,7 +68,6 @@ std::vector<std::uint8_t> scanlines(const RgbaImage& image, bool rgb, int first_
       line[2] = static_cast<std::uint8_t>(blue_of(pixel[x]));
     }
   }
-  return rows;
 }
 
 struct FreeCompressor {
@@ -101,19 +100,20 @@ std::vector<std::uint8_t> png_start(int width, int height, bool rgb, std::size_t
 std::vector<std::uint8_t> encode_png(const RgbaImage& image, PngCompression compression) {
   if (image.width <= 0 || image.height <= 0) throw PngError("empty image");
   const bool rgb = opaque(image);
-  const std::vector<std::uint8_t> rows = scanlines(image, rgb, 0, image.height);
+  // Kept by the thread between pictures: a replay encodes hundreds of the same size, and fresh
+  // buffers cost as much again in zeroed pages.
+  thread_local std::vector<std::uint8_t> rows, packed;
+  scanlines(image, rgb, 0, image.height, rows);
   libdeflate_compressor* deflate = compressor(deflate_level(compression));
   const std::size_t bound = libdeflate_zlib_compress_bound(deflate, rows.size());
+  if (packed.size() < bound) packed.resize(bound);
+  const std::size_t size = libdeflate_zlib_compress(deflate, rows.data(), rows.size(), packed.data(), bound);
+  if (size == 0) throw PngError("the picture did not compress");  // cannot happen within the bound
 
-  std::vector<std::uint8_t> out = png_start(image.width, image.height, rgb, bound);
+  std::vector<std::uint8_t> out = png_start(image.width, image.height, rgb, size);
   const std::size_t chunk = open_chunk(out, "IDAT");
-  const std::size_t data_at = out.size();
-  out.resize(data_at + bound);
-  const std::size_t packed = libdeflate_zlib_compress(deflate, rows.data(), rows.size(), out.data() + data_at, bound);
-  if (packed == 0) throw PngError("the picture did not compress");  // cannot happen within the bound
-  out.resize(data_at + packed);
+  out.insert(out.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size));
   close_chunk(out, chunk);
-
   close_chunk(out, open_chunk(out, "IEND"));
   return out;
 }
@@ -179,7 +179,8 @@ void BandedPng::encode(std::size_t band, const RgbaImage& picture) {
   Band& b = bands_[band];
   if (!opaque(picture, first, end)) translucent_ = true;
   if (translucent_) return;
-  const std::vector<std::uint8_t> rows = scanlines(picture, true, first, end);
+  std::vector<std::uint8_t> rows;
+  scanlines(picture, true, first, end, rows);
   b.deflated = deflate_stretch(rows);
   b.adler = static_cast<std::uint32_t>(adler32(1, rows.data(), static_cast<uInt>(rows.size())));
   b.raw_size = rows.size();
