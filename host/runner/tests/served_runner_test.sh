@@ -2,8 +2,8 @@
 # panelsim runner --serve and --stop, in a runtime folder of the test's own.
 #   served_runner_test.sh PANELSIM FAKE_RUNNER
 #       with the fake runner (run as it is): a command takes the served runner, also from
-#       another folder; --stop, the idle limit and a folder open to others each leave the
-#       command to start its own
+#       another folder, and a runner lent to a command that is killed ends; --stop, the idle
+#       limit, a rebuilt runner and a folder open to others each leave the command to start its own
 #   served_runner_test.sh PANELSIM --real RUNNER PLAN TWIN_TRACE MODULE_ARGS...
 #       with the real runner under Wine: the plan's trace through the served runner is the
 #       twin's, the command took the runner started ahead, and --stop leaves nothing running
@@ -72,6 +72,29 @@ if [[ $1 != --real ]]; then
   gone "$server" || fail "the server outlived its idle limit"
   [[ $(info) == "$tmp/m.gau: $own"* ]] || fail "after the idle limit: $(info)"
 
+  # A runner rebuilt while served: the command gets the new one, not one started before.
+  cp "$runner" "$tmp/runner.sh"
+  FAKE_RUNNER=stranger serve --runner "$tmp/runner.sh"
+  printf '#!/bin/sh\nFAKE_RUNNER=old exec %q "$@"\n' "$runner" >"$tmp/runner.sh.new"
+  chmod +x "$tmp/runner.sh.new"
+  mv "$tmp/runner.sh.new" "$tmp/runner.sh"
+  line=$(FAKE_RUNNER=old fault_line "$panelsim" info "$tmp/m.gau" --runner "$tmp/runner.sh")
+  [[ $line == "$tmp/m.gau: $own"* ]] || fail "a rebuilt runner: $line"
+  "$panelsim" runner --stop --runner "$tmp/runner.sh" >/dev/null
+
+  # A command killed while it holds a lent runner takes that runner along.
+  FAKE_RUNNER=silent serve --runner "$runner"
+  children() { ps -o pid= --ppid "$server" | tr -d ' '; }
+  ahead=$(children)
+  PANELSIM_RUNNER_TIMEOUT=60 "$panelsim" info "$tmp/m.gau" --runner "$runner" 2>/dev/null &
+  client=$!
+  for _ in $(seq 100); do [[ $(children | wc -l) -ge 2 ]] && break; sleep 0.05; done
+  kill -9 "$client"
+  wait "$client" 2>/dev/null || true
+  gone "$ahead" || fail "the runner lent to a killed command outlived it"
+
+  "$panelsim" runner --stop --runner "$runner" >/dev/null
+
   export XDG_RUNTIME_DIR=$tmp/open
   mkdir -p -m 755 "$XDG_RUNTIME_DIR/panelsim"
   chmod 755 "$XDG_RUNTIME_DIR/panelsim"
@@ -80,7 +103,7 @@ if [[ $1 != --real ]]; then
   [[ $status -eq 1 && $refused == "panelsim runner: cannot serve $runner: $XDG_RUNTIME_DIR/panelsim is open to other users" ]] ||
     fail "a folder open to others: exit $status, $refused"
   server=""
-  echo "served runner: taken, stopped, idle, refused in an open folder"
+  echo "served runner: taken, ended with a killed command, stopped, idle, rebuilt, refused in an open folder"
   exit 0
 fi
 
