@@ -352,17 +352,10 @@ int stop_runner_server(const RunnerCommand& command) {
     std::cout << "panelsim runner: " << command.runner << " is not served\n";
     return 0;
   };
-  if (place.folder.empty()) return none();
-  const int s = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  place.socket.copy(address.sun_path, sizeof address.sun_path - 1);
-  if (s < 0 || connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    if (s >= 0) close(s);
-    return none();
-  }
+  const int s = connect_to_server(place);
+  if (s < 0) return none();
   std::optional<std::string> answer;
-  if (peer_is_this_user(s) && send_message(s, "stop")) answer = receive_message(s, 5000);
+  if (send_message(s, "stop")) answer = receive_message(s, 5000);
   int lent = -1;
   if (!answer || std::sscanf(answer->c_str(), "stopping %d", &lent) != 1) {
     close(s);

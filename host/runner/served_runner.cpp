@@ -84,24 +84,30 @@ ServedPlace served_place(const RunnerCommand& command) {
   return place;
 }
 
-std::optional<LentChild> borrow_served_runner(const RunnerCommand& command) {
-  const ServedPlace place = served_place(command);
-  if (place.folder.empty()) return std::nullopt;
+int connect_to_server(const ServedPlace& place) {
+  if (place.folder.empty()) return -1;
   struct stat st {};
-  if (lstat(place.socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) return std::nullopt;
+  if (lstat(place.socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) return -1;
   const int s = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (s < 0) return std::nullopt;
+  if (s < 0) return -1;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   place.socket.copy(address.sun_path, sizeof address.sun_path - 1);
+  if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || !peer_is_this_user(s)) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
+std::optional<LentChild> borrow_served_runner(const RunnerCommand& command) {
+  const int s = connect_to_server(served_place(command));
+  if (s < 0) return std::nullopt;
   std::error_code ec;
   const std::string here = std::filesystem::current_path(ec).string();
   std::vector<int> fds;
   std::optional<std::string> answer;
-  if (!ec && connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && peer_is_this_user(s) &&
-      send_message(s, "take " + here)) {
-    answer = receive_message(s, AnswerMs, &fds);
-  }
+  if (!ec && send_message(s, "take " + here)) answer = receive_message(s, AnswerMs, &fds);
   int pid = 0;
   if (!answer || std::sscanf(answer->c_str(), "lent %d", &pid) != 1 || pid <= 0 || fds.size() != 3) {
     for (int fd : fds) close(fd);

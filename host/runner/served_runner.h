@@ -29,6 +29,9 @@ RunnerCommand from_anywhere(RunnerCommand command);
 // Where the runner of `command` is served; makes the folder when it is not there.
 ServedPlace served_place(const RunnerCommand& command);
 
+// A connection to the server at `place`, checked to run as this user; -1 when none answers.
+int connect_to_server(const ServedPlace& place);
+
 // A runner lent by the server of `command`'s runner, started in this process's folder; nullopt
 // when none is served (or its server does not answer as it should).
 std::optional<LentChild> borrow_served_runner(const RunnerCommand& command);
