@@ -65,6 +65,7 @@ Rgba unpremultiply(const Premultiplied& p) {
 RgbaImage resize_image(const RgbaImage& source, int width, int height) {
   if (width <= 0 || height <= 0 || source.width <= 0 || source.height <= 0) return RgbaImage(0, 0);
   if (width == source.width && height == source.height) return source;
+  RgbaImage out(width, height, 0);  // first: a size past the limit is refused before any table is made
   const std::vector<Taps> across = filter_taps(source.width, width);
   const std::vector<Taps> down = filter_taps(source.height, height);
 
@@ -85,7 +86,6 @@ RgbaImage resize_image(const RgbaImage& source, int width, int height) {
       rows[static_cast<size_t>(y) * width + x] = sum;
     }
   }
-  RgbaImage out(width, height, 0);
   for (int y = 0; y < height; ++y) {
     const Taps& t = down[static_cast<size_t>(y)];
     for (int x = 0; x < width; ++x) {

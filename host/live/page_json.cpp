@@ -63,7 +63,6 @@ std::string PageJson::layout(Panel& panel, const PanelLayout& places, const std:
       if (code != 0) failures_.insert(code);
     }
   }
-  names_.insert(gauge::LightVariable);
   json j;
   j["width"] = width;
   j["height"] = height;

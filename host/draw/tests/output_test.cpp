@@ -108,6 +108,13 @@ TEST(ResizeImage, ShrinkingAveragesInsteadOfDroppingPixels) {
   for (Rgba p : resize_image(flat, 9, 7).pixels) EXPECT_EQ(p, rgba(10, 20, 30));
 }
 
+// A gauge's box past the limit (a panel.cfg line asks for 1048576 a side) is refused before the
+// filter's tables and rows are made: they took 2.8 GB first.
+TEST(ResizeImage, ASizePastTheLimitIsRefusedBeforeAnythingIsMade) {
+  EXPECT_THROW(resize_image(RgbaImage(80, 80), 1 << 20, 1 << 20), LimitError);
+  EXPECT_THROW(resize_image(RgbaImage(80, 80), 1 << 20, 10), LimitError);
+}
+
 TEST(ComposePanel, PlacesEachGaugeInItsBox) {
   const RgbaImage a(10, 10, rgba(255, 0, 0)), b(20, 20, rgba(0, 0, 255));
   const PanelPlacement gauges[] = {{&a, 0, 0, 20, 20}, {&b, 25, 5, 10, 10}};

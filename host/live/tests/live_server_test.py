@@ -103,6 +103,8 @@ cases = [
     ("a token no gauge reads", "POST", "/api/input", b'{"do": "set", "token": 4294967295, "value": 1}', {}, 400),
     ("a token a gauge reads", "POST", "/api/input", b'{"do": "set", "token": 24, "value": 4400}', {}, 204),
     ("a panel variable no gauge reads", "POST", "/api/input", b'{"do": "named", "name": "Dial", "value": 1}', {}, 400),
+    ("the panel's Light with no gauge that reads it", "POST", "/api/input",
+     b'{"do": "named", "name": "Light", "value": 1}', {}, 400),
     ("an oversized body", "POST", "/api/input", b"[" + b"1," * 20000 + b"1]", {}, 413),
 ]
 for what, method, path, body, headers, expected in cases:
