@@ -10,10 +10,17 @@ namespace panelsim {
 ContactSheet::ContactSheet(int cells, double shape, const SheetLayout& layout) : layout_(layout) {
   layout_.columns = std::max(1, layout_.columns);
   layout_.cell_width = std::max(1, layout_.cell_width);
-  thumb_h_ = std::max(1, static_cast<int>(std::lround(layout_.cell_width * shape)));
-  rows_ = std::max(1, (cells + layout_.columns - 1) / layout_.columns);
+  // The sheet is a picture like any other, at most MaxPictureSide a side: a cell is at most
+  // four times as high as wide (a taller frame is shown narrower in it), and the rows that do
+  // not fit go into more columns.
+  const int tallest = 4 * layout_.cell_width;
+  thumb_h_ = std::clamp(static_cast<int>(std::lround(std::min(layout_.cell_width * shape, 1e9))), 1, tallest);
   pitch_x_ = layout_.cell_width + layout_.gap;
   pitch_y_ = thumb_h_ + layout_.label_height + layout_.gap;
+  const int rows_fitting = std::max(1, (MaxPictureSide - layout_.gap) / pitch_y_);
+  if ((cells + layout_.columns - 1) / layout_.columns > rows_fitting)
+    layout_.columns = (cells + rows_fitting - 1) / rows_fitting;
+  rows_ = std::max(1, (cells + layout_.columns - 1) / layout_.columns);
   const int used_columns = std::clamp(cells, 1, layout_.columns);
   sheet_ = RgbaImage(layout_.gap + used_columns * pitch_x_, layout_.gap + rows_ * pitch_y_, layout_.ground);
 }

@@ -162,6 +162,19 @@ TEST(ContactSheet, FilledCellByCellInAnyOrderIsTheSheetOfAllFrames) {
   EXPECT_EQ(sheet.image().pixels, contact_sheet(frames).pixels);
 }
 
+// A sheet of the most cells a replay gives it, of square or very tall frames, is a picture the
+// host draws: its rows go into more columns (300 square cells were 18383 pixels high, and the
+// replay of a long scenario failed at its end).
+TEST(ContactSheet, ManyCellsOfTallFramesFitThePictureLimit) {
+  for (const double shape : {1.0, 3.0, 100.0, 1e6}) {
+    ContactSheet sheet(300, shape);
+    EXPECT_LE(sheet.image().height, MaxPictureSide) << shape;
+    EXPECT_LE(sheet.image().width, MaxPictureSide) << shape;
+    EXPECT_GE(sheet.rows() * sheet.columns(), 300) << shape;
+    sheet.place(299, RgbaImage(10, static_cast<int>(std::min(10 * shape, 1000.0)), rgba(1, 2, 3)));
+  }
+}
+
 // Each row of cells changes only its own rows of pixels, which together cover the sheet: what
 // lets a row be encoded once its last cell is in.
 TEST(ContactSheet, ARowOfCellsChangesOnlyItsOwnRowsOfPixels) {
