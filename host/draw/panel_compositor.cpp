@@ -101,12 +101,15 @@ RgbaImage resize_image(const RgbaImage& source, int width, int height) {
 }
 
 void place_image(RgbaImage& target, const RgbaImage& picture, int x, int y) {
+  const int left = std::max(0, -x), right = std::min(picture.width, target.width - x);
   for (int py = std::max(0, -y); py < picture.height && y + py < target.height; ++py) {
-    for (int px = std::max(0, -x); px < picture.width && x + px < target.width; ++px) {
-      const Rgba s = picture.at(px, py);
+    const Rgba* src = picture.row(py);
+    Rgba* dst = target.row(y + py);
+    for (int px = left; px < right; ++px) {
+      const Rgba s = src[px];
       const std::uint32_t a = alpha_of(s);
       if (a == 0) continue;
-      Rgba& d = target.at(x + px, y + py);
+      Rgba& d = dst[x + px];
       if (a == 255) {
         d = s;
         continue;
@@ -122,7 +125,11 @@ RgbaImage compose_panel(int width, int height, std::span<const PanelPlacement> g
   RgbaImage panel(std::max(0, width), std::max(0, height), ground);
   for (const PanelPlacement& g : gauges) {
     if (!g.image || g.width <= 0 || g.height <= 0) continue;
-    place_image(panel, resize_image(*g.image, g.width, g.height), g.x, g.y);
+    if (g.image->width == g.width && g.image->height == g.height) {
+      place_image(panel, *g.image, g.x, g.y);  // at its own size: no copy to make
+    } else {
+      place_image(panel, resize_image(*g.image, g.width, g.height), g.x, g.y);
+    }
   }
   return panel;
 }

@@ -80,7 +80,12 @@ RgbaImage PanelPainter::draw(std::span<const GaugeView> views) {
       if (!text_) text_ = std::make_unique<TextRenderer>();
       draw_placeholder(picture, {b.x, b.y, b.width, b.height}, gauge.placeholder, *text_);
     } else {
-      place_image(picture, resize_image(pictures_[drawn[k]], b.width, b.height), b.x, b.y);
+      const RgbaImage& own = pictures_[drawn[k]];
+      if (own.width == b.width && own.height == b.height) {
+        place_image(picture, own, b.x, b.y);  // at its own size: no copy to make
+      } else {
+        place_image(picture, resize_image(own, b.width, b.height), b.x, b.y);
+      }
     }
   }
   return picture;
