@@ -5,7 +5,6 @@ pausing mid-file, never stops the server: the gauge runs the whole file once it 
 
 live_files_test.py PANELSIM MODULE WORKDIR"""
 
-import http.client
 import json
 import os
 import shutil
@@ -13,7 +12,7 @@ import subprocess
 import sys
 import time
 
-from live_process import LiveProcess, post_json, wait_until, write_scenario
+from live_process import LiveProcess, first_event, post_json, wait_until, write_scenario
 
 panelsim, module, work = sys.argv[1:4]
 shutil.rmtree(work, ignore_errors=True)
@@ -62,18 +61,7 @@ check(second.stop() == 0, "the second session ends cleanly")
 
 
 def layout(live):
-    """The layout event the page gets first."""
-    connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
-    connection.request("GET", "/events", headers=live.headers)
-    reply = connection.getresponse()
-    event = None
-    while True:
-        line = reply.fp.readline().decode()
-        if line.startswith("event: "):
-            event = line[7:].strip()
-        elif line.startswith("data: ") and event == "layout":
-            connection.close()
-            return json.loads(line[6:])
+    return first_event(live, "layout")
 
 
 def nav_news(live):

@@ -65,6 +65,21 @@ def event_stream(reply):
             yield name, json.loads(line[6:])
 
 
+def first_event(live, name):
+    """The data of the first `name` event (state, layout, ...) of a fresh stream, as JSON."""
+    connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
+    connection.request("GET", "/events", headers=live.headers)
+    reply = connection.getresponse()
+    event = None
+    while True:
+        line = reply.fp.readline().decode()
+        if line.startswith("event: "):
+            event = line[7:].strip()
+        elif line.startswith("data: ") and event == name:
+            connection.close()
+            return json.loads(line[6:])
+
+
 def wait_until(condition, timeout, what):
     end = time.monotonic() + timeout
     while time.monotonic() < end:

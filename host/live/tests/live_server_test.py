@@ -13,7 +13,7 @@ import socket
 import sys
 import time
 
-from live_process import LiveProcess, wait_until, write_scenario
+from live_process import LiveProcess, first_event, wait_until, write_scenario
 
 panelsim, module, work = sys.argv[1:4]
 shutil.rmtree(work, ignore_errors=True)
@@ -50,17 +50,7 @@ def raw(data):
 
 def updates():
     """The panel's update count, from the first state event of a fresh stream."""
-    connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
-    connection.request("GET", "/events", headers=live.headers)
-    reply = connection.getresponse()
-    event = None
-    while True:
-        line = reply.fp.readline().decode()
-        if line.startswith("event: "):
-            event = line[7:].strip()
-        elif line.startswith("data: ") and event == "state":
-            connection.close()
-            return json.loads(line[6:])["update"]
+    return first_event(live, "state")["update"]
 
 
 step = json.dumps({"do": "step"}).encode()
