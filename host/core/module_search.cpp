@@ -65,10 +65,10 @@ std::string ModuleSearch::resolve(const std::string& module) const {
   const std::string found = find_module(module, dirs);
   if (!found.empty()) return found;
   std::string names, folders;
-  for (const std::string& n : module_file_names(module)) names += (names.empty() ? "" : ", ") + n;
+  for (const std::string& n : module_file_names(module)) names += (names.empty() ? "" : ", ") + excerpt(n, LineShown);
   for (const std::string& d : dirs) folders += (folders.empty() ? "" : ", ") + (d.empty() ? std::string(".") : d);
   const std::string shown = excerpt(module, LineShown);
-  throw ModuleNotFound("no module " + shown + ": looked for " + excerpt(names, LineShown) + " in " + folders +
+  throw ModuleNotFound("no module " + shown + ": looked for " + names + " in " + folders +
                        " (give its folder with --module-dir, or its file with --module " + shown + "=PATH)");
 }
 
