@@ -5,6 +5,7 @@
 
 #include "core/element_description.h"
 #include "core/element_kinds.h"
+#include "core/excerpt.h"
 #include "core/failure_effects.h"
 #include "core/gauge_facts.h"
 #include "core/simulator.h"
@@ -71,7 +72,7 @@ void element_line(std::ostringstream& out, const ElementDescription& e, int inde
                  },
                  [&](const StringDescription& s) {
                    out << "source " << variable(s.source_token) << ", box " << s.box_size.x << "x" << s.box_size.y
-                       << ", font \"" << s.font_name << "\" weight " << s.font_weight << ", format "
+                       << ", font \"" << excerpt(s.font_name, LineShown) << "\" weight " << s.font_weight << ", format "
                        << format_hex(s.text_format) << ", max_chars " << s.max_chars << ", colours "
                        << format_hex(s.text_colour) << "/" << format_hex(s.back_colour)
                        << (s.text_routine ? ", text routine" : ", no text routine");
@@ -102,8 +103,8 @@ std::string describe_gauge(const GaugeModule& module) {
   std::ostringstream out;
   const GaugeDescription& g = module.description();
   out << "module " << g.path << "\n";
-  out << "gauge \"" << g.name << "\", version " << format_hex(g.version) << ", default_size " << g.default_size << ", "
-      << g.width << "x" << g.height << " pixels\n";
+  out << "gauge \"" << excerpt(g.name, LineShown) << "\", version " << format_hex(g.version) << ", default_size "
+      << g.default_size << ", " << g.width << "x" << g.height << " pixels\n";
   out << "elements, in drawing order:\n";
   for (int i = 0; i < static_cast<int>(g.elements.size()); ++i) {
     element_line(out, g.elements[static_cast<std::size_t>(i)], i);
@@ -112,7 +113,8 @@ std::string describe_gauge(const GaugeModule& module) {
   const std::vector<VariableRead> reads = variables_read(module);
   if (reads.empty()) out << "  none\n";
   for (const VariableRead& r : reads) {
-    out << "  " << (r.token != 0 ? describe_token(r.token) : "named \"" + r.name + "\"") << ": " << r.where << "\n";
+    out << "  " << (r.token != 0 ? describe_token(r.token) : "named \"" + excerpt(r.name, LineShown) + "\"") << ": "
+        << r.where << "\n";
   }
   out << "failures its elements list, and what they do while one is active:\n";
   const std::vector<FailureEffect> effects = failure_effects(g.elements);

@@ -23,16 +23,17 @@ std::string base_name(const std::string& module) {
   return slash == std::string::npos ? module : module.substr(slash + 1);
 }
 
+// Names from files and modules, each as a message quotes it.
 std::string joined(const std::vector<std::string>& items) {
   std::string out;
-  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + excerpt(item, LineShown);
   return out;
 }
 
 // "a", "a and b", "a, b and c".
 std::string listed(const std::vector<std::string>& items) {
   if (items.size() < 2) return joined(items);
-  return joined(std::vector<std::string>(items.begin(), items.end() - 1)) + " and " + items.back();
+  return joined(std::vector<std::string>(items.begin(), items.end() - 1)) + " and " + excerpt(items.back(), LineShown);
 }
 
 std::string box_text(const PanelBox& b) {
