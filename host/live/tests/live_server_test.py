@@ -102,6 +102,14 @@ for what, method, path, body, headers, expected in cases:
     if status != expected:
         failures.append(f"{what}: {method} {path} got {status}, expected {expected}")
 
+# A refusal quotes what the request said escaped and cut, as every message quotes input.
+for what, word in [("escape bytes", "x\x1b[2Jred"), ("a NUL byte", "nul\x00byte"), ("a carriage return", "over\rwritten"),
+                   ("a long word", "w" * 15000)]:
+    status, reply = request("POST", "/api/input", json.dumps({"do": word}).encode())
+    text = reply.decode("ascii", errors="replace")
+    if status != 400 or len(reply) > 200 or any(b < 0x20 or b >= 0x7F for b in reply.rstrip(b"\n")):
+        failures.append(f"an unknown input with {what}: {status} {text[:200]!r}")
+
 cookie = live.headers["Cookie"].encode()
 head = b"GET / HTTP/1.1\r\nHost: " + host.encode() + b"\r\nCookie: " + cookie + b"\r\n"
 raw_cases = [
@@ -207,5 +215,5 @@ for s in slow:
 
 for f in failures:
     print("FAILED:", f)
-print(f"{len(cases) + len(raw_cases) + 8 - len(failures)} passed, {len(failures)} failed")
+print(f"{len(cases) + len(raw_cases) + 12 - len(failures)} passed, {len(failures)} failed")
 sys.exit(1 if failures else 0)
