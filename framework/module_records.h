@@ -3,5 +3,9 @@
 
 #include "records.h"
 
+#if defined(GAUGE_MODULE_GAUGES)
+GAUGE_EXPORT gauge::GaugeLinkage<GAUGE_MODULE_GAUGES> Linkage;  // the module's own (gauge_module.h)
+#else
 GAUGE_EXPORT gauge::Linkage Linkage;
+#endif
 GAUGE_EXPORT gauge::ImportTable ImportTable;

@@ -3,6 +3,7 @@
 // boundaries; on wider targets the field order holds and pointers have their natural width.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "calling_convention.h"
@@ -201,13 +202,17 @@ struct GaugeHeader {
   std::uint32_t host_area_b[10];
 };
 
-struct Linkage {
+// The list at 0x18 holds each of the module's gauge headers, then a null pointer: two words in
+// a module of one gauge (Linkage), more in one of several.
+template <std::size_t Gauges>
+struct GaugeLinkage {
   std::uint32_t linkage_id;
   ModuleRoutine init_routine;
   ModuleRoutine deinit_routine;
   std::uint32_t zero[3];
-  GaugeHeader* gauges[2];
+  GaugeHeader* gauges[Gauges + 1];
 };
+using Linkage = GaugeLinkage<1>;
 
 struct HostServices;
 

@@ -1,5 +1,7 @@
 #include "loaded_module.h"
 
+#include <cstddef>
+#include <cstring>
 #include <stdexcept>
 
 #if defined(_WIN32)
@@ -51,6 +53,14 @@ LoadedModule::~LoadedModule() {
 #else
   dlclose(handle_);
 #endif
+}
+
+std::vector<gauge::GaugeHeader*> LoadedModule::headers() const {
+  std::vector<gauge::GaugeHeader*> list;
+  const auto* at = reinterpret_cast<const unsigned char*>(linkage_) + offsetof(gauge::Linkage, gauges);
+  for (gauge::GaugeHeader* header; std::memcpy(&header, at, sizeof header), header != nullptr; at += sizeof header)
+    list.push_back(header);
+  return list;
 }
 
 }  // namespace gauge_test

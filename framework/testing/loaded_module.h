@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host_services.h"
 #include "records.h"
@@ -19,6 +20,9 @@ class LoadedModule {
   gauge::Linkage& linkage() const { return *linkage_; }
   gauge::ImportTable& import_table() const { return *import_table_; }
   gauge::GaugeHeader& header() const { return *linkage_->gauges[0]; }
+  // The Linkage's gauge list, before its null pointer (it runs past the record's own two words
+  // in a module of several gauges).
+  std::vector<gauge::GaugeHeader*> headers() const;
   void attach(gauge::HostServices* services) const { import_table_->entries[0].services = services; }
 
  private:

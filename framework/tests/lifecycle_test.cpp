@@ -135,6 +135,34 @@ TEST_F(Lifecycle, GaugeWithoutHooksOnlyForwards) {
                 {Op::KillElements, root}});
 }
 
+// A module of two gauges: each header's routines work on its own root element and pass its own
+// header with its own mouse list, so the host tells them apart.
+TEST_F(Lifecycle, EachGaugeOfAModuleCallsWithItsOwnRootAndHeader) {
+  load(TEST_PAIR_MODULE);
+  const std::vector<GaugeHeader*> headers = module->headers();
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_EQ(headers[0], header);
+  EXPECT_STREQ(headers[0]->name, "pair_face");
+  EXPECT_STREQ(headers[1]->name, "pair_lamp");
+  ElementHeader* lamp_root = *headers[1]->root;
+  ASSERT_NE(lamp_root, root);
+  EXPECT_EQ(lamp_root->gauge, headers[1]);
+  EXPECT_EQ(root->gauge, headers[0]);
+
+  headers[1]->install(3);
+  headers[1]->update();
+  headers[1]->kill();
+  expect_calls({{Op::InstallElements, lamp_root, 3}, {Op::UpdateElements, lamp_root}, {Op::KillElements, lamp_root}});
+  header->install(4);
+  const void* mouse = variable_of(Op::InstallMouseRects, 0);
+  header->kill();
+  expect_calls({{Op::InstallElements, root, 4},
+                {Op::InstallMouseRects, mouse, word(header), word(host.image_record.data)},
+                {Op::RegisterMouseRects, mouse, word(header)},
+                {Op::UnregisterMouseRects, mouse, word(header)},
+                {Op::KillElements, root}});
+}
+
 TEST_F(Lifecycle, RootIsReadThroughTheHeaderAtEachCall) {
   load(TEST_BACKGROUND_PLAIN_MODULE);
   StaticImageElement other{};

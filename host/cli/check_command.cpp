@@ -33,16 +33,17 @@ int check_command(const std::string& config_path, const std::vector<std::string>
       on_fault<PanelConfigError>(ExitBadScenario));
   if (read != ExitOk) return read;
 
-  // Each module is loaded once (a .gau in the one runner) to learn its gauge's name and size.
+  // Each module is loaded once for each gauge a line names (a .gau in the one runner), to learn
+  // the gauges it holds and that one's size.
   Trace trace;
   Panel panel(trace);
   panel.set_opener(runner::runner_opener(runner)());
   int loaded = 0;
-  const ModuleReader modules = [&](const std::string& path) {
+  const ModuleReader modules = [&](const std::string& path, const std::string& gauge) {
     ModuleFacts facts;
     try {
-      const PanelGauge& g = panel.add_gauge("module" + std::to_string(++loaded), path);
-      facts.gauges = {g.description().name};
+      const PanelGauge& g = panel.add_gauge("module" + std::to_string(++loaded), path, {0, 0}, gauge);
+      facts.gauges = g.description().module_gauges;
       facts.width = g.width();
       facts.height = g.height();
     } catch (const ModuleError& e) {

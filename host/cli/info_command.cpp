@@ -20,12 +20,7 @@ namespace panelsim {
 int info_command(const std::string& module_path) {
   return run_command(
       [&] {
-        Trace trace;
-        Panel panel(trace);
-        PanelGauge& gauge = panel.add_gauge("gauge", module_path);
-        panel.start();
-        std::cout << describe_gauge(gauge.module());
-        panel.stop();
+        std::cout << describe_module(module_path);
         return ExitOk;
       },
       on_fault<ModuleError>(ExitModuleFault));

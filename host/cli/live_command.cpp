@@ -45,7 +45,7 @@ void from_panel(const std::string& path, int window, const ModuleSearch& search,
   report_notes(config.path, config.warnings_for(window), options.strict);
   PanelWindowLayout layout = lay_out_window(config, window, search.directories);
   report_notes(config.path, layout.warnings, options.strict);
-  for (const PlanGauge& g : window_gauges(layout)) options.gauges.push_back({g.name, g.module, g.x, g.y});
+  for (const PlanGauge& g : window_gauges(layout)) options.gauges.push_back({g.name, g.module, g.x, g.y, g.gauge});
   options.window = std::move(layout);
 }
 
@@ -66,7 +66,8 @@ void from_scenario(const std::string& path, const ModuleSearch& search, LiveOpti
   if (!scenario.panel.empty()) {
     from_panel(scenario.panel, scenario.window, search, options);
   } else {
-    for (const PlanGauge& g : scenario.plan.gauges) options.gauges.push_back({g.name, module_of(g, search), g.x, g.y});
+    for (const PlanGauge& g : scenario.plan.gauges)
+      options.gauges.push_back({g.name, module_of(g, search), g.x, g.y, g.gauge});
   }
   for (const PlanStep& step : scenario.plan.steps) {
     if (std::holds_alternative<UpdateStep>(step)) break;

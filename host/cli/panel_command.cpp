@@ -73,6 +73,7 @@ int draw_window(const PanelConfig& config, int number, const PanelRequest& reque
   PlanHooks hooks;
   hooks.opener = runner::runner_opener(request.runner);
   hooks.resolve_module = [](const std::string& path) { return path; };
+  hooks.placeholders = true;
   hooks.frame = [&](Panel& panel, const std::string& label) {
     if (label != PanelCheckLabel) {
       picture = painter->draw(panel);

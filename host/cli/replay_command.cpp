@@ -198,6 +198,7 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
         }));
     if (painted != ExitOk) return painted;
     scenario.plan.steps.insert(scenario.plan.steps.begin(), FrameStep{PanelCheckLabel});
+    hooks.placeholders = true;
   }
   PanelPainter& window = *painter;  // checks the window's gauges once they are loaded
   FrameWriter frames(work + "/frames", frame_count, std::move(painter));

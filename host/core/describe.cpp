@@ -8,6 +8,7 @@
 #include "core/excerpt.h"
 #include "core/failure_effects.h"
 #include "core/gauge_facts.h"
+#include "core/panel.h"
 #include "core/simulator.h"
 #include "core/trace.h"
 #include "core/variable_names.h"
@@ -132,6 +133,28 @@ std::string describe_gauge(const GaugeModule& module) {
         << (r.registered ? "" : " (not registered)") << "\n";
   }
   return out.str();
+}
+
+std::string describe_module(const std::string& path) {
+  std::string text;
+  std::vector<std::string> gauges = {""};  // the first, until the module says what it holds
+  for (std::size_t i = 0; i < gauges.size(); ++i) {
+    Trace trace;
+    Panel panel(trace);
+    PanelGauge& gauge = panel.add_gauge("gauge", path, {0, 0}, gauges[i]);
+    if (i == 0) {
+      gauges = gauge.description().module_gauges;
+      if (gauges.size() > 1) {
+        text += "module " + path + " holds " + std::to_string(gauges.size()) + " gauges:";
+        for (const std::string& name : gauges) text += " " + name;
+        text += "\n";
+      }
+    }
+    panel.start();
+    text += describe_gauge(gauge.module());
+    panel.stop();
+  }
+  return text;
 }
 
 }  // namespace panelsim

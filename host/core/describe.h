@@ -9,4 +9,9 @@ namespace panelsim {
 
 std::string describe_gauge(const GaugeModule& module);
 
+// Every gauge of the module at `path`, each installed in this process on a panel of its own: a
+// line naming them when it holds several, then each one as describe_gauge gives it. Throws
+// ModuleError.
+std::string describe_module(const std::string& path);
+
 }  // namespace panelsim

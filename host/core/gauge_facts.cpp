@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "core/element_description.h"
+#include "core/excerpt.h"
 #include "core/panel.h"
 #include "core/trace.h"
 #include "core/variable_names.h"
@@ -95,6 +96,13 @@ void trace_elements(const std::vector<GaugeFacts>& gauges, Trace& trace) {
 
 std::string describe_read(const VariableRead& read) {
   return read.token != 0 ? describe_token(read.token) : "panel variable " + read.name;
+}
+
+std::string gauge_not_held(const std::string& wanted, const std::vector<std::string>& held) {
+  if (held.size() == 1) return "holds gauge " + excerpt(held.front(), LineShown) + ", not " + excerpt(wanted, LineShown);
+  std::string names;
+  for (const std::string& name : held) names += (names.empty() ? "" : ", ") + excerpt(name, LineShown);
+  return "holds no gauge " + excerpt(wanted, LineShown) + " (its gauges: " + names + ")";
 }
 
 }  // namespace panelsim

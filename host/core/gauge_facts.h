@@ -50,4 +50,8 @@ void trace_elements(const std::vector<GaugeFacts>& gauges, Trace& trace);
 // "61 (airspeed: indicated airspeed, kt)" or "panel variable Light".
 std::string describe_read(const VariableRead& read);
 
+// A module asked for a gauge it does not hold: "holds gauge a, not X" from a module of one
+// gauge, "holds no gauge X (its gauges: a, b)" from one of several.
+std::string gauge_not_held(const std::string& wanted, const std::vector<std::string>& held);
+
 }  // namespace panelsim

@@ -35,8 +35,11 @@ std::pair<int, int> bitmap_size(std::span<const std::uint8_t> resource) {
   }
 }
 
-InProcessModule::InProcessModule(const std::string& path) : module_(std::make_unique<LoadedModule>(path)) {
-  layout_ = check_module(*module_);
+InProcessModule::InProcessModule(const std::string& path, const std::string& gauge)
+    : module_(std::make_unique<LoadedModule>(path)) {
+  const std::vector<GaugeLayout> layouts = check_module(*module_);
+  layout_ = gauge_named(layouts, gauge);
+  for (const GaugeLayout& l : layouts) description_.module_gauges.push_back(l.header->name);
   runtime_.resize(layout_.elements.size());
   for (std::size_t i = 0; i < runtime_.size(); ++i) {
     runtime_[i].record = *element_record(*layout_.elements[i].element);
@@ -46,7 +49,8 @@ InProcessModule::InProcessModule(const std::string& path) : module_(std::make_un
   }
   states_.resize(layout_.elements.size());
   description_.path = module_->path();
-  description_.module_key = std::to_string(reinterpret_cast<std::uintptr_t>(module_->linkage()));
+  // Two gauges of one loaded copy share its records, but each header is a gauge of its own.
+  description_.module_key = std::to_string(reinterpret_cast<std::uintptr_t>(module_->linkage())) + " " + header().name;
   description_.name = header().name;
   description_.version = header().version;
   description_.default_size = header().default_size;

@@ -30,8 +30,10 @@ struct HostImage {
 
 class InProcessModule final : public GaugeModule, private ServiceHandler {
  public:
-  // Loads and checks the module; throws ModuleError.
-  explicit InProcessModule(const std::string& path);
+  // Loads and checks the module, and runs its gauge named `gauge`: the header of that name in
+  // its Linkage, or the first when none has it (description().name tells which); throws
+  // ModuleError.
+  explicit InProcessModule(const std::string& path, const std::string& gauge = {});
   ~InProcessModule() override;
 
   const GaugeDescription& description() const override { return description_; }

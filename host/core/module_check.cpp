@@ -1,7 +1,9 @@
 #include "core/module_check.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "core/bitmap_header.h"
@@ -207,27 +209,13 @@ int GaugeLayout::index_of(const gauge::ElementHeader* element) const {
   return -1;
 }
 
-GaugeLayout check_module(const LoadedModule& module) {
+namespace {
+
+// The header's own records: version, name, routines and root pointer. `lead` names the header
+// in faults in a module of several gauges ("gauge header 2: "), and is empty in one of one.
+void check_header(const LoadedModule& module, GaugeHeader* header, const std::string& lead) {
   const ModuleImage& image = module.image();
-  auto fail = [&](const std::string& fault) { throw ModuleError(module.path(), fault); };
-
-  Linkage* linkage = module.linkage();
-  if (!image.holds(linkage, sizeof(Linkage), Access::Read, alignof(Linkage)))
-    fail("Linkage is not an aligned record in the module's data");
-  if (linkage->linkage_id != LinkageId) fail("Linkage id is " + format_hex(linkage->linkage_id) + ", expected 0x13");
-  ImportTable* imports = module.import_table();
-  if (!image.holds(imports, sizeof(ImportTable), Access::Write, alignof(ImportTable)))
-    fail("ImportTable is not an aligned record in the module's writable data");
-  if (imports->entries[0].import_id != ImportId) {
-    fail("ImportTable id is " + format_hex(imports->entries[0].import_id) + ", expected 0xF");
-  }
-  if (imports->entries[1].import_id != 0 || imports->entries[1].services != nullptr) {
-    fail("ImportTable is not ended by an empty entry");
-  }
-
-  GaugeHeader* header = linkage->gauges[0];
-  if (header == nullptr) fail("Linkage lists no gauge");
-  if (linkage->gauges[1] != nullptr) fail("Linkage gauge list is not ended by a null pointer after one gauge");
+  auto fail = [&](const std::string& fault) { throw ModuleError(module.path(), lead + fault); };
   if (!image.holds(header, sizeof(GaugeHeader), Access::Write)) fail("gauge header is not a record in the module");
   if (reinterpret_cast<std::uintptr_t>(header) % alignof(GaugeHeader) != 0)
     fail("gauge header at " + format_address(header) + " is not aligned to " + std::to_string(alignof(GaugeHeader)) +
@@ -248,11 +236,82 @@ GaugeLayout check_module(const LoadedModule& module) {
   if (!image.holds(header->root, sizeof(ElementHeader*), Access::Read, alignof(ElementHeader*)))
     fail("gauge header's root is not an aligned pointer in the module's data");
   if (*header->root == nullptr) fail("the gauge has no root element");
+}
 
-  GaugeLayout layout;
-  layout.header = header;
-  TreeCheck(module, layout).visit(*header->root, -1, 0, "the root element");
-  return layout;
+// The headers the Linkage lists before its null pointer. The list runs on past the record's
+// own two words in a module of several gauges, so it is read as the module's bytes.
+std::vector<GaugeHeader*> listed_headers(const LoadedModule& module, Linkage* linkage) {
+  auto fail = [&](const std::string& fault) { throw ModuleError(module.path(), fault); };
+  const auto* list = reinterpret_cast<const unsigned char*>(linkage) + offsetof(Linkage, gauges);
+  std::vector<GaugeHeader*> headers;
+  for (int i = 0;; ++i) {
+    if (i > MaxGauges) fail("Linkage gauge list has no null end within " + std::to_string(MaxGauges) + " gauges");
+    const auto* entry = reinterpret_cast<GaugeHeader* const*>(list + i * sizeof(GaugeHeader*));
+    if (!module.image().holds(entry, sizeof(GaugeHeader*), Access::Read))
+      fail("Linkage gauge list runs out of the module's data unended");
+    GaugeHeader* const header = peek(entry);
+    if (header == nullptr) break;
+    for (std::size_t j = 0; j < headers.size(); ++j) {
+      if (headers[j] == header) {
+        fail("Linkage lists gauge header " + std::to_string(j + 1) + " again as gauge " + std::to_string(i + 1) +
+             ": the gauge list is not ended by a null pointer");
+      }
+    }
+    headers.push_back(header);
+  }
+  if (headers.empty()) fail("Linkage lists no gauge");
+  return headers;
+}
+
+}  // namespace
+
+std::vector<GaugeLayout> check_module(const LoadedModule& module) {
+  const ModuleImage& image = module.image();
+  auto fail = [&](const std::string& fault) { throw ModuleError(module.path(), fault); };
+
+  Linkage* linkage = module.linkage();
+  if (!image.holds(linkage, sizeof(Linkage), Access::Read, alignof(Linkage)))
+    fail("Linkage is not an aligned record in the module's data");
+  if (linkage->linkage_id != LinkageId) fail("Linkage id is " + format_hex(linkage->linkage_id) + ", expected 0x13");
+  ImportTable* imports = module.import_table();
+  if (!image.holds(imports, sizeof(ImportTable), Access::Write, alignof(ImportTable)))
+    fail("ImportTable is not an aligned record in the module's writable data");
+  if (imports->entries[0].import_id != ImportId) {
+    fail("ImportTable id is " + format_hex(imports->entries[0].import_id) + ", expected 0xF");
+  }
+  if (imports->entries[1].import_id != 0 || imports->entries[1].services != nullptr) {
+    fail("ImportTable is not ended by an empty entry");
+  }
+
+  const std::vector<GaugeHeader*> headers = listed_headers(module, linkage);
+  std::vector<GaugeLayout> layouts;
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    // A module of one gauge, as most are, names no header in its faults.
+    const std::string lead = headers.size() == 1 ? "" : "gauge header " + std::to_string(i + 1) + ": ";
+    GaugeHeader* header = headers[i];
+    check_header(module, header, lead);
+    for (const GaugeLayout& other : layouts) {
+      if (std::strcmp(other.header->name, header->name) == 0)
+        fail(lead + "gauge name " + header->name + " is another header's too: one header per gauge name");
+    }
+    GaugeLayout layout;
+    layout.header = header;
+    try {
+      TreeCheck(module, layout).visit(*header->root, -1, 0, "the root element");
+    } catch (const ModuleError& e) {
+      if (lead.empty()) throw;
+      fail(lead + std::string(e.what()).substr(module.path().size() + 2));
+    }
+    layouts.push_back(std::move(layout));
+  }
+  return layouts;
+}
+
+const GaugeLayout& gauge_named(const std::vector<GaugeLayout>& layouts, const std::string& name) {
+  for (const GaugeLayout& layout : layouts) {
+    if (name == layout.header->name) return layout;
+  }
+  return layouts.front();
 }
 
 std::optional<std::string> check_mouse_list(const ModuleImage& image, const MouseRect* list, int* entries) {

@@ -1,6 +1,6 @@
 // Checks a loaded module's records before the host calls any of its routines: the two exports,
-// the gauge header and the whole element tree. Every pointer the host will follow must lie in
-// the module, with the access the host needs; counts must be sane; the tree must be a tree.
+// every gauge header the Linkage lists and each header's whole element tree. Every pointer the host will follow must
+// lie in the module, with the access the host needs; counts must be sane; the tree must be a tree.
 #pragma once
 
 #include <optional>
@@ -22,6 +22,7 @@ inline constexpr int MaxIconImages = 64;
 inline constexpr int MaxTextChars = 1024;
 inline constexpr int MaxMouseEntries = 256;
 inline constexpr int MaxNameLength = 255;
+inline constexpr int MaxGauges = 64;  // headers in one module's Linkage
 
 struct ElementInfo {
   gauge::ElementHeader* element = nullptr;
@@ -37,8 +38,13 @@ struct GaugeLayout {
   int index_of(const gauge::ElementHeader* element) const;
 };
 
-// Throws ModuleError naming the file and the first fault found.
-GaugeLayout check_module(const LoadedModule& module);
+// Every gauge the Linkage lists, in its order, each checked; throws ModuleError naming the file
+// and the first fault found.
+std::vector<GaugeLayout> check_module(const LoadedModule& module);
+
+// The gauge whose header has this name, exactly; the first when none has (the caller compares
+// the header's name with the one it asked for).
+const GaugeLayout& gauge_named(const std::vector<GaugeLayout>& layouts, const std::string& name);
 
 // Checks done while the gauge runs, on records it hands to the host; the fault, or nothing.
 // A mouse list lies in the module's data, aligned, each entry of a known kind, ended within

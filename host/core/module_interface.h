@@ -91,8 +91,9 @@ struct GaugeDescription {
   std::string name;        // the GaugeHeader's name
   std::uint32_t version = 0;
   std::uint32_t default_size = 0;
-  int width = 0, height = 0;                 // of the root bitmap
-  std::vector<ElementDescription> elements;  // drawing order, root first
+  int width = 0, height = 0;                    // of the root bitmap
+  std::vector<ElementDescription> elements;     // drawing order, root first
+  std::vector<std::string> module_gauges = {};  // every gauge's name the module holds, in its Linkage's order
 };
 
 class GaugeModule {
@@ -146,15 +147,18 @@ class GaugeModule {
 };
 
 // Opens the module at `path` with the implementation that runs it here: the in-process twin
-// for a native shared object (and for any module in the 32-bit host). Throws ModuleError.
-std::unique_ptr<GaugeModule> open_gauge_module(const std::string& path);
+// for a native shared object (and for any module in the 32-bit host), running its gauge named
+// `gauge` (the first when the module holds none of that name; see
+// GaugeDescription::name). Throws ModuleError.
+std::unique_ptr<GaugeModule> open_gauge_module(const std::string& path, const std::string& gauge = {});
 
 // True for a module that must run outside this process: on a native host, a 32-bit Windows
 // library (a .gau in any case of the extension, or any file that starts as one).
 bool runs_out_of_process(const std::string& path);
 
-// Opens the modules of one panel, each with the implementation that runs it (ModuleError).
-using ModuleOpener = std::function<std::unique_ptr<GaugeModule>(const std::string& path)>;
+// Opens the modules of one panel, each with the implementation that runs it, as
+// open_gauge_module does (ModuleError).
+using ModuleOpener = std::function<std::unique_ptr<GaugeModule>(const std::string& path, const std::string& gauge)>;
 // Makes the opener of one panel: modules run out of process share one runner per panel.
 using ModuleOpenerFactory = std::function<ModuleOpener()>;
 

@@ -6,8 +6,8 @@
 
 namespace panelsim {
 
-std::unique_ptr<GaugeModule> open_gauge_module(const std::string& path) {
-  return std::make_unique<InProcessModule>(path);
+std::unique_ptr<GaugeModule> open_gauge_module(const std::string& path, const std::string& gauge) {
+  return std::make_unique<InProcessModule>(path, gauge);
 }
 
 bool runs_out_of_process(const std::string& path) {

@@ -54,13 +54,14 @@ Panel::~Panel() {
   }
 }
 
-std::unique_ptr<GaugeModule> Panel::open(const std::string& path) {
-  return opener_ ? opener_(path) : open_gauge_module(path);
+std::unique_ptr<GaugeModule> Panel::open(const std::string& path, const std::string& gauge) {
+  return opener_ ? opener_(path, gauge) : open_gauge_module(path, gauge);
 }
 
-PanelGauge& Panel::add_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at) {
+PanelGauge& Panel::add_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at,
+                             const std::string& gauge) {
   if (started_) throw std::logic_error("gauges are added before the panel starts");
-  return add_gauge(name, open(path), at);
+  return add_gauge(name, open(path, gauge), at);
 }
 
 PanelGauge& Panel::add_gauge(const std::string& name, std::unique_ptr<GaugeModule> module, gauge::PixelPoint at) {
@@ -97,8 +98,8 @@ void Panel::deliver() {
 std::vector<GaugeView> Panel::views() {
   std::vector<GaugeView> list;
   for (const auto& g : gauges_)
-    list.push_back(
-        {g->name(), g->description().name, g->at(), g->width(), g->height(), g->frame(brightness), g->load()});
+    list.push_back({g->name(), g->description().name, g->at(), g->width(), g->height(), g->frame(brightness),
+                    g->load(), g->description().module_gauges});
   return list;
 }
 
@@ -130,9 +131,9 @@ void Panel::remove_gauge(const std::string& name) {
 }
 
 PanelGauge& Panel::insert_gauge(std::size_t index, const std::string& name, const std::string& path,
-                                gauge::PixelPoint at) {
+                                gauge::PixelPoint at, const std::string& gauge) {
   if (find_gauge(name) != nullptr) throw ModuleError(path, "is already on the panel as gauge " + name);
-  PanelGauge& g = put(index, name, open(path), at);
+  PanelGauge& g = put(index, name, open(path, gauge), at);
   if (!started_) return g;
   try {
     g.module().start(g);
@@ -152,9 +153,10 @@ void Panel::reload_gauge(const std::string& name) {
   if (found == gauges_.end()) throw std::invalid_argument("no gauge named " + name);
   const auto index = static_cast<std::size_t>(found - gauges_.begin());
   const std::string path = (*found)->description().path;
+  const std::string gauge = (*found)->description().name;
   const gauge::PixelPoint at = (*found)->at();
   remove_gauge(name);
-  insert_gauge(index, name, path, at);
+  insert_gauge(index, name, path, at, gauge);
 }
 
 PanelGauge* Panel::find_gauge(const std::string& name) {

@@ -36,6 +36,7 @@ struct GaugeView {
   // Which loading of a module this is, unique in the process: a gauge reloaded or put back
   // has a new one, so what is kept of its description and bitmaps can tell it apart.
   std::uint64_t load = 0;
+  std::vector<std::string> module_gauges = {};  // every gauge its module holds
 };
 
 // One gauge on the panel.
@@ -78,15 +79,18 @@ class Panel {
   Panel& operator=(const Panel&) = delete;
 
   // Opens and checks a module (ModuleError on any fault) with the panel's opener, the in-process
-  // twin without one; `at` places it on the panel.
-  PanelGauge& add_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at = {0, 0});
+  // twin without one, for its gauge named `gauge` (module_interface.h: open_gauge_module); `at`
+  // places it on the panel.
+  PanelGauge& add_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at = {0, 0},
+                        const std::string& gauge = {});
   PanelGauge& add_gauge(const std::string& name, std::unique_ptr<GaugeModule> module, gauge::PixelPoint at = {0, 0});
   PanelGauge* find_gauge(const std::string& name);
 
   // Reloading a module while the panel runs: a gauge taken off is stopped first; a gauge put
   // at `index` in panel order is started when the panel has started.
   void remove_gauge(const std::string& name);
-  PanelGauge& insert_gauge(std::size_t index, const std::string& name, const std::string& path, gauge::PixelPoint at);
+  PanelGauge& insert_gauge(std::size_t index, const std::string& name, const std::string& path, gauge::PixelPoint at,
+                           const std::string& gauge = {});
   // The index at which gauge `name` goes back among those still on the panel, so that they
   // keep the order of `order` (every gauge's name, on the panel or not).
   std::size_t index_among_survivors(const std::vector<std::string>& order, const std::string& name);
@@ -129,7 +133,7 @@ class Panel {
 
  private:
   friend class PanelGauge;
-  std::unique_ptr<GaugeModule> open(const std::string& path);
+  std::unique_ptr<GaugeModule> open(const std::string& path, const std::string& gauge);
   PanelGauge& put(std::size_t index, const std::string& name, std::unique_ptr<GaugeModule> module,
                   gauge::PixelPoint at);
   void regroup();  // after a gauge comes or goes: may the gauges hold their calls back?

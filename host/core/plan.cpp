@@ -152,8 +152,10 @@ std::string write_plan(const Plan& plan) {
   Writer w;
   w.out << Magic << '\n';
   if (plan.width > 0 && plan.height > 0) w.out << "size " << plan.width << ' ' << plan.height << '\n';
-  for (const PlanGauge& g : plan.gauges)
+  for (const PlanGauge& g : plan.gauges) {
     w.out << "gauge " << g.name << ' ' << g.module << ' ' << g.x << ' ' << g.y << '\n';
+    if (!g.gauge.empty()) w.out << "pick " << g.name << ' ' << g.gauge << '\n';
+  }
   if (plan.frame_every > 0) w.out << "frames " << plan.frame_every << '\n';
   if (plan.hold_delay != Plan{}.hold_delay) w.out << "hold-delay " << plan.hold_delay << '\n';
   for (const PlanStep& step : plan.steps) std::visit(w, step);
@@ -201,6 +203,15 @@ Plan read_plan(std::istream& in, const std::string& file) {
         if (other.name == g.name) r.fail("gauge " + excerpt(g.name) + " named twice");
       }
       plan.gauges.push_back(g);
+    } else if (verb == "pick") {
+      const std::string name = r.word("gauge name");
+      const auto g =
+          std::find_if(plan.gauges.begin(), plan.gauges.end(), [&](const PlanGauge& p) { return p.name == name; });
+      if (g == plan.gauges.end()) r.fail(unknown_gauge(plan, "pick of", name));
+      if (!g->gauge.empty()) r.fail("gauge " + name + " picked twice");
+      if (r.words.size() < 3) r.word("the module's gauge name");
+      g->gauge = words_from_to(text, 2, r.words.size() - 1);
+      r.next = r.words.size();
     } else if (verb == "size") {
       plan.width = r.integer<int>("width", 1, 100000);
       plan.height = r.integer<int>("height", 1, 100000);

@@ -31,7 +31,7 @@ struct EventRunner {
     for (std::size_t i = 0; i < plan.gauges.size(); ++i) {
       const PlanGauge& g = plan.gauges[i];
       if (g.name != s.gauge) continue;
-      panel.insert_gauge(panel.index_among_survivors(order, g.name), g.name, paths[i], {g.x, g.y});
+      panel.insert_gauge(panel.index_among_survivors(order, g.name), g.name, paths[i], {g.x, g.y}, g.gauge);
       return;
     }
   }
@@ -55,7 +55,11 @@ PlanRun::PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks)
     } catch (const ModuleNotFound& e) {
       throw ModuleError(g.origin.empty() ? g.module : g.origin, e.what());
     }
-    panel_.add_gauge(g.name, path, {g.x, g.y});
+    const GaugeDescription& added = panel_.add_gauge(g.name, path, {g.x, g.y}, g.gauge).description();
+    if (!g.gauge.empty() && added.name != g.gauge && !hooks.placeholders) {
+      throw ModuleError(g.origin.empty() ? path : g.origin,
+                        "module " + path + " " + gauge_not_held(g.gauge, added.module_gauges));
+    }
     paths_.push_back(path);
   }
   trace.header();

@@ -23,6 +23,9 @@ struct PlanHooks {
   std::function<void(const TraceRow& row)> row;
   // Check the plan against its gauges before it runs (plan_check.h): for plans a person wrote.
   bool check = false;
+  // A gauge whose module holds no gauge of the name it picks runs as the module's first, for
+  // the caller to draw as a placeholder (a panel.cfg's window); otherwise that is a fault.
+  bool placeholders = false;
 };
 
 // A plan being carried out on its own panel, one update at a time: the gauges are placed and

@@ -58,11 +58,14 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)), wa
     const LiveGauge& g = m.gauge;
     m.running = watcher_.private_copy(m);
     try {
-      panel_->add_gauge(g.name, m.running, {g.x, g.y});
+      const GaugeDescription& added = panel_->add_gauge(g.name, m.running, {g.x, g.y}, g.gauge).description();
+      // A panel.cfg window draws such a gauge as a placeholder; a scenario names it in error.
+      if (!g.gauge.empty() && added.name != g.gauge && !options_.window)
+        throw ModuleError(g.path, gauge_not_held(g.gauge, added.module_gauges));
     } catch (const ModuleError& e) {
       throw ModuleError(g.path, watcher_.readable(e.what()));
     }
-    recorded.push_back({g.name, fs::absolute(g.path).string(), g.x, g.y});
+    recorded.push_back({g.name, fs::absolute(g.path).string(), g.x, g.y, "", g.gauge});
   }
   if (options_.window) {
     painter_ = std::make_unique<PanelPainter>(window_layout(*options_.window));
@@ -327,7 +330,7 @@ void LiveSession::load(WatchedModule& m) {
   for (const WatchedModule& other : watcher_.modules()) order.push_back(other.gauge.name);
   const std::size_t index = panel_->index_among_survivors(order, m.gauge.name);
   try {
-    panel_->insert_gauge(index, m.gauge.name, *copy, {m.gauge.x, m.gauge.y});
+    panel_->insert_gauge(index, m.gauge.name, *copy, {m.gauge.x, m.gauge.y}, m.gauge.gauge);
     m.running = *copy;
     m.error.clear();
     learn_facts(facts_of(*panel_));

@@ -17,6 +17,7 @@ struct LiveGauge {
   std::string name;
   std::string path;  // the module file
   int x = 0, y = 0;
+  std::string gauge = {};  // the module's gauge of that name; "" for its first
 };
 
 struct WatchedModule {

@@ -113,8 +113,10 @@ std::string Recording::scenario(long updates, const std::string& folder) const {
     out << YAML::Key << "gauges" << YAML::Value << YAML::BeginSeq;
     for (const PlanGauge& g : gauges_) {
       out << YAML::Flow << YAML::BeginMap << YAML::Key << "name" << YAML::Value << g.name << YAML::Key << "module"
-          << YAML::Value << YAML::DoubleQuoted << module_as_written(g.module, folder, module_dirs_) << YAML::Key << "at"
-          << YAML::Value << YAML::Flow << YAML::BeginSeq << g.x << g.y << YAML::EndSeq << YAML::EndMap;
+          << YAML::Value << YAML::DoubleQuoted << module_as_written(g.module, folder, module_dirs_);
+      if (!g.gauge.empty()) out << YAML::Key << "gauge" << YAML::Value << YAML::DoubleQuoted << g.gauge;
+      out << YAML::Key << "at" << YAML::Value << YAML::Flow << YAML::BeginSeq << g.x << g.y << YAML::EndSeq
+          << YAML::EndMap;
     }
     out << YAML::EndSeq;
   }

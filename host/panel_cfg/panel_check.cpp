@@ -79,9 +79,11 @@ class Checker {
     }
   }
 
-  const ModuleFacts& facts(const std::string& path) {
-    auto found = facts_.find(path);
-    if (found == facts_.end()) found = facts_.emplace(path, modules_(path)).first;
+  // Each module is loaded once for each of its gauges that a line names.
+  const ModuleFacts& facts(const std::string& path, const std::string& gauge) {
+    const auto key = std::make_pair(path, gauge);
+    auto found = facts_.find(key);
+    if (found == facts_.end()) found = facts_.emplace(key, modules_(path, gauge)).first;
     return found->second;
   }
 
@@ -104,20 +106,13 @@ class Checker {
       if (line.width && line.height) return PanelBox{line.x, line.y, *line.width, *line.height};
       return std::nullopt;
     }
-    const ModuleFacts& f = facts(path);
+    const ModuleFacts& f = facts(path, line.gauge);
     if (!f.fault.empty()) {
       note(line.line, line.key() + ": module " + excerpt(line.module, LineShown) + " (" + excerpt(path, LineShown) +
                           ") does not load: " + f.fault);
       return std::nullopt;
     }
-    if (std::find(f.gauges.begin(), f.gauges.end(), line.gauge) == f.gauges.end()) {
-      if (f.gauges.size() == 1) {
-        if (auto wrong = wrong_gauge_name(layout, i, f.gauges.front())) notes_.push_back(std::move(*wrong));
-      } else {
-        note(line.line, line.key() + ": module " + excerpt(line.module, LineShown) + " (" + excerpt(path, LineShown) +
-                            ") holds no gauge " + excerpt(line.gauge, LineShown) + "; it holds " + joined(f.gauges));
-      }
-    }
+    if (auto wrong = wrong_gauge_name(layout, i, f.gauges)) notes_.push_back(std::move(*wrong));
     return gauge_box(line, f.width, f.height);
   }
 
@@ -186,7 +181,7 @@ class Checker {
   const ModuleReader& modules_;
   const BitmapReader& bitmaps_;
   std::vector<PanelNote> notes_;
-  std::map<std::string, ModuleFacts> facts_;
+  std::map<std::pair<std::string, std::string>, ModuleFacts> facts_;  // by module file and gauge name
   std::set<std::string> pack_found_;
   std::map<std::string, int> pack_missing_;  // module -> first line naming it
 };

@@ -19,13 +19,14 @@
 
 namespace panelsim {
 
-// What loading a module shows of it: the gauges it holds and their own size, or why it does not load.
+// What loading a module for one of its gauges shows of it: the gauges it holds and that gauge's
+// own size, or why it does not load.
 struct ModuleFacts {
   std::vector<std::string> gauges;  // gauge names, in the module's order
-  int width = 0, height = 0;        // the first gauge's own size
+  int width = 0, height = 0;        // the gauge's own size (the first's when it holds none so named)
   std::string fault;                // "" when it loads
 };
-using ModuleReader = std::function<ModuleFacts(const std::string& path)>;
+using ModuleReader = std::function<ModuleFacts(const std::string& path, const std::string& gauge)>;
 
 // A bitmap's size, or the reason the simulator cannot show it (as `fault`).
 struct BitmapFacts {

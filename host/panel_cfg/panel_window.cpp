@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/excerpt.h"
+#include "core/gauge_facts.h"
 #include "panel_cfg/panel_files.h"
 
 namespace panelsim {
@@ -77,7 +78,7 @@ std::vector<PlanGauge> window_gauges(const PanelWindowLayout& layout) {
   std::vector<PlanGauge> gauges;
   for (std::size_t i = 0; i < layout.window.gauges.size(); ++i) {
     const PanelGaugeLine& g = layout.window.gauges[i];
-    if (!layout.module_paths[i].empty()) gauges.push_back({g.key(), layout.module_paths[i], g.x, g.y});
+    if (!layout.module_paths[i].empty()) gauges.push_back({g.key(), layout.module_paths[i], g.x, g.y, "", g.gauge});
   }
   return gauges;
 }
@@ -86,13 +87,16 @@ PanelBox gauge_box(const PanelGaugeLine& line, int own_width, int own_height) {
   return PanelLayout::box({line.key(), line.x, line.y, line.width, line.height, ""}, own_width, own_height);
 }
 
-std::optional<PanelNote> wrong_gauge_name(const PanelWindowLayout& layout, std::size_t index, const std::string& held) {
+std::optional<PanelNote> wrong_gauge_name(const PanelWindowLayout& layout, std::size_t index,
+                                          const std::vector<std::string>& held) {
   const PanelGaugeLine& g = layout.window.gauges.at(index);
-  if (g.gauge == held) return std::nullopt;
+  if (held.empty() || std::find(held.begin(), held.end(), g.gauge) != held.end()) return std::nullopt;
+  const std::string hint = held.size() == 1
+                               ? "write " + excerpt(g.module, LineShown) + "!" + excerpt(held.front(), LineShown)
+                               : "write one of them after !";
   return PanelNote{g.line, g.key() + ": module " + excerpt(g.module, LineShown) + " (" +
-                               excerpt(layout.module_paths.at(index), LineShown) + ") holds gauge " +
-                               excerpt(held, LineShown) + ", not " + excerpt(g.gauge, LineShown) + "; write " +
-                               excerpt(g.module, LineShown) + "!" + excerpt(held, LineShown)};
+                               excerpt(layout.module_paths.at(index), LineShown) + ") " +
+                               gauge_not_held(g.gauge, held) + "; " + hint};
 }
 
 }  // namespace panelsim

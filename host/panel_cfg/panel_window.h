@@ -40,8 +40,10 @@ std::vector<PlanGauge> window_gauges(const PanelWindowLayout& layout);
 // width alone, the height that keeps its aspect; with neither, its own size.
 PanelBox gauge_box(const PanelGaugeLine& line, int own_width, int own_height);
 
-// When a gauge line's module holds another gauge than the line names: the warning naming the
-// line and both names (the line is then drawn as a placeholder), else nullopt.
-std::optional<PanelNote> wrong_gauge_name(const PanelWindowLayout& layout, std::size_t index, const std::string& held);
+// When a gauge line's module holds no gauge of the name the line gives (`held`: every gauge it
+// holds): the warning naming the line and the module's gauges (the line is then drawn as a
+// placeholder), else nullopt.
+std::optional<PanelNote> wrong_gauge_name(const PanelWindowLayout& layout, std::size_t index,
+                                          const std::vector<std::string>& held);
 
 }  // namespace panelsim

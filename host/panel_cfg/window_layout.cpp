@@ -37,7 +37,7 @@ std::vector<PanelNote> check_window_gauges(const PanelWindowLayout& window, Pane
     const std::string key = line.key();
     for (const GaugeView& v : views) {
       if (v.name != key) continue;
-      if (auto note = wrong_gauge_name(window, i, v.gauge_name)) {
+      if (auto note = wrong_gauge_name(window, i, v.module_gauges)) {
         notes.push_back(std::move(*note));
         painter.show_placeholder(key, placeholder_label(line));
       }

@@ -59,12 +59,12 @@ void fields(IO& io, BitmapResource& b) {
 }
 template <typename IO>
 void fields(IO& io, Load& m) {
-  io(m.path);
+  io(m.path), io(m.gauge);
 }
 template <typename IO>
 void fields(IO& io, GaugeDescription& d) {
   io(d.path), io(d.module_key), io(d.name), io(d.version), io(d.default_size), io(d.width), io(d.height);
-  io(d.elements);
+  io(d.elements), io(d.module_gauges);
 }
 template <typename IO>
 void fields(IO& io, Loaded& m) {

@@ -6,7 +6,7 @@
 // 32-bit length and their bytes. The runner speaks first (Hello, with the protocol version);
 // then the native side sends one request at a time and waits for its reply:
 //
-//   Load {path}              -> Loaded {the gauge's number, description and bitmaps} or Fault
+//   Load {path, gauge}       -> Loaded {the gauge's number, description and bitmaps} or Fault
 //   Sync {changes, calls}    -> Synced {reports of the calls, panel variables, click results,
 //                                       states and bindings when asked for} or Fault
 //   Info {path}              -> InfoText {the records as `info` prints them} or Fault
@@ -84,7 +84,8 @@ struct BitmapResource {
 struct Load {
   static constexpr Kind kind = Kind::Load;
   static constexpr const char* name = "Load";
-  std::string path;  // the module file
+  std::string path;        // the module file
+  std::string gauge = {};  // the name of its gauge to run ("" or one it lacks: its first)
 };
 
 struct Loaded {

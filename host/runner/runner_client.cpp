@@ -62,8 +62,8 @@ RunnerClient::~RunnerClient() {
   child_->finish(std::chrono::milliseconds(3000));
 }
 
-Loaded RunnerClient::load(const std::string& path) {
-  Loaded reply = ask<Loaded>(Load{path}, path);
+Loaded RunnerClient::load(const std::string& path, const std::string& gauge) {
+  Loaded reply = ask<Loaded>(Load{path, gauge}, path);
   if (first_module_.empty()) first_module_ = path;
   return reply;
 }

@@ -31,7 +31,7 @@ class RunnerClient {
   RunnerClient(const RunnerClient&) = delete;
   RunnerClient& operator=(const RunnerClient&) = delete;
 
-  Loaded load(const std::string& path);
+  Loaded load(const std::string& path, const std::string& gauge);
   Synced sync(const Sync& request);
   std::string info(const std::string& path);
 

@@ -15,9 +15,9 @@ Call call_on(std::uint32_t gauge, Action action) {
 
 }  // namespace
 
-RunnerModule::RunnerModule(std::shared_ptr<RunnerSession> session, const std::string& path)
+RunnerModule::RunnerModule(std::shared_ptr<RunnerSession> session, const std::string& path, const std::string& gauge)
     : session_(std::move(session)) {
-  Loaded loaded = session_->load(path, *this);
+  Loaded loaded = session_->load(path, gauge, *this);
   number_ = loaded.gauge;
   description_ = std::move(loaded.description);
   // Known here by the file as given; two gauges share a module as the runner's loader decides.

@@ -19,8 +19,9 @@ class RunnerSession;
 
 class RunnerModule final : public GaugeModule {
  public:
-  // Loads the module in the session's runner; throws ModuleError.
-  RunnerModule(std::shared_ptr<RunnerSession> session, const std::string& path);
+  // Loads the module in the session's runner, for its gauge named `gauge` as open_gauge_module
+  // chooses it; throws ModuleError.
+  RunnerModule(std::shared_ptr<RunnerSession> session, const std::string& path, const std::string& gauge = {});
   ~RunnerModule() override;
   RunnerModule(const RunnerModule&) = delete;
   RunnerModule& operator=(const RunnerModule&) = delete;

@@ -97,7 +97,7 @@ class Service {
   }
 
   Loaded loaded(const Load& load) {
-    std::unique_ptr<GaugeModule> module = open_gauge_module(load.path);
+    std::unique_ptr<GaugeModule> module = open_gauge_module(load.path, load.gauge);
     Loaded reply;
     reply.gauge = next_gauge_++;
     reply.description = module->description();
@@ -170,13 +170,7 @@ class Service {
   // The records as `info` prints them, from a panel of their own.
   InfoText info_text(const Info& info) {
     if (!gauges_.empty()) throw std::runtime_error("Info after a Load");
-    Trace trace;
-    Panel panel(trace);
-    PanelGauge& gauge = panel.add_gauge("gauge", info.path);
-    panel.start();
-    InfoText reply{describe_gauge(gauge.module())};
-    panel.stop();
-    return reply;
+    return InfoText{describe_module(info.path)};
   }
 
   void send(const Message& message) { write_frame(out_, message); }

@@ -13,13 +13,13 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 
 }  // namespace
 
-Loaded RunnerSession::load(const std::string& path, RunnerModule& module) {
+Loaded RunnerSession::load(const std::string& path, const std::string& gauge, RunnerModule& module) {
   if (!client_) {
     client_ = std::make_unique<RunnerClient>(runner_, path);
     first_path_ = path;
   }
   deliver();  // what is held goes first: a fault it meets is about its own gauges
-  Loaded loaded = client_->load(path);
+  Loaded loaded = client_->load(path, gauge);
   modules_[loaded.gauge] = &module;
   return loaded;
 }
@@ -125,9 +125,9 @@ void RunnerSession::garbled(const std::string& what) const {
 ModuleOpenerFactory runner_opener(const std::string& runner) {
   return [runner]() -> ModuleOpener {
     auto session = std::make_shared<RunnerSession>(runner);
-    return [session](const std::string& path) -> std::unique_ptr<GaugeModule> {
-      if (!runs_out_of_process(path)) return open_gauge_module(path);
-      return std::make_unique<RunnerModule>(session, path);
+    return [session](const std::string& path, const std::string& gauge) -> std::unique_ptr<GaugeModule> {
+      if (!runs_out_of_process(path)) return open_gauge_module(path, gauge);
+      return std::make_unique<RunnerModule>(session, path, gauge);
     };
   };
 }

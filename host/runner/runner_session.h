@@ -27,7 +27,7 @@ class RunnerSession {
   explicit RunnerSession(std::string runner) : runner_(std::move(runner)) {}
 
   // Every call throws ModuleError on a fault, naming the module.
-  Loaded load(const std::string& path, RunnerModule& module);
+  Loaded load(const std::string& path, const std::string& gauge, RunnerModule& module);
   void forget(std::uint32_t gauge);  // the module is gone: its gauge is unloaded
 
   // A call whose reports go to `host`.

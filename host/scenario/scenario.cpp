@@ -121,7 +121,7 @@ struct Event {
 // The keys each mapping of a scenario may hold, in the order a person writes them.
 const std::vector<std::string> TopKeys = {"rate", "size",     "gauges",  "panel", "window",
                                           "set",  "timeline", "updates", "frames"};
-const std::vector<std::string> GaugeKeys = {"name", "module", "at"};
+const std::vector<std::string> GaugeKeys = {"name", "module", "gauge", "at"};
 const std::vector<std::string> EventKeys = {"at", "set", "click", "fail", "brightness", "frame", "reload", "remove"};
 const std::vector<std::string> ClickKeys = {"gauge", "x", "y", "hold"};
 
@@ -282,6 +282,14 @@ class Compiler {
       fail(node["module"], "module '" + excerpt(g.module, LineShown) +
                                "' must be a file name or path that neither begins nor ends with a space");
     }
+    if (node["gauge"]) {
+      g.gauge = scalar(node["gauge"], "gauge");
+      if (!path_text(g.gauge)) {
+        fail(node["gauge"],
+             "gauge '" + excerpt(g.gauge) +
+                 "' must be the name in the module's gauge header, neither beginning nor ending with a space");
+      }
+    }
     if (node["at"]) std::tie(g.x, g.y) = pair(node["at"], "at");
     for (const PlanGauge& other : plan.gauges) {
       if (other.name == g.name) fail(node, "gauge " + excerpt(g.name) + " named twice");
@@ -314,7 +322,7 @@ class Compiler {
                                                                 std::to_string(scenario.window) + "] section");
     }
     for (const PanelGaugeLine& g : window->gauges) {
-      scenario.plan.gauges.push_back({g.key(), g.module, g.x, g.y, where(root["panel"])});
+      scenario.plan.gauges.push_back({g.key(), g.module, g.x, g.y, where(root["panel"]), g.gauge});
     }
   }
 

@@ -95,7 +95,7 @@ set(bad_scenarios
   "4|gauges: {{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{|:1:41: nested deeper than 32 levels: no scenario needs that many"
   "4|colour: red\n${g}|:1:1: unknown key 'colour' in a scenario (its keys: rate, size, gauges, panel, window, set, timeline, updates, frames)"
   "4|hodl: 3\n${g}|:1:1: unknown key 'hodl' in a scenario (its keys: rate, size, gauges, panel, window, set, timeline, updates, frames)"
-  "4|gauges:\n  - {name: inst, modul: test_instruments}|:2:18: unknown key 'modul' in a gauge (its keys: name, module, at)"
+  "4|gauges:\n  - {name: inst, modul: test_instruments}|:2:18: unknown key 'modul' in a gauge (its keys: name, module, gauge, at)"
   "4|${g}timeline:\n  - {at: 1, click: {gauge: inst, x: 1, yy: 1}}|:4:40: unknown key 'yy' in a click (its keys: gauge, x, y, hold)"
   "4|gauges:\n  - {module: test_instruments}|:2:5: a gauge needs 'name'"
   "4|${g}timeline:\n  - {at: 1, fail: {99: on}}|:4:20: no element lists failure code 99\; the gauges' elements list 1, 3, 6"

@@ -1,5 +1,6 @@
 // Panels as plain objects: two live side by side, each with its own simulator and trace, and a
-// plan stepped one update at a time gives the same trace as one run to the end.
+// plan stepped one update at a time gives the same trace as one run to the end. A module of two
+// gauges serves each by its name, and both run on one panel apart.
 #include "core/panel.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/module_error.h"
 #include "core/plan_runner.h"
 #include "host_vocabulary.h"
 
@@ -96,6 +98,69 @@ TEST(PlanRun, SteppedOneUpdateAtATimeItWritesTheTraceOfAWholeRun) {
   // Each frame is taken once the updates before it are done and before the next one runs.
   EXPECT_EQ(frames, (std::vector<std::string>{"held@3", "end@6"}));
   EXPECT_EQ(stepped.str(), whole.str());
+}
+
+TEST(ModuleOfSeveralGauges, ServesEachGaugeByItsHeadersName) {
+  struct Case {
+    const char* asked;
+    const char* served;  // a name the module lacks gets its first gauge, for the caller to tell
+    int width, height;
+  };
+  const Case cases[] = {
+      {"pair_face", "pair_face", 160, 120},
+      {"pair_lamp", "pair_lamp", 120, 90},
+      {"", "pair_face", 160, 120},
+      {"Pair_Lamp", "pair_face", 160, 120},
+  };
+  for (const Case& c : cases) {
+    Trace trace;
+    Panel panel(trace);
+    const GaugeDescription& d = panel.add_gauge("g", TEST_PAIR_MODULE, {0, 0}, c.asked).description();
+    EXPECT_EQ(d.name, c.served) << c.asked;
+    EXPECT_EQ(d.width, c.width) << c.asked;
+    EXPECT_EQ(d.height, c.height) << c.asked;
+    EXPECT_EQ(d.module_gauges, (std::vector<std::string>{"pair_face", "pair_lamp"}));
+  }
+}
+
+TEST(ModuleOfSeveralGauges, ItsGaugesRunOnOnePanelEachOnItsOwnRecords) {
+  std::vector<TraceRow> rows;
+  Trace trace;
+  trace.observer = [&](const TraceRow& r) { rows.push_back(r); };
+  Panel panel(trace);
+  panel.add_gauge("face", TEST_PAIR_MODULE, {0, 0}, "pair_face");
+  panel.add_gauge("lamp", TEST_PAIR_MODULE, {200, 0}, "pair_lamp");
+  panel.simulator().set_variable(gauge::TokenMarkerBeacon, 1);
+  panel.start();
+  panel.tick();
+  panel.press("face", 15, 15);  // the face's area
+  panel.release();
+  panel.press("lamp", 15, 15);  // the lamp has none
+  panel.release();
+  panel.tick();
+  std::vector<std::string> seen;
+  for (const TraceRow& r : rows) {
+    if (r.event == "image" || r.event == "click" || r.event == "miss" || r.event == "key")
+      seen.push_back(r.gauge + " " + r.event + " " + r.value + " " + r.detail);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"lamp image 1 ", "face key 0 0x10001", "face click 1 area 2",
+                                            "lamp miss  15,15", "lamp image 1 "}));
+}
+
+TEST(PlanRun, APickOfAGaugeTheModuleLacksIsThePlansFault) {
+  std::istringstream text(std::string("panelsim-plan 1\n") + "gauge p " + TEST_PAIR_MODULE + " 0 0\n" +
+                          "pick p pair_lamps\nupdate 1\n");
+  const Plan plan = read_plan(text, "pick.plan");
+  Trace trace;
+  PlanHooks hooks;
+  hooks.resolve_module = same_path;
+  try {
+    run_plan(plan, trace, hooks);
+    ADD_FAILURE() << "ran";
+  } catch (const ModuleError& e) {
+    EXPECT_EQ(std::string(e.what()), std::string("pick.plan:2: module ") + TEST_PAIR_MODULE +
+                                         " holds no gauge pair_lamps (its gauges: pair_face, pair_lamp)");
+  }
 }
 
 }  // namespace

@@ -59,6 +59,9 @@ const Case cases[] = {
     {"bad_import_id", "ImportTable id is 0xE, expected 0xF"},
     {"no_gauge", "Linkage lists no gauge"},
     {"unended_gauge_list", "gauge list is not ended by a null pointer"},
+    // Every header of a module of several gauges is checked, and named by its place in the list.
+    {"second_bad_version", "gauge header 2: gauge header version is 0x261, expected 0x262"},
+    {"second_same_name", "gauge header 2: gauge name broken is another header's too: one header per gauge name"},
     {"header_outside", "gauge header is not a record in the module"},
     {"bad_version", "gauge header version is 0x261, expected 0x262"},
     {"null_root", "the gauge has no root element"},

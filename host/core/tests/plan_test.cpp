@@ -50,6 +50,16 @@ TEST(Plan, AModulePathMayHoldSpaces) {
   EXPECT_EQ(write_plan(plan), text);
 }
 
+TEST(Plan, APickNamesTheModulesGaugeWithSpacesKept) {
+  const std::string text =
+      "panelsim-plan 1\ngauge a Fuel Panel 0 0\npick a Fuel  Flow\ngauge b Fuel Panel 10 0\nupdate 1\n";
+  const Plan plan = parse(text);
+  ASSERT_EQ(plan.gauges.size(), 2u);
+  EXPECT_EQ(plan.gauges[0].gauge, "Fuel  Flow");
+  EXPECT_EQ(plan.gauges[1].gauge, "");
+  EXPECT_EQ(write_plan(plan), text);
+}
+
 TEST(Plan, BadLinesGiveFileLineAndWhat) {
   struct {
     const char* text;
@@ -66,6 +76,9 @@ TEST(Plan, BadLinesGiveFileLineAndWhat) {
       {"panelsim-plan 1\ngauge a m 0 0\nreload\n", "p.plan:3: missing gauge name"},
       {"panelsim-plan 1\ngauge a m 0 0\nremove c\n", "p.plan:3: remove of unknown gauge c; the gauges are a"},
       {"panelsim-plan 1\ngauge a m 0 0\njump 3\n", "p.plan:3: unknown step 'jump'"},
+      {"panelsim-plan 1\ngauge a m 0 0\npick b g\n", "p.plan:3: pick of unknown gauge b; the gauges are a"},
+      {"panelsim-plan 1\ngauge a m 0 0\npick a\n", "p.plan:3: missing the module's gauge name"},
+      {"panelsim-plan 1\ngauge a m 0 0\npick a g\npick a h\n", "p.plan:4: gauge a picked twice"},
       {"panelsim-plan 1\ngauge a m 0 0\nrelease now\n", "p.plan:3: unexpected 'now'"},
       {"panelsim-plan 1\ngauge a m 0 0\nhold-delay 0\n", "p.plan:3: bad hold delay '0'"},
   };

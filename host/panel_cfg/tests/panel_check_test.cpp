@@ -19,7 +19,7 @@ class Check : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("panel_check_test_" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
-    for (const char* f : {"a.so", "b.so", "broken.so", "vq727_asi.so", "day.bmp", "deep.bmp"})
+    for (const char* f : {"a.so", "b.so", "pair.so", "broken.so", "vq727_asi.so", "day.bmp", "deep.bmp"})
       std::ofstream(root_ / f) << "x";
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -27,10 +27,13 @@ class Check : public ::testing::Test {
   // The findings for `text`, each "LINE: what", and the summary.
   std::vector<std::string> findings(const std::string& text, std::string* summary = nullptr) {
     const std::string path = (root_ / "panel.cfg").string();
-    const ModuleReader modules = [](const std::string& file) {
+    const ModuleReader modules = [](const std::string& file, const std::string& gauge) {
       const std::string name = fs::path(file).stem().string();
       if (name == "broken") return ModuleFacts{{}, 0, 0, "the install routine faulted"};
-      return ModuleFacts{{name}, 50, 40, ""};  // each holds one gauge named as its file
+      // pair holds two gauges of their own sizes; the others one, named as the file.
+      if (name == "pair")
+        return gauge == "lamp" ? ModuleFacts{{"face", "lamp"}, 30, 20, ""} : ModuleFacts{{"face", "lamp"}, 50, 40, ""};
+      return ModuleFacts{{name}, 50, 40, ""};
     };
     const BitmapReader bitmaps = [](const std::string& file) {
       if (fs::path(file).stem() == "deep") return BitmapFacts{{}, "16 bits per pixel, 8 or 24 expected"};
@@ -62,6 +65,12 @@ TEST_F(Check, EachSlipIsOneLineNamingWhereItIs) {
        {"6: gauge01 overlaps gauge00 (line 5) by 10 x 10 pixels: it is drawn over it"}},
       {titled + "gauge00=a!b, 0, 0\n",
        {"5: gauge00: module a (" + (root_ / "a.so").string() + ") holds gauge a, not b; write a!a"}},
+      {titled + "gauge00=pair!face, 0, 0\ngauge01=pair!lamp, 60, 0\n", {}},
+      {titled + "gauge00=pair!lamp, 180, 0\n",
+       {"5: gauge00: its box 180,0 30 x 20 reaches past the window's 200 x 100: the edge cuts it off"}},
+      {titled + "gauge00=pair!lamps, 0, 0\n",
+       {"5: gauge00: module pair (" + (root_ / "pair.so").string() +
+        ") holds no gauge lamps (its gauges: face, lamp); write one of them after !"}},
       {titled + "gauge00=broken!broken, 0, 0\n",
        {"5: gauge00: module broken (" + (root_ / "broken.so").string() +
         ") does not load: the install routine faulted"}},

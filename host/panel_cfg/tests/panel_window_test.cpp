@@ -105,12 +105,18 @@ TEST_F(PanelFolders, WhatCannotBeFoundIsAWarningNamingItsLineAndWhereItWasLooked
 
 TEST_F(PanelFolders, AGaugeNameThatIsNotTheModulesOwnIsAWarning) {
   const PanelWindowLayout layout = lay_out("[Window00]\n\ngauge00=twin!Twin_Gauge, 0, 0\n");
-  EXPECT_FALSE(wrong_gauge_name(layout, 0, "Twin_Gauge"));
-  const auto note = wrong_gauge_name(layout, 0, "twin_gauge");
+  using Names = std::vector<std::string>;
+  EXPECT_FALSE(wrong_gauge_name(layout, 0, Names{"Twin_Gauge"}));
+  EXPECT_FALSE(wrong_gauge_name(layout, 0, Names{"first", "Twin_Gauge"}));
+  const auto note = wrong_gauge_name(layout, 0, Names{"twin_gauge"});
   ASSERT_TRUE(note);
   EXPECT_EQ(note->line, 3);
   EXPECT_EQ(note->what, "gauge00: module twin (" + (root_ / "Gauges/twin.so").string() +
                             ") holds gauge twin_gauge, not Twin_Gauge; write twin!twin_gauge");
+  const auto among = wrong_gauge_name(layout, 0, Names{"twin_a", "twin_b"});
+  ASSERT_TRUE(among);
+  EXPECT_EQ(among->what, "gauge00: module twin (" + (root_ / "Gauges/twin.so").string() +
+                             ") holds no gauge Twin_Gauge (its gauges: twin_a, twin_b); write one of them after !");
 }
 
 }  // namespace

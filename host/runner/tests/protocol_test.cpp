@@ -51,8 +51,15 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
   ElementDescription drum;
   drum.bitmap_id = 300;
   drum.kind = MovingImageDescription{0, false, 0, 0, 24, true, 0, 9.5};
-  GaugeDescription description{"x.gau", "0x10000000", "vq727_asi", 3,
-                               2,       200,          200,         {root, text, needle_element, icon, drum}};
+  GaugeDescription description{"x.gau",
+                               "0x10000000",
+                               "vq727_asi",
+                               3,
+                               2,
+                               200,
+                               200,
+                               {root, text, needle_element, icon, drum},
+                               {"vq727_asi", "vq727_mach"}};
   Loaded loaded{7, description, {{300, {40, 0, 0, 0, 1, 2}}, {303, {}}}};
 
   Sync sync;
@@ -85,7 +92,7 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
                               InfoText{"module x\n"},
                               Fault{"x.gau: the update routine faulted", 3, "x.gau", "update"},
                               Bye{},
-                              Load{"/tmp/vq727_asi.gau"},
+                              Load{"/tmp/vq727_asi.gau", "vq727_mach"},
                               Info{"x.gau"},
                               Quit{}};
   for (const Message& m : messages) {
@@ -109,6 +116,7 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
   EXPECT_EQ(gauge.gauge, 7u);
   EXPECT_EQ(gauge.description.width, 200);
   EXPECT_EQ(gauge.description.module_key, "0x10000000");
+  EXPECT_EQ(gauge.description.module_gauges, (std::vector<std::string>{"vq727_asi", "vq727_mach"}));
   const std::vector<ElementDescription>& elements = gauge.description.elements;
   ASSERT_EQ(elements.size(), 5u);
   EXPECT_EQ(elements[1].failures[0].reaction, 3u);
@@ -178,7 +186,7 @@ TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
     return s;
   }());
   const auto fault = body_of(Fault{"x.gau: broken", 1, "", ""});
-  // The last element's kind is the byte before the bitmaps' count.
+  // The last element's kind is the byte before the module's gauge list's count and the bitmaps'.
   const auto one_element = body_of(Loaded{0, GaugeDescription{"", "", "g", 0, 0, 0, 0, {ElementDescription{}}}, {}});
   // A reply of no reports whose count claims 12: the 12 bytes left could hold 12 bytes, not 12
   // reports (each takes at least 13).
@@ -208,7 +216,7 @@ TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
       {"flag neither 0 nor 1", patched(release, 19, 2), "a flag that is neither 0 nor 1"},
       // Kept: the kind, the line's count and 3 of its 13 bytes.
       {"fault cut inside its line", cut(fault, fault.size() - 8), "a count of 13 past the end of the message"},
-      {"unknown element kind", patched(one_element, one_element.size() - 5, 9), "an alternative 9 of 5"},
+      {"unknown element kind", patched(one_element, one_element.size() - 9, 9), "an alternative 9 of 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
