@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Makes the pack from the 32-bit tree, then runs the native panel picture test's pack and test
-# aircraft cases on the pack's own Gauges folder and panel.cfg.add.txt (CRLF), the .gau files
-# run by RUNNER.
+# aircraft cases on the pack's own Gauges folder and panel.cfg.add.txt (CRLF), and its module of
+# several gauges on the 32-bit tree's test_pair.gau, the .gau files run by RUNNER.
 if(NOT EXISTS ${TEST})
   message(FATAL_ERROR "${TEST} is missing: build the native preset first (scripts/test does)")
 endif()
@@ -13,10 +13,11 @@ if(NOT rc EQUAL 0)
 endif()
 set(pack ${WORK}/dist/AirlinerGaugePack)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env PACK_PANEL_GAUGES=${pack}/Gauges
-                        PACK_PANEL_FRAGMENT=${pack}/panel.cfg.add.txt PANELSIM_RUNNER=${RUNNER}
-                        ${TEST} --gtest_filter=*PacksFragment*:Aircraft.* --gtest_brief=1
+                        PACK_PANEL_FRAGMENT=${pack}/panel.cfg.add.txt PACK_TEST_GAUGES=${BUILD}/gauges/test
+                        PANELSIM_RUNNER=${RUNNER}
+                        ${TEST} --gtest_filter=*PacksFragment*:*SeveralGauges*:Aircraft.* --gtest_brief=1
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "6 tests")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "7 tests")
   message(FATAL_ERROR "the pack's panel from its .gau files:\n${out}${err}")
 endif()
-message(STATUS "every gauge of the pack's panel.cfg lines and of the test aircraft at its place, drawn from the .gau files")
+message(STATUS "every gauge of the pack's panel.cfg lines, of the test aircraft and of a module of two gauges at its place, drawn from the .gau files")

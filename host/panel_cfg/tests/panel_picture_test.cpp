@@ -60,11 +60,11 @@ std::string options(const Window& w) {
   return out + " --updates " + std::to_string(w.updates);
 }
 
-// The gauge's own picture after the window's settings and updates, with no panel under it (a
+// The module's gauge `gauge` after the window's settings and updates, with no panel under it (a
 // .gau through the runner, as the command runs it).
-RgbaImage draw_alone(const std::string& module, const Window& w) {
+RgbaImage draw_alone(const std::string& module, const std::string& gauge, const Window& w) {
   Plan plan;
-  plan.gauges.push_back({"alone", module, 0, 0});
+  plan.gauges.push_back({"alone", module, 0, 0, "", gauge});
   for (const Setting& s : w.settings) plan.steps.push_back(s.step);
   plan.steps.push_back(UpdateStep{w.updates});
   plan.steps.push_back(FrameStep{"alone"});
@@ -108,9 +108,9 @@ long check_window(const Window& w) {
       }
       continue;
     }
-    static std::map<std::string, RgbaImage> alone;  // by module and settings: one runner start each
-    const std::string what = layout.module_paths[i] + options(w);
-    if (!alone.count(what)) alone[what] = draw_alone(layout.module_paths[i], w);
+    static std::map<std::string, RgbaImage> alone;  // by module, gauge and settings: one runner start each
+    const std::string what = layout.module_paths[i] + "!" + line.gauge + options(w);
+    if (!alone.count(what)) alone[what] = draw_alone(layout.module_paths[i], line.gauge, w);
     const RgbaImage& gauge = alone[what];
     const PanelBox box = gauge_box(line, gauge.width, gauge.height);
     const RgbaImage scaled = resize_image(gauge, box.width, box.height);
@@ -198,6 +198,26 @@ TEST(PanelPicture, GaugesAtTheirOwnSizeByAspectAndStretchedOverA24BitBackground)
   EXPECT_GT(shown, 1000) << "the black frame of a DrawTransparent gauge shows the background";
 }
 
+// The folder of the test modules: the twins', or $PACK_TEST_GAUGES (the 32-bit tree's .gau
+// files, for the test there).
+std::string test_gauges_dir() {
+  const char* gauges = std::getenv("PACK_TEST_GAUGES");
+  return gauges ? gauges : TEST_GAUGES_DIR;
+}
+
+// A module of two gauges: each line gets the gauge it names, at its own size, the second
+// placement of one a gauge of its own; the lamp lit by 354 while the face stays as it is.
+TEST(PanelPicture, AModuleOfSeveralGaugesServesEachLineTheGaugeItNames) {
+  const fs::path panel = fs::path(WORK_DIR) / "pair";
+  fs::create_directories(panel);
+  std::ofstream(panel / "panel.cfg", std::ios::binary)
+      << "[Window Titles]\r\nwindow00=Pair\r\n[Window00]\r\nBackground_color=20,40,60\r\n"
+         "gauge00=test_pair!pair_lamp, 0, 0                 // its own 120 x 90\r\n"
+         "gauge01=Test_Pair!pair_face, 130, 0, 80           // 80 x 60, its aspect\r\n"
+         "gauge02=test_pair!pair_lamp, 0, 100, 60, 45       // placed again\r\n";
+  check_window({(panel / "panel.cfg").string(), 0, {test_gauges_dir()}, {{"354=1", SetStep{354, 1}}}, 1});
+}
+
 TEST(PanelPicture, ThePacksFragmentInstalledInTheSamplePanelBothWays) {
   const std::string dir = WORK_DIR "/sample";
   const char* fragment = std::getenv("PACK_PANEL_FRAGMENT");  // the pack's CRLF copy, else the source
@@ -272,6 +292,9 @@ TEST(PanelPicture, AFaultIsOneLineAndAWarningDrawsUnlessStrict) {
        cfg + ":2: gauge00: module test_background (" + std::string(TEST_GAUGES_DIR) +
            "/test_background.so) holds gauge test_background, not TEST_BACKGROUND; write "
            "test_background!test_background"},
+      {"[Window00]\ngauge00=test_pair!pair_lamps, 1, 2\n", 0,
+       cfg + ":2: gauge00: module test_pair (" + std::string(TEST_GAUGES_DIR) +
+           "/test_pair.so) holds no gauge pair_lamps (its gauges: pair_face, pair_lamp); write one of them after !"},
       {"[Window00]\ngauge00=absent_gauge!absent_gauge, 1, 2\n", 0,
        cfg + ":2: gauge00: no module absent_gauge (searched: " + panel.string() + ", " + TEST_GAUGES_DIR + ")"},
       {"[Window00]\nfile=not_a_bitmap.bmp\ngauge00=test_background!test_background, 1, 2\n", 0,
