@@ -98,8 +98,8 @@ void Panel::deliver() {
 std::vector<GaugeView> Panel::views() {
   std::vector<GaugeView> list;
   for (const auto& g : gauges_)
-    list.push_back({g->name(), g->description().name, g->at(), g->width(), g->height(), g->frame(brightness),
-                    g->load(), g->description().module_gauges});
+    list.push_back({g->name(), g->description().name, g->at(), g->width(), g->height(), g->frame(brightness), g->load(),
+                    g->description().module_gauges});
   return list;
 }
 
