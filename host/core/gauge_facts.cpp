@@ -99,7 +99,8 @@ std::string describe_read(const VariableRead& read) {
 }
 
 std::string gauge_not_held(const std::string& wanted, const std::vector<std::string>& held) {
-  if (held.size() == 1) return "holds gauge " + excerpt(held.front(), LineShown) + ", not " + excerpt(wanted, LineShown);
+  if (held.size() == 1)
+    return "holds gauge " + excerpt(held.front(), LineShown) + ", not " + excerpt(wanted, LineShown);
   std::string names;
   for (const std::string& name : held) names += (names.empty() ? "" : ", ") + excerpt(name, LineShown);
   return "holds no gauge " + excerpt(wanted, LineShown) + " (its gauges: " + names + ")";

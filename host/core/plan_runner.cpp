@@ -1,5 +1,6 @@
 #include "core/plan_runner.h"
 
+#include "core/excerpt.h"
 #include "core/gauge_facts.h"
 #include "core/module_error.h"
 #include "core/plan_check.h"
@@ -58,7 +59,7 @@ PlanRun::PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks)
     const GaugeDescription& added = panel_.add_gauge(g.name, path, {g.x, g.y}, g.gauge).description();
     if (!g.gauge.empty() && added.name != g.gauge && !hooks.placeholders) {
       throw ModuleError(g.origin.empty() ? path : g.origin,
-                        "module " + path + " " + gauge_not_held(g.gauge, added.module_gauges));
+                        "module " + excerpt(path, LineShown) + " " + gauge_not_held(g.gauge, added.module_gauges));
     }
     paths_.push_back(path);
   }
