@@ -146,7 +146,7 @@ std::string describe_module(const std::string& path) {
       gauges = gauge.description().module_gauges;
       if (gauges.size() > 1) {
         text += "module " + path + " holds " + std::to_string(gauges.size()) + " gauges:";
-        for (const std::string& name : gauges) text += " " + name;
+        for (const std::string& name : gauges) text += " " + excerpt(name, LineShown);
         text += "\n";
       }
     }
