@@ -34,15 +34,16 @@ int check_command(const std::string& config_path, const std::vector<std::string>
   if (read != ExitOk) return read;
 
   // Each module is loaded once for each gauge a line names (a .gau in the one runner), to learn
-  // the gauges it holds and that one's size.
-  Trace trace;
-  Panel panel(trace);
-  panel.set_opener(runner::runner_opener(runner)());
-  int loaded = 0;
+  // the gauges it holds and that one's size; each on a panel of its own, as a name the module
+  // lacks loads its first gauge again.
+  const ModuleOpener opener = runner::runner_opener(runner)();
   const ModuleReader modules = [&](const std::string& path, const std::string& gauge) {
     ModuleFacts facts;
     try {
-      const PanelGauge& g = panel.add_gauge("module" + std::to_string(++loaded), path, {0, 0}, gauge);
+      Trace trace;
+      Panel panel(trace);
+      panel.set_opener(opener);
+      const PanelGauge& g = panel.add_gauge("module", path, {0, 0}, gauge);
       facts.gauges = g.description().module_gauges;
       facts.width = g.width();
       facts.height = g.height();

@@ -102,17 +102,22 @@ class Checker {
   // The gauge's box, when its size is known; with its module's faults noted.
   std::optional<PanelBox> box_of(const PanelGaugeLine& line, const PanelWindowLayout& layout, std::size_t i) {
     const std::string& path = layout.module_paths[i];
-    if (path.empty()) {
+    // A line with no gauge to draw is a placeholder, in the box its line gives.
+    const auto placeholder = [&]() -> std::optional<PanelBox> {
       if (line.width && line.height) return PanelBox{line.x, line.y, *line.width, *line.height};
       return std::nullopt;
-    }
+    };
+    if (path.empty()) return placeholder();
     const ModuleFacts& f = facts(path, line.gauge);
     if (!f.fault.empty()) {
       note(line.line, line.key() + ": module " + excerpt(line.module, LineShown) + " (" + excerpt(path, LineShown) +
                           ") does not load: " + f.fault);
       return std::nullopt;
     }
-    if (auto wrong = wrong_gauge_name(layout, i, f.gauges)) notes_.push_back(std::move(*wrong));
+    if (auto wrong = wrong_gauge_name(layout, i, f.gauges)) {
+      notes_.push_back(std::move(*wrong));
+      return placeholder();
+    }
     return gauge_box(line, f.width, f.height);
   }
 

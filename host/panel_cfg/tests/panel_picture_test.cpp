@@ -216,6 +216,24 @@ TEST(PanelPicture, AModuleOfSeveralGaugesServesEachLineTheGaugeItNames) {
          "gauge01=Test_Pair!pair_face, 130, 0, 80           // 80 x 60, its aspect\r\n"
          "gauge02=test_pair!pair_lamp, 0, 100, 60, 45       // placed again\r\n";
   check_window({(panel / "panel.cfg").string(), 0, {test_gauges_dir()}, {{"354=1", SetStep{354, 1}}}, 1});
+  // check finds the gauge a line names, or says which the module holds, after a line naming its first.
+  std::ofstream(panel / "wrong.cfg", std::ios::binary) << "[Window Titles]\r\nwindow00=Pair\r\n[Window00]\r\n"
+                                                          "size_mm=300,200\r\ngauge00=test_pair!pair_face, 0, 0\r\n"
+                                                          "gauge01=test_pair!pair_lamp, 160, 0\r\n"
+                                                          "gauge02=test_pair!pair_lamps, 0, 130\r\n";
+  const std::string report = WORK_DIR "/pair_check.txt";
+  EXPECT_EQ(run(std::string(PANELSIM) + " check " + quoted((panel / "wrong.cfg").string()) + " --gauges " +
+                quoted(test_gauges_dir()) + " > " + report),
+            1);
+  std::ifstream in(report);
+  std::string first, summary, more;
+  std::getline(in, first);
+  std::getline(in, summary);
+  EXPECT_EQ(first, (panel / "wrong.cfg").string() + ":7: gauge02: module test_pair (" +
+                       find_module_file("test_pair", {panel.string(), test_gauges_dir()}) +
+                       ") holds no gauge pair_lamps (its gauges: pair_face, pair_lamp); write one of them after !");
+  EXPECT_EQ(summary, "check: " + (panel / "wrong.cfg").string() + ": 1 finding (1 window, 3 gauges)");
+  EXPECT_FALSE(std::getline(in, more)) << more;
 }
 
 TEST(PanelPicture, ThePacksFragmentInstalledInTheSamplePanelBothWays) {
