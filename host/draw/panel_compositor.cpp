@@ -1,5 +1,7 @@
 #include "draw/panel_compositor.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -53,6 +55,17 @@ std::uint32_t round_channel(float v) {
   return static_cast<std::uint32_t>(std::clamp(static_cast<long>(static_cast<double>(v) + 0.5), 0L, 255L));
 }
 
+// The four channels at once: each lane is multiplied and added in the same order as one
+// channel alone would be, so the sums are the same to the last bit.
+__m128 weighted_sum(const Premultiplied* samples, size_t step, const std::vector<float>& weights) {
+  __m128 sum = _mm_setzero_ps();
+  for (size_t k = 0; k < weights.size(); ++k, samples += step)
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(samples->data()), _mm_set1_ps(weights[k])));
+  return sum;
+}
+
+void store(Premultiplied& to, __m128 lanes) { _mm_storeu_ps(to.data(), lanes); }
+
 Rgba unpremultiply(const Premultiplied& p) {
   const float a = std::clamp(p[3], 0.0f, 255.0f);
   if (a <= 0.0f) return 0;
@@ -78,22 +91,15 @@ RgbaImage resize_image(const RgbaImage& source, int width, int height) {
     std::transform(source.row(y), source.row(y) + source.width, line.begin(), premultiply);
     for (int x = 0; x < width; ++x) {
       const Taps& t = across[static_cast<size_t>(x)];
-      const Premultiplied* src = line.data() + t.first;
-      Premultiplied sum{};
-      for (size_t k = 0; k < t.weights.size(); ++k) {
-        for (int c = 0; c < 4; ++c) sum[c] += src[k][c] * t.weights[k];
-      }
-      rows[static_cast<size_t>(y) * width + x] = sum;
+      store(rows[static_cast<size_t>(y) * width + x], weighted_sum(line.data() + t.first, 1, t.weights));
     }
   }
+  Premultiplied sum;
   for (int y = 0; y < height; ++y) {
     const Taps& t = down[static_cast<size_t>(y)];
+    const Premultiplied* first = rows.data() + static_cast<size_t>(t.first) * width;
     for (int x = 0; x < width; ++x) {
-      Premultiplied sum{};
-      for (size_t k = 0; k < t.weights.size(); ++k) {
-        const Premultiplied& p = rows[static_cast<size_t>(t.first + static_cast<int>(k)) * width + x];
-        for (int c = 0; c < 4; ++c) sum[c] += p[c] * t.weights[k];
-      }
+      store(sum, weighted_sum(first + x, static_cast<size_t>(width), t.weights));
       out.at(x, y) = unpremultiply(sum);
     }
   }
