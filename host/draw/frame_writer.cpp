@@ -33,25 +33,30 @@ void FrameWriter::operator()(Panel& panel, const std::string& label) {
   std::string number = std::to_string(seen_ + 1);
   const std::size_t digits = std::max<std::size_t>(4, std::to_string(frames_).size());
   if (number.size() < digits) number.insert(0, digits - number.size(), '0');
-  auto frame = std::make_shared<const Frame>(
-      Frame{seen_, sheet_cell(seen_, frames_), label, dir_ + "/" + number + "_" + label + ".png", camera_.take(panel)});
+  PanelStill still = camera_.take(panel);
+  const bool repeat = last_ && still.draws_as(last_->still);
+  auto frame = std::make_shared<const Frame>(Frame{
+      seen_, sheet_cell(seen_, frames_), label, dir_ + "/" + number + "_" + label + ".png", std::move(still), repeat});
   ++seen_;
+  last_ = frame;
   queue_.submit([this, frame](int worker) { draw_and_write(worker, *frame); });
 }
 
 void FrameWriter::draw_and_write(int worker, const Frame& frame) {
   try {
-    std::unique_ptr<PanelPainter>& painter = painters_[static_cast<std::size_t>(worker)];
-    if (!painter) painter = std::make_unique<PanelPainter>(*painter_);
-    const RgbaImage picture = painter->draw(frame.still.views());
-    std::vector<std::uint8_t> png;
-    try {
-      png = encode_png(picture);
-    } catch (const PngError& e) {
-      throw PngError(frame.path + ": " + e.what());
+    Picture picture;
+    Png png;
+    if (!frame.repeat) {
+      std::unique_ptr<PanelPainter>& painter = painters_[static_cast<std::size_t>(worker)];
+      if (!painter) painter = std::make_unique<PanelPainter>(*painter_);
+      picture = std::make_shared<const RgbaImage>(painter->draw(frame.still.views()));
+      try {
+        png = std::make_shared<const std::vector<std::uint8_t>>(encode_png(*picture));
+      } catch (const PngError& e) {
+        throw PngError(frame.path + ": " + e.what());
+      }
     }
-    write_in_turn(frame, picture, png);
-    if (frame.cell >= 0) add_to_sheet(frame, picture);
+    if (write_in_turn(frame, picture, png) && frame.cell >= 0) add_to_sheet(frame, *picture);
   } catch (...) {
     {
       const std::lock_guard lock(turn_mutex_);
@@ -62,17 +67,25 @@ void FrameWriter::draw_and_write(int worker, const Frame& frame) {
   }
 }
 
-// The file, then the sheet's label, in the frames' order; the first frame makes the sheet.
-void FrameWriter::write_in_turn(const Frame& frame, const RgbaImage& picture, const std::vector<std::uint8_t>& png) {
+// The file, then the sheet's label, in the frames' order; the first frame makes the sheet. A
+// repeat takes the picture and bytes of the frame before it. False once a frame has failed.
+bool FrameWriter::write_in_turn(const Frame& frame, Picture& picture, Png& png) {
   {
     std::unique_lock lock(turn_mutex_);
     turn_.wait(lock, [&] { return next_to_write_ == frame.index || failed_; });
-    if (failed_) return;
-    write_png_file(frame.path, png);
+    if (failed_) return false;
+    if (frame.repeat) {
+      picture = last_picture_;
+      png = last_png_;
+    } else {
+      last_picture_ = picture;
+      last_png_ = png;
+    }
+    write_png_file(frame.path, *png);
     if (frame.cell >= 0) {
       if (!sheet_) {
         sheet_ = std::make_unique<ContactSheet>(static_cast<int>(std::min(frames_, MaxSheetCells)),
-                                                static_cast<double>(picture.height) / std::max(1, picture.width));
+                                                static_cast<double>(picture->height) / std::max(1, picture->width));
         std::vector<int> first_rows;
         for (int row = 0; row < sheet_->rows(); ++row) {
           first_rows.push_back(sheet_->pixel_rows(row).first);
@@ -86,6 +99,7 @@ void FrameWriter::write_in_turn(const Frame& frame, const RgbaImage& picture, co
     ++next_to_write_;
   }
   turn_.notify_all();
+  return true;
 }
 
 // Shrinks the frame into its cell; the sheet's row is encoded once its last cell is in.

@@ -48,9 +48,12 @@ class FrameWriter {
     int cell;
     std::string label, path;
     PanelStill still;
+    bool repeat;  // drawn as the frame before it: its picture and file bytes are used again
   };
+  using Picture = std::shared_ptr<const RgbaImage>;
+  using Png = std::shared_ptr<const std::vector<std::uint8_t>>;
   void draw_and_write(int worker, const Frame& frame);
-  void write_in_turn(const Frame& frame, const RgbaImage& picture, const std::vector<std::uint8_t>& png);
+  bool write_in_turn(const Frame& frame, Picture& picture, Png& png);
   void add_to_sheet(const Frame& frame, const RgbaImage& picture);
 
   std::string dir_;
@@ -58,12 +61,15 @@ class FrameWriter {
   StillCamera camera_;
   std::unique_ptr<const PanelPainter> painter_;
   std::vector<std::unique_ptr<PanelPainter>> painters_;  // one per worker, copied at its first frame
+  std::shared_ptr<const Frame> last_;                    // the frame queued last, on the run's thread
 
   // Written in order: a frame drawn and encoded waits for the one before it to be written.
   std::mutex turn_mutex_;
   std::condition_variable turn_;
   long next_to_write_ = 0;
-  bool failed_ = false;  // a frame's fault: the frames after it are not written
+  bool failed_ = false;   // a frame's fault: the frames after it are not written
+  Picture last_picture_;  // the frame written last, for a repeat of it
+  Png last_png_;
 
   // Made with the first frame, from its shape; labelled in turn, placed by any thread.
   std::unique_ptr<ContactSheet> sheet_;

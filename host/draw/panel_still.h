@@ -25,6 +25,9 @@ class PanelStill {
 
   // As Panel::views() gave them, each frame reading this still's copies only.
   const std::vector<GaugeView>& views() const { return views_; }
+  // Whether this still draws exactly as `other` does: the same gauges, loadings, places and
+  // brightness, and element states equal to the last bit.
+  bool draws_as(const PanelStill& other) const;
 
  private:
   friend class StillCamera;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -142,6 +143,41 @@ TEST(FrameWriter, FramesReadBackAsDrawnAndTheSheetHasACellEach) {
   fs::remove_all(dir);
 }
 
+// A frame the panel draws exactly as the one before is written from that one's bytes: every
+// file still reads back as drawn, through runs of repeats and the changes between them.
+TEST(FrameWriter, RepeatedFramesAndTheChangesBetweenThemReadBackAsDrawn) {
+  const fs::path dir = fresh_folder("panelsim_frame_writer_repeats");
+  const std::vector<int> airspeeds = {60, 60, 60, 140, 140, 60, 200};
+  Instruments run;
+  PanelPainter painter(Instruments::layout());
+  std::vector<RgbaImage> drawn;
+  const int count = static_cast<int>(airspeeds.size());
+  {
+    FrameWriter frames(dir.string(), count, std::make_unique<PanelPainter>(Instruments::layout()));
+    for (int i = 0; i < count; ++i) {
+      run.panel.simulator().set_variable(61, airspeeds[static_cast<std::size_t>(i)]);
+      run.panel.tick();
+      drawn.push_back(painter.draw(run.panel));
+      frames(run.panel, label(i));
+    }
+    frames.finish((dir / "sheet.png").string());
+  }
+  ASSERT_EQ(drawn[0].pixels, drawn[1].pixels) << "the fixture does not repeat";
+  ASSERT_NE(drawn[4].pixels, drawn[5].pixels) << "the fixture does not change";
+  for (int i = 0; i < count; ++i) {
+    std::string file = "000";
+    file += std::to_string(i + 1);
+    file += "_";
+    file += label(i);
+    file += ".png";
+    EXPECT_EQ(read_png((dir / file).string()).pixels, drawn[static_cast<std::size_t>(i)].pixels) << "frame " << i;
+  }
+  std::vector<SheetFrame> all;
+  for (int i = 0; i < count; ++i) all.push_back({&drawn[static_cast<std::size_t>(i)], label(i)});
+  EXPECT_EQ(read_png((dir / "sheet.png").string()).pixels, contact_sheet(all).pixels);
+  fs::remove_all(dir);
+}
+
 // A replay's sheet has a cell for every frame it writes: the labelled ones and those of the
 // frames rule, in the order taken, each labelled.
 TEST(FrameWriter, TheSheetOfAPlanShowsItsLabelledAndItsRuleFrames) {
@@ -192,6 +228,33 @@ TEST(PanelStill, DrawsThePanelAsItWasTakenAfterTheGaugeIsGone) {
   ASSERT_NE(PanelPainter(Instruments::layout()).draw(run.panel).pixels, then.pixels) << "the fixture did not change";
   run.panel.remove_gauge("inst");
   EXPECT_EQ(PanelPainter(Instruments::layout()).draw(still.views()).pixels, then.pixels);
+}
+
+// Two stills draw alike only when nothing drawn differs: a tick that changes nothing keeps
+// them alike; a moved needle, a changed text or a gauge taken off does not.
+TEST(PanelStill, DrawsAsTheStillBeforeOnlyWhenNothingDrawnChanged) {
+  struct Case {
+    const char* change;
+    std::function<void(Instruments&)> apply;
+    bool alike;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](Instruments&) {}, true},
+      {"airspeed", [](Instruments& r) { r.panel.simulator().set_variable(61, 80); }, false},
+      {"radio frequency", [](Instruments& r) { r.panel.simulator().set_variable(24, 0x4321); }, false},
+      {"gauge removed", [](Instruments& r) { r.panel.remove_gauge("inst"); }, false},
+  };
+  for (const Case& c : cases) {
+    Instruments run;
+    run.panel.simulator().set_variable(61, 20);
+    run.panel.simulator().set_variable(24, 0x1234);
+    run.panel.tick();
+    StillCamera camera;
+    const PanelStill before = camera.take(run.panel);
+    c.apply(run);
+    run.panel.tick();
+    EXPECT_EQ(camera.take(run.panel).draws_as(before), c.alike) << c.change;
+  }
 }
 
 // Frames are written strictly in their order, whichever thread finishes first: one that
