@@ -1,6 +1,6 @@
 #include "draw/panel_compositor.h"
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -44,9 +44,16 @@ std::vector<Taps> filter_taps(int source_size, int target_size) {
 
 using Premultiplied = std::array<float, 4>;
 
+// Each channel as a float times alpha / 255, alpha kept as it is: the lanes are multiplied as
+// one channel alone would be.
 Premultiplied premultiply(Rgba p) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(p));  // R, G, B, A from the lowest byte
+  const __m128 channels = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
   const float a = alpha_of(p) / 255.0f;
-  return {red_of(p) * a, green_of(p) * a, blue_of(p) * a, static_cast<float>(alpha_of(p))};
+  Premultiplied out;
+  _mm_storeu_ps(out.data(), _mm_mul_ps(channels, _mm_setr_ps(a, a, a, 1.0f)));
+  return out;
 }
 
 // std::lround(v) clamped to 0 to 255, without the library call: v + 0.5 is exact in double and
