@@ -101,14 +101,22 @@ RgbaImage resize_image(const RgbaImage& source, int width, int height) {
       store(rows[static_cast<size_t>(y) * width + x], weighted_sum(line.data() + t.first, 1, t.weights));
     }
   }
-  Premultiplied sum;
+  // Each output row sums its source rows one whole row at a time, in the same order per
+  // pixel as one pixel alone would: the memory is read in order.
+  thread_local std::vector<Premultiplied> sums;
+  sums.resize(static_cast<size_t>(width));
   for (int y = 0; y < height; ++y) {
     const Taps& t = down[static_cast<size_t>(y)];
-    const Premultiplied* first = rows.data() + static_cast<size_t>(t.first) * width;
-    for (int x = 0; x < width; ++x) {
-      store(sum, weighted_sum(first + x, static_cast<size_t>(width), t.weights));
-      out.at(x, y) = unpremultiply(sum);
+    std::fill(sums.begin(), sums.end(), Premultiplied{});
+    for (size_t k = 0; k < t.weights.size(); ++k) {
+      const Premultiplied* row = rows.data() + (static_cast<size_t>(t.first) + k) * width;
+      const __m128 weight = _mm_set1_ps(t.weights[k]);
+      for (int x = 0; x < width; ++x) {
+        float* sum = sums[static_cast<size_t>(x)].data();
+        _mm_storeu_ps(sum, _mm_add_ps(_mm_loadu_ps(sum), _mm_mul_ps(_mm_loadu_ps(row[x].data()), weight)));
+      }
     }
+    for (int x = 0; x < width; ++x) out.at(x, y) = unpremultiply(sums[static_cast<size_t>(x)]);
   }
   return out;
 }
