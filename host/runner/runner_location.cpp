@@ -16,6 +16,14 @@ namespace fs = std::filesystem;
 // A prefix made for the first time takes Wine a while; a prefix that is there starts in seconds.
 constexpr std::chrono::seconds PrefixTime{300};
 
+// Services Wine starts with its server that the runner never uses (event log, volume manager,
+// network drivers, plug and play): started on demand, a cold start boots in about half the time.
+// Only in a prefix panelsim owns; scripts/wine-run keeps the same list.
+constexpr const char* OnDemandServices[] = {"Eventlog", "MountMgr", "NDIS", "nsiproxy", "PlugPlay"};
+
+// Runtime installers and the desktop menu builder are of no use to a gauge host.
+constexpr const char* QuietDlls = "mscoree,mshtml=;winemenubuilder.exe=d";
+
 std::string env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
@@ -62,7 +70,6 @@ std::string build_tree_of(const fs::path& file) {
 }
 
 std::string wine_prefix_for(const fs::path& runner) {
-  if (!env("WINEPREFIX").empty()) return env("WINEPREFIX");
   const std::string tree = build_tree_of(runner);
   if (!tree.empty()) return tree + "/wineprefix";
   const std::string home = env("HOME");
@@ -72,6 +79,11 @@ std::string wine_prefix_for(const fs::path& runner) {
 std::string setting(const char* name, const char* fallback) {
   const std::string value = env(name);
   return std::string(name) + "=" + (std::getenv(name) != nullptr ? value : fallback);
+}
+
+bool wine_prefix_ready(const RunnerCommand& command) {
+  const fs::path prefix = command.wine_prefix;
+  return is_file(prefix / ".pack-ready") && (!command.own_prefix || is_file(prefix / ".pack-on-demand"));
 }
 
 }  // namespace
@@ -107,32 +119,45 @@ RunnerCommand locate_runner(const std::string& given) {
     throw ChildError("cannot run 32-bit modules: " + wine_name +
                      " is not installed (apt-get install wine wine32, or set PANELSIM_WINE to it)");
   }
-  command.wine_prefix = wine_prefix_for(runner);
+  command.own_prefix = env("WINEPREFIX").empty();
+  command.wine_prefix = command.own_prefix ? wine_prefix_for(runner) : env("WINEPREFIX");
   command.child = {wine,
                    {runner, "runner"},
                    {"WINEPREFIX=" + command.wine_prefix, setting("WINEDEBUG", "-all"),
-                    setting("WINEDLLOVERRIDES", "mscoree,mshtml="), "WINEARCH=win32"},
+                    setting("WINEDLLOVERRIDES", QuietDlls), "WINEARCH=win32"},
                    ""};
   return command;
 }
 
 void prepare_wine_prefix(const RunnerCommand& command) {
-  if (command.wine_prefix.empty()) return;
+  if (command.wine_prefix.empty() || wine_prefix_ready(command)) return;
   const fs::path prefix = command.wine_prefix;
-  if (is_file(prefix / ".pack-ready")) return;
   std::error_code ec;
   fs::create_directories(prefix.parent_path(), ec);
   const std::string lock_path = command.wine_prefix + ".lock";
   const int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (lock < 0) throw ChildError("cannot make the Wine prefix: cannot open " + lock_path);
   flock(lock, LOCK_EX);
+  const fs::path bin = fs::path(command.child.program).parent_path();
+  const ChildCommand settle{(bin / "wineserver").string(), {"-w"}, command.child.env, ""};
   if (!is_file(prefix / ".pack-ready")) {
-    const fs::path bin = fs::path(command.child.program).parent_path();
-    const ChildCommand boot{(bin / "wineboot").string(), {"-i"}, command.child.env, ""};
-    const ChildCommand settle{(bin / "wineserver").string(), {"-w"}, command.child.env, ""};
-    run_to_end(boot, PrefixTime);
+    run_to_end({(bin / "wineboot").string(), {"-i"}, command.child.env, ""}, PrefixTime);
     run_to_end(settle, PrefixTime);
     std::ofstream(prefix / ".pack-ready").flush();
+  }
+  if (command.own_prefix && !is_file(prefix / ".pack-on-demand")) {
+    bool all = true;
+    for (const char* service : OnDemandServices) {
+      const std::string key = std::string("HKLM\\System\\CurrentControlSet\\Services\\") + service;
+      all = run_to_end({command.child.program,
+                        {"reg", "add", key, "/v", "Start", "/t", "REG_DWORD", "/d", "3", "/f"},
+                        command.child.env,
+                        ""},
+                       PrefixTime) &&
+            all;
+    }
+    run_to_end(settle, PrefixTime);  // the server writes the registry out as it ends
+    if (all) std::ofstream(prefix / ".pack-on-demand").flush();
   }
   flock(lock, LOCK_UN);
   close(lock);

@@ -19,13 +19,15 @@ struct RunnerCommand {
   ChildCommand child;
   std::string runner;       // the runner program
   std::string wine_prefix;  // "" when not run under Wine
+  bool own_prefix = false;  // panelsim chose the prefix (no WINEPREFIX), so may tune it
 };
 
 // Throws ChildError with a line that says what is missing and what to do about it.
 RunnerCommand locate_runner(const std::string& given);
 
 // Makes the Wine prefix once (wineboot under the prefix's lock file, shared with
-// scripts/wine-run); throws ChildError when that fails.
+// scripts/wine-run) and, in a prefix of its own, sets the services the runner never uses to
+// start on demand; throws ChildError when the prefix cannot be made.
 void prepare_wine_prefix(const RunnerCommand& command);
 
 }  // namespace panelsim::runner
