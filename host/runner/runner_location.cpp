@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 constexpr std::chrono::seconds PrefixTime{300};
 
 // Services Wine starts with its server that the runner never uses (event log, volume manager,
-// network drivers, plug and play): started on demand, a cold start boots in about half the time.
+// network drivers, plug and play): started on demand, a cold start does not wait for them.
 // Only in a prefix panelsim owns; scripts/wine-run keeps the same list.
 constexpr const char* OnDemandServices[] = {"Eventlog", "MountMgr", "NDIS", "nsiproxy", "PlugPlay"};
 
