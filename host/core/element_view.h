@@ -93,6 +93,7 @@ struct ElementState {
   std::string text;              // string: the text buffer, at most max_chars characters
 
   bool visible() const { return (draw_flags & gauge::DrawHidden) == 0 && !blanked; }
+  bool operator==(const ElementState&) const = default;
 };
 
 // The module's bitmap resources by identifier, as Windows stores them (BITMAPINFOHEADER,

@@ -122,8 +122,16 @@ RgbaImage resize_image(const RgbaImage& source, int width, int height) {
 }
 
 void place_image(RgbaImage& target, const RgbaImage& picture, int x, int y) {
-  const int left = std::max(0, -x), right = std::min(picture.width, target.width - x);
-  for (int py = std::max(0, -y); py < picture.height && y + py < target.height; ++py) {
+  place_image_within(target, picture, x, y, 0, 0, target.width, target.height);
+}
+
+void place_image_within(RgbaImage& target, const RgbaImage& picture, int x, int y, int clip_x, int clip_y,
+                        int clip_width, int clip_height) {
+  const int top = std::max({0, -y, clip_y - y});
+  const int bottom = std::min({picture.height, target.height - y, clip_y + clip_height - y});
+  const int left = std::max({0, -x, clip_x - x});
+  const int right = std::min({picture.width, target.width - x, clip_x + clip_width - x});
+  for (int py = top; py < bottom; ++py) {
     const Rgba* src = picture.row(py);
     Rgba* dst = target.row(y + py);
     for (int px = left; px < right; ++px) {

@@ -20,5 +20,8 @@ RgbaImage compose_panel(int width, int height, std::span<const PanelPlacement> g
 
 // `picture` over `target` at x, y with its alpha, clipped.
 void place_image(RgbaImage& target, const RgbaImage& picture, int x, int y);
+// The same, only within the clip's box (x, y, width, height), as if placed whole.
+void place_image_within(RgbaImage& target, const RgbaImage& picture, int x, int y, int clip_x, int clip_y,
+                        int clip_width, int clip_height);
 
 }  // namespace panelsim

@@ -15,9 +15,7 @@ namespace panelsim {
 
 class Panel;
 
-struct PanelBox {
-  int x = 0, y = 0, width = 0, height = 0;
-};
+using PanelBox = PixelRect;  // where a gauge shows on the panel
 
 struct PanelExtent {
   int width = 0, height = 0;

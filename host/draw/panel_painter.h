@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "draw/frame_memo.h"
+#include "draw/panel_canvas.h"
 #include "draw/panel_layout.h"
 #include "draw/rgba_image.h"
 
@@ -39,14 +41,28 @@ class PanelPainter {
   // The same from the gauges as they were taken (panel.views(), or a PanelStill's).
   RgbaImage draw(std::span<const GaugeView> views);
 
+  // The same into the picture kept here, for a panel shown as it runs: only gauges whose
+  // elements show otherwise than at the last call are drawn again, and the panel is composed
+  // again only in their boxes. The areas composed again. Call forget() when a module is
+  // loaded again (its records may lie where the old one's were).
+  std::vector<PanelBox> draw_changes(Panel& panel);
+  const RgbaImage& picture() const { return canvas_.picture(); }
+  void forget();
+
  private:
   void make_renderers();  // one per gauge of the layout
+  void render(std::size_t index, const GaugeFrame& frame);
+  void place_placeholder(const LayoutGauge& gauge, const PanelBox& box, RgbaImage& target, const PanelBox& clip);
 
   PanelLayout layout_;
   RgbaImage background_;
   std::vector<std::unique_ptr<GaugeRenderer>> renderers_;
   std::vector<RgbaImage> pictures_;
   std::unique_ptr<TextRenderer> text_;  // placeholders' labels
+  // draw_changes only: what each gauge was drawn from, its picture scaled into its box, the panel.
+  std::vector<FrameMemo> memos_;
+  std::vector<RgbaImage> scaled_;
+  PanelCanvas canvas_;
 };
 
 // The panel's size around its gauges, when the scenario gives none.

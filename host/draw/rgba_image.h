@@ -1,6 +1,7 @@
 // An RGBA picture, 8 bits per channel, rows top to bottom.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,20 @@ constexpr std::uint32_t alpha_of(Rgba p) { return p >> 24; }
 
 // A Windows colour value (0x00BBGGRR) as an opaque pixel: the byte order already matches.
 constexpr Rgba from_colorref(std::uint32_t colour) { return (colour & 0x00FFFFFF) | 0xFF000000u; }
+
+// A rectangle of a picture's pixels.
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const PixelRect&) const = default;
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// The part of `r` within a picture of `width` x `height`.
+inline PixelRect clipped(const PixelRect& r, int width, int height) {
+  const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+  const int x1 = std::min(width, r.x + r.width), y1 = std::min(height, r.y + r.height);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
 
 struct RgbaImage {
   int width = 0;

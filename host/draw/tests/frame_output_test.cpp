@@ -315,4 +315,37 @@ TEST(PanelPainter, AGaugeOffThePanelIsLeftOutAndTheRestDrawn) {
   }
 }
 
+// Drawn into the kept picture, gauge by gauge as they change, the panel is the one drawn whole at
+// every step: a needle turning under a placeholder that overlaps a scaled copy, a gauge turned
+// placeholder, the panel dimmed.
+TEST(PanelPainter, ChangesDrawnIntoTheKeptPictureAreThePanelDrawnWhole) {
+  Instruments run;
+  PanelLayout layout = Instruments::layout();
+  layout.gauges.push_back({"inst", 120, 60, 150, std::nullopt, ""});
+  layout.gauges.push_back({"missing", 200, 100, 120, 90, "", "missing.so: not found"});
+  layout.size = PanelExtent{400, 300};
+  PanelPainter kept(layout);
+  struct Step {
+    const char* what;
+    double reading;  // of the needle: 100 is straight down
+    double brightness;
+    bool placeholder;
+  };
+  const Step steps[] = {
+      {"first", 10, 1, false},        {"unchanged", 10, 1, false}, {"the needle turned", 40, 1, false},
+      {"turned again", 60, 1, false}, {"dimmed", 60, 0.4, false},  {"a gauge turned placeholder", 80, 0.4, true},
+      {"and on", 30, 0.4, true}};
+  for (const Step& step : steps) {
+    run.panel.simulator().set_variable(61, step.reading);
+    run.panel.brightness = step.brightness;
+    run.panel.tick();
+    if (step.placeholder) kept.show_placeholder("inst", "inst: stopped");
+    PanelPainter whole(layout);
+    if (step.placeholder) whole.show_placeholder("inst", "inst: stopped");
+    const std::vector<PanelBox> areas = kept.draw_changes(run.panel);
+    EXPECT_EQ(kept.picture().pixels, whole.draw(run.panel).pixels) << step.what;
+    EXPECT_EQ(areas.empty(), std::string(step.what) == "unchanged") << step.what;
+  }
+}
+
 }  // namespace
