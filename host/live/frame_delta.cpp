@@ -3,36 +3,140 @@
 #include <algorithm>
 #include <cstring>
 
+#include "draw/base64.h"
 #include "draw/png_writer.h"
 
 namespace panelsim {
+namespace {
 
-std::optional<PixelRect> changed_rect(const RgbaImage& before, const RgbaImage& after) {
-  if (before.width != after.width || before.height != after.height) return PixelRect{0, 0, after.width, after.height};
-  int top = after.height, bottom = -1, left = after.width, right = -1;
-  for (int y = 0; y < after.height; ++y) {
+constexpr int AtlasWidth = 1024;  // shelves this wide, or as wide as the widest run
+
+int tiles_across(int pixels) { return (pixels + TileSide - 1) / TileSide; }
+
+// Marks each tile of `area` (clipped) holding a differing pixel; a tile already marked is not
+// compared again.
+void mark_changed(const RgbaImage& before, const RgbaImage& after, const PixelRect& area,
+                  std::vector<std::uint8_t>& marks, int columns) {
+  const int first = area.x / TileSide, last = (area.x + area.width - 1) / TileSide;
+  for (int y = area.y; y < area.y + area.height; ++y) {
     const Rgba* a = before.row(y);
     const Rgba* b = after.row(y);
-    if (std::memcmp(a, b, sizeof(Rgba) * static_cast<std::size_t>(after.width)) == 0) continue;
-    top = std::min(top, y);
-    bottom = y;
-    int l = 0, r = after.width - 1;
-    while (a[l] == b[l]) ++l;
-    while (a[r] == b[r]) --r;
-    left = std::min(left, l);
-    right = std::max(right, r);
+    if (std::memcmp(a + area.x, b + area.x, sizeof(Rgba) * static_cast<std::size_t>(area.width)) == 0) continue;
+    std::uint8_t* row_marks = marks.data() + static_cast<std::size_t>(y / TileSide) * columns;
+    for (int c = first; c <= last; ++c) {
+      if (row_marks[c] != 0) continue;
+      const int x0 = std::max(area.x, c * TileSide), x1 = std::min(area.x + area.width, (c + 1) * TileSide);
+      row_marks[c] = std::memcmp(a + x0, b + x0, sizeof(Rgba) * static_cast<std::size_t>(x1 - x0)) != 0;
+    }
   }
-  if (bottom < 0) return std::nullopt;
-  return PixelRect{left, top, right - left + 1, bottom - top + 1};
 }
 
-std::string encode_rect(const RgbaImage& image, const PixelRect& rect) {
-  RgbaImage part(rect.width, rect.height);
-  for (int y = 0; y < rect.height; ++y) {
-    std::memcpy(part.row(y), image.row(rect.y + y) + rect.x, sizeof(Rgba) * static_cast<std::size_t>(rect.width));
+}  // namespace
+
+std::size_t FrameDelta::pixels() const {
+  std::size_t n = 0;
+  for (const FrameTile& t : tiles)
+    n += static_cast<std::size_t>(t.rect.width) * static_cast<std::size_t>(t.rect.height);
+  return n;
+}
+
+std::vector<PixelRect> changed_tiles(const RgbaImage& before, const RgbaImage& after,
+                                     const std::vector<PixelRect>& areas) {
+  if (after.width == 0 || after.height == 0) return {};
+  if (before.width != after.width || before.height != after.height) return {whole(after)};
+  const int columns = tiles_across(after.width), rows = tiles_across(after.height);
+  std::vector<std::uint8_t> marks(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+  for (const PixelRect& area : areas) {
+    const PixelRect a = clipped(area, after.width, after.height);
+    if (!a.empty()) mark_changed(before, after, a, marks, columns);
   }
-  const std::vector<std::uint8_t> png = encode_png(part, PngCompression::Fast);
-  return std::string(png.begin(), png.end());
+  std::vector<PixelRect> runs;
+  for (int r = 0; r < rows; ++r) {
+    const std::uint8_t* row_marks = marks.data() + static_cast<std::size_t>(r) * columns;
+    for (int c = 0; c < columns;) {
+      if (row_marks[c] == 0) {
+        ++c;
+        continue;
+      }
+      const int start = c;
+      while (c < columns && row_marks[c] != 0) ++c;
+      const int x = start * TileSide, y = r * TileSide;
+      runs.push_back({x, y, std::min(after.width, c * TileSide) - x, std::min(TileSide, after.height - y)});
+    }
+  }
+  return runs;
+}
+
+FrameDelta encode_tiles(const RgbaImage& image, const std::vector<PixelRect>& rects) {
+  FrameDelta delta;
+  if (rects.empty()) return delta;
+  if (rects.size() == 1 && rects[0].x == 0 && rects[0].y == 0 && rects[0].width == image.width &&
+      rects[0].height == image.height) {
+    delta.tiles.push_back({rects[0], 0, 0});
+    const std::vector<std::uint8_t> png = encode_png(image, PngCompression::Fast);
+    delta.png = base64(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    return delta;
+  }
+  int width = 0, total = 0;
+  for (const PixelRect& r : rects) {
+    width = std::max(width, r.width);
+    total += r.width;
+  }
+  width = std::max(width, std::min(AtlasWidth, total));
+  // Shelves: runs left to right, a new shelf below when the next does not fit.
+  int x = 0, y = 0, shelf = 0;
+  for (const PixelRect& r : rects) {
+    if (x + r.width > width) {
+      x = 0;
+      y += shelf;
+      shelf = 0;
+    }
+    delta.tiles.push_back({r, x, y});
+    x += r.width;
+    shelf = std::max(shelf, r.height);
+  }
+  RgbaImage atlas(width, y + shelf);
+  for (const FrameTile& t : delta.tiles) {
+    for (int row = 0; row < t.rect.height; ++row) {
+      std::memcpy(atlas.row(t.atlas_y + row) + t.atlas_x, image.row(t.rect.y + row) + t.rect.x,
+                  sizeof(Rgba) * static_cast<std::size_t>(t.rect.width));
+    }
+  }
+  const std::vector<std::uint8_t> png = encode_png(atlas, PngCompression::Fast);
+  delta.png = base64(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  return delta;
+}
+
+void copy_tiles(const RgbaImage& picture, const std::vector<PixelRect>& tiles, RgbaImage& shown) {
+  if (shown.width != picture.width || shown.height != picture.height) {
+    shown = picture;
+    return;
+  }
+  for (const PixelRect& t : tiles) {
+    for (int y = t.y; y < t.y + t.height; ++y) {
+      std::memcpy(shown.row(y) + t.x, picture.row(y) + t.x, sizeof(Rgba) * static_cast<std::size_t>(t.width));
+    }
+  }
+}
+
+std::string frame_event(const FrameDelta& delta) {
+  std::string out = "event: frame\ndata: {\"number\":" + std::to_string(delta.number) +
+                    ",\"input\":" + std::to_string(delta.input) + ",\"tiles\":[";
+  for (std::size_t i = 0; i < delta.tiles.size(); ++i) {
+    const FrameTile& t = delta.tiles[i];
+    if (i > 0) out += ',';
+    out += '[';
+    for (int v : {t.rect.x, t.rect.y, t.rect.width, t.rect.height, t.atlas_x, t.atlas_y}) {
+      out += std::to_string(v);
+      out += ',';
+    }
+    out.back() = ']';
+  }
+  // Base64 needs no escaping in JSON.
+  out += "],\"png\":\"";
+  out += delta.png;
+  out += "\"}\n\n";
+  return out;
 }
 
 }  // namespace panelsim

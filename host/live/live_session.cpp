@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto WatchEvery = std::chrono::milliseconds(200);  // a rebuilt module loads within 2 looks
+// The layout (mouse areas, variables read, failure codes) is gathered from every gauge: at once
+// when a module comes or goes, else this often, not at every update of a big panel.
+constexpr auto LayoutEvery = std::chrono::milliseconds(200);
 constexpr double MinSpeed = 0.25, MaxSpeed = 8;
 
 struct InputRecorder {
@@ -286,6 +289,7 @@ void LiveSession::fault(const ModuleError& e) {
     if (m.running.empty() || m.running != e.file()) continue;
     m.error = watcher_.readable(what);
     m.running.clear();
+    layout_due_ = true;
     try {
       panel_->remove_gauge(m.gauge.name);
     } catch (const ModuleError&) {
@@ -326,6 +330,8 @@ void LiveSession::load(WatchedModule& m) {
     log(m.gauge.name, "killing the old module: " + watcher_.readable(e.what()));
   }
   m.running.clear();
+  painter_->forget();  // the new module's records may lie where the old one's were
+  layout_due_ = true;
   std::vector<std::string> order;
   for (const WatchedModule& other : watcher_.modules()) order.push_back(other.gauge.name);
   const std::size_t index = panel_->index_among_survivors(order, m.gauge.name);
@@ -348,8 +354,11 @@ void LiveSession::load(WatchedModule& m) {
 
 void LiveSession::log(const std::string& gauge, const std::string& text) { pending_log_.push_back({0, gauge, text}); }
 
-RgbaImage LiveSession::draw() {
-  RgbaImage picture = painter_->draw(*panel_);
+// Only the gauges that changed are drawn again; `areas` gets where the picture may differ
+// from the one drawn before.
+const RgbaImage& LiveSession::draw(std::vector<PixelRect>& areas) {
+  areas = painter_->draw_changes(*panel_);
+  const RgbaImage& picture = painter_->picture();
   width_ = picture.width;  // a window without a bitmap grows and shrinks with its gauges
   height_ = picture.height;
   return picture;
@@ -357,18 +366,23 @@ RgbaImage LiveSession::draw() {
 
 void LiveSession::publish() {
   if (trace_file_.is_open()) trace_file_.flush();  // the trace file is whole up to what the page shows
-  RgbaImage picture;
+  std::vector<PixelRect> areas;
+  const RgbaImage* picture = nullptr;
   try {
-    picture = draw();
+    picture = &draw(areas);
   } catch (const std::exception& e) {
     // A picture that cannot be drawn (a bitmap the module lacks) leaves the last one shown.
     if (run_.message.empty()) log("", e.what());
     run_.message = std::string("drawing: ") + watcher_.readable(e.what());
-    picture = news_.picture();
   }
-  std::string layout = json_.layout(*panel_, painter_->layout(), watcher_.modules(), width_, height_, options_.rate);
+  std::optional<std::string> layout;
+  if (layout_due_ || Clock::now() >= next_layout_) {
+    layout = json_.layout(*panel_, painter_->layout(), watcher_.modules(), width_, height_, options_.rate);
+    layout_due_ = false;
+    next_layout_ = Clock::now() + LayoutEvery;
+  }
   std::string state = json_.state(*panel_, run_);
-  news_.publish(std::move(picture), run_.input, std::move(layout), std::move(state), std::move(pending_log_));
+  news_.publish(picture, areas, run_.input, std::move(layout), std::move(state), std::move(pending_log_));
   pending_log_.clear();
 }
 

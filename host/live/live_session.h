@@ -97,7 +97,7 @@ class LiveSession {
   int height() const { return height_; }
 
  private:
-  RgbaImage draw();
+  const RgbaImage& draw(std::vector<PixelRect>& areas);
   void loop();
   bool apply(const LiveInput& input);  // true: update at once
   void update();
@@ -121,6 +121,8 @@ class LiveSession {
   PanelRun run_;
   bool pressed_ = false;
   std::chrono::steady_clock::time_point next_watch_{};
+  std::chrono::steady_clock::time_point next_layout_{};
+  bool layout_due_ = true;
   std::vector<LogLine> pending_log_;
   LogFilter log_filter_;
 

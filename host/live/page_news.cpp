@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "draw/base64.h"
-
 namespace panelsim {
 namespace {
 
@@ -17,36 +15,31 @@ std::string event(const char* name, const std::string& data) {
   return std::string("event: ") + name + "\ndata: " + data + "\n\n";
 }
 
-std::string frame_event(long number, long input, const PixelRect& rect, const std::string& png) {
-  const json j = {{"number", number},    {"input", input},        {"x", rect.x}, {"y", rect.y},
-                  {"width", rect.width}, {"height", rect.height}, {"png", png}};
-  return event("frame", j.dump());
-}
-
 }  // namespace
 
-RgbaImage PageNews::picture() const {
-  std::lock_guard lock(mutex_);
-  return picture_;
-}
-
-void PageNews::publish(RgbaImage picture, long input, std::string layout, std::string state, std::vector<LogLine> log) {
-  std::optional<FrameDelta> frame;
-  {
-    std::lock_guard lock(mutex_);
-    if (auto rect = changed_rect(picture_, picture)) frame = FrameDelta{0, input, *rect, {}};
+void PageNews::publish(const RgbaImage* picture, const std::vector<PixelRect>& areas, long input,
+                       std::optional<std::string> layout, std::string state, std::vector<LogLine> log) {
+  // Only this thread changes the picture, so it reads it without the lock; the frame is
+  // encoded once, here, outside the lock, and pages read on meanwhile.
+  const std::vector<PixelRect> tiles =
+      picture != nullptr ? changed_tiles(picture_, *picture, areas) : std::vector<PixelRect>{};
+  std::optional<KeptFrame> frame;
+  if (!tiles.empty()) {
+    FrameDelta delta = encode_tiles(*picture, tiles);
+    delta.number = frame_number_ + 1;
+    delta.input = input;
+    frame = KeptFrame{delta.number, input, frame_event(delta)};
   }
-  if (frame) frame->png = base64(encode_rect(picture, frame->rect));  // outside the lock: pages read on
   {
     std::lock_guard lock(mutex_);
     if (frame) {
-      frame->number = ++frame_number_;
+      frame_number_ = frame->number;
       frames_.push_back(std::move(*frame));
       if (frames_.size() > KeptFrames) frames_.pop_front();
-      picture_ = std::move(picture);
+      copy_tiles(*picture, tiles, picture_);
     }
-    if (layout != layout_) {
-      layout_ = std::move(layout);
+    if (layout && *layout != layout_) {
+      layout_ = std::move(*layout);
       ++layout_number_;
     }
     if (state != state_) {
@@ -97,25 +90,39 @@ std::optional<std::string> PageNews::news(NewsCursor& cursor, std::chrono::milli
 // The frames a page lacks: those kept after its own, or one whole frame when it is further behind.
 std::string PageNews::frames_since(NewsCursor& cursor, std::unique_lock<std::mutex>& lock) {
   const bool behind = frames_.empty() || cursor.frame == 0 || cursor.frame < frames_.front().number - 1;
-  if (!behind) {
-    std::string out;
-    for (const FrameDelta& f : frames_) {
-      if (f.number <= cursor.frame) continue;
-      out += frame_event(f.number, f.input, f.rect, f.png);
-      cursor.frame = f.number;
-    }
+  std::string out;
+  if (behind) {
+    out = whole_frame(lock);
+    cursor.frame = whole_number_;
     return out;
   }
-  // A whole frame; encoded here, on the page's own thread.
-  const RgbaImage picture = picture_;
-  const long number = frame_number_;
-  const long input = frames_.empty() ? 0 : frames_.back().input;
-  lock.unlock();
-  const PixelRect whole{0, 0, picture.width, picture.height};
-  std::string out = frame_event(number, input, whole, base64(encode_rect(picture, whole)));
-  lock.lock();
-  cursor.frame = number;
+  for (const KeptFrame& f : frames_) {
+    if (f.number <= cursor.frame) continue;
+    out += f.event;
+    cursor.frame = f.number;
+  }
   return out;
+}
+
+// The picture as one whole frame, encoded once for every page that needs one of it, on the
+// first such page's own thread and off the lock.
+const std::string& PageNews::whole_frame(std::unique_lock<std::mutex>& lock) {
+  if (whole_number_ != frame_number_) {
+    const RgbaImage picture = picture_;
+    const long number = frame_number_;
+    const long input = frames_.empty() ? 0 : frames_.back().input;
+    lock.unlock();
+    FrameDelta delta = encode_tiles(picture, {whole(picture)});
+    delta.number = number;
+    delta.input = input;
+    std::string event = frame_event(delta);
+    lock.lock();
+    if (number > whole_number_) {
+      whole_number_ = number;
+      whole_event_ = std::move(event);
+    }
+  }
+  return whole_event_;
 }
 
 std::string PageNews::log_since(const NewsCursor& cursor) const {

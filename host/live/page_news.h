@@ -1,6 +1,7 @@
 // What the pages are shown, published by the panel's thread after its updates and read by each
-// page's own thread under one lock: the picture (the changed rectangle of each of the latest
-// few frames), the layout and state JSON, and the log.
+// page's own thread under one lock: the picture (the changed tiles of each of the latest few
+// frames, each encoded once as the event every page is sent), the layout and state JSON, and
+// the log.
 #pragma once
 
 #include <chrono>
@@ -32,12 +33,11 @@ struct LogLine {
 
 class PageNews {
  public:
-  // The picture last published, shown on when a new one cannot be drawn.
-  RgbaImage picture() const;
-
-  // A frame of what changed since the last picture (when anything did), the layout and state
-  // when they changed, and the log lines; every waiting page is woken.
-  void publish(RgbaImage picture, long input, std::string layout, std::string state, std::vector<LogLine> log);
+  // A frame of the tiles within `areas` that differ from the picture last published (when any
+  // do; no picture: none), the layout (when given) and the state when they changed, and the
+  // log lines; every waiting page is woken. Only the panel's thread publishes.
+  void publish(const RgbaImage* picture, const std::vector<PixelRect>& areas, long input,
+               std::optional<std::string> layout, std::string state, std::vector<LogLine> log);
 
   // Server-sent events for a page at `cursor`, waiting up to `wait` for news; "" when none,
   // nothing once closed.
@@ -46,14 +46,22 @@ class PageNews {
   void close();
 
  private:
+  struct KeptFrame {
+    long number;
+    long input;
+    std::string event;  // as every page is sent it
+  };
   std::string frames_since(NewsCursor& cursor, std::unique_lock<std::mutex>& lock);
+  const std::string& whole_frame(std::unique_lock<std::mutex>& lock);
   std::string log_since(const NewsCursor& cursor) const;
 
   mutable std::mutex mutex_;
   std::condition_variable cv_;
-  RgbaImage picture_;
-  std::deque<FrameDelta> frames_;  // the latest few
+  RgbaImage picture_;             // as the pages have it; changed only by the panel's thread, under the lock
+  std::deque<KeptFrame> frames_;  // the latest few
   long frame_number_ = 0;
+  std::string whole_event_;  // the latest whole frame encoded for a page, and its number
+  long whole_number_ = 0;
   std::string layout_, state_;
   long layout_number_ = 0, state_number_ = 0;
   std::deque<LogLine> log_;

@@ -99,22 +99,22 @@ try:
             elif line.startswith("data: ") and kind == "frame":
                 frame = json.loads(line[6:])
                 seen.append((time.monotonic(), frame["input"]))
-                sizes.append((len(frame["png"]) * 3 // 4, frame["width"] * frame["height"]))
+                sizes.append((len(frame["png"]) * 3 // 4, sum(t[2] * t[3] for t in frame["tiles"])))
 
     threading.Thread(target=read_frames, daemon=True).start()
     time.sleep(0.5)
     poster = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
-    # Changed rectangles against whole frames, over a few seconds of the sweep.
+    # Changed tiles against whole frames, over a few seconds of the sweep.
     browser.evaluate("""window.sweep = setInterval(() => {
         const t = (performance.now() / 4000) % 1, kt = 60 + 340 * (1 - Math.abs(2 * t - 1));
         send({ do: 'set', token: 61, value: kt }); }, 100); true""")
     time.sleep(5)
     browser.evaluate("clearInterval(window.sweep); true")
     whole_bytes, whole_pixels = sizes[0]
-    rects = sizes[1:]
-    print("frames as changed rectangles (PNG, deflate level 1), airspeed sweeping:")
-    print(f"  whole frame: {whole_bytes / 1024:6.1f} KB; changed rectangle: {statistics.mean(b for b, _ in rects) / 1024:6.1f} KB"
-          f" on average, {100 * statistics.mean(p for _, p in rects) / whole_pixels:4.1f} % of the panel's pixels")
+    deltas = sizes[1:]
+    print("frames as changed tiles (one PNG a frame, deflate level 1), airspeed sweeping:")
+    print(f"  whole frame: {whole_bytes / 1024:6.1f} KB; changed tiles: {statistics.mean(b for b, _ in deltas) / 1024:6.1f} KB"
+          f" on average, {100 * statistics.mean(p for _, p in deltas) / whole_pixels:4.1f} % of the panel's pixels")
     print("press reaching the server to the frame's event reaching a plain HTTP client:")
     for label, points in [("NAV 1 transfer button (seen at once)", [TRANSFER]),
                           ("NAV 1 knob, one step (seen at once)", [WHOLE_UP, WHOLE_DOWN])]:

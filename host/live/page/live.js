@@ -274,13 +274,14 @@ function onState(s) {
   showValues(s);
 }
 
-// Rectangles are drawn in the order they came: each covers what changed since the one before.
+// Frames are drawn in the order they came: each holds the tiles that changed since the one
+// before, packed into one picture; a tile is [x, y, width, height, x and y in the picture].
 function onFrame(f) {
   const image = new Image();
   image.src = 'data:image/png;base64,' + f.png;
   const decoded = image.decode();
   frames = frames.then(() => decoded).then(() => {
-    picture.drawImage(image, f.x, f.y);
+    for (const [x, y, w, h, px, py] of f.tiles) picture.drawImage(image, px, py, w, h, x, y, w, h);
     const stats = window.liveStats;
     stats.framesDrawn++;
     stats.lastFrame = f.number;

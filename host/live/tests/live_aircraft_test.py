@@ -33,8 +33,10 @@ def rows():
 stream = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
 stream.request("GET", "/events", headers=host)
 events = stream.getresponse()
+# A page gets the whole picture at once; more frames only while something moves, and the window
+# holds still within moments, so a page that comes later may see no second one.
 layout, frames = {}, 0
-while frames < 2 or not layout:
+while frames < 1 or not layout:
     line = events.fp.readline()
     frames += line.startswith(b"event: frame")
     if line.startswith(b"event: layout"):

@@ -1,7 +1,10 @@
-// The recording compiled back into a plan holds the live inputs in order at their updates, the
-// changed rectangle of a frame holds exactly the pixels that changed, a page gets the frames it
-// lacks, and a rewritten module file is loaded once it holds still, from a copy of its own.
+// The recording compiled back into a plan holds the live inputs in order at their updates, a
+// frame's changed tiles hold exactly the pixels that changed, a page gets the frames it lacks,
+// and a rewritten module file is loaded once it holds still, from a copy of its own.
 #include <gtest/gtest.h>
+extern "C" {
+#include <b64/cdecode.h>  // a C header without C++ guards
+}
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "draw/png_reader.h"
 #include "live/frame_delta.h"
 #include "live/log_filter.h"
 #include "live/module_watcher.h"
@@ -131,36 +135,69 @@ TEST(LogFilter, ARowWhenSomethingChanges) {
 }
 
 RgbaImage picture_with(std::vector<std::pair<int, int>> changed) {
-  RgbaImage image(20, 10, rgba(10, 20, 30));
-  for (const auto& [x, y] : changed) image.at(x, y) = rgba(200, 0, 0);
+  RgbaImage image(100, 70, rgba(10, 20, 30));
+  for (const auto& [x, y] : changed) image.at(x, y) = rgba(200, 0, 0, 255 - x);
   return image;
 }
 
-TEST(ChangedRect, HoldsExactlyWhatChanged) {
+// On a 100 x 70 picture the grid's last column is 4 pixels wide and its last row 6 high.
+TEST(ChangedTiles, HoldExactlyTheTilesThatChanged) {
   struct Case {
     const char* what;
     std::vector<std::pair<int, int>> changed;
-    std::optional<PixelRect> rect;
+    std::vector<PixelRect> areas;
+    std::vector<PixelRect> runs;
   };
+  const std::vector<PixelRect> everywhere = {{0, 0, 100, 70}};
   const Case cases[] = {
-      {"nothing", {}, std::nullopt},
-      {"one pixel", {{5, 7}}, PixelRect{5, 7, 1, 1}},
-      {"two corners", {{0, 0}, {19, 9}}, PixelRect{0, 0, 20, 10}},
-      {"a diagonal pair", {{12, 2}, {3, 6}}, PixelRect{3, 2, 10, 5}},
+      {"nothing", {}, everywhere, {}},
+      {"one pixel", {{5, 7}}, everywhere, {{0, 0, 32, 32}}},
+      {"two corners", {{0, 0}, {99, 69}}, everywhere, {{0, 0, 32, 32}, {96, 64, 4, 6}}},
+      {"neighbours in a row, one run", {{31, 40}, {32, 40}, {64, 33}}, everywhere, {{0, 32, 96, 32}}},
+      {"a gap in a row, two runs", {{1, 1}, {70, 1}}, everywhere, {{0, 0, 32, 32}, {64, 0, 32, 32}}},
+      {"outside the areas", {{5, 7}, {80, 50}}, {{60, 40, 40, 30}}, {{64, 32, 32, 32}}},
+      {"areas overlapping, a tile once", {{40, 40}}, {{30, 30, 20, 20}, {35, 35, 30, 30}}, {{32, 32, 32, 32}}},
+      {"an area past the edge", {{99, 0}}, {{90, -10, 50, 20}}, {{96, 0, 4, 32}}},
   };
   const RgbaImage before = picture_with({});
   for (const Case& c : cases) {
-    const auto rect = changed_rect(before, picture_with(c.changed));
-    ASSERT_EQ(rect.has_value(), c.rect.has_value()) << c.what;
-    if (!rect) continue;
-    EXPECT_EQ(rect->x, c.rect->x) << c.what;
-    EXPECT_EQ(rect->y, c.rect->y) << c.what;
-    EXPECT_EQ(rect->width, c.rect->width) << c.what;
-    EXPECT_EQ(rect->height, c.rect->height) << c.what;
+    EXPECT_EQ(changed_tiles(before, picture_with(c.changed), c.areas), c.runs) << c.what;
   }
-  const auto whole = changed_rect(RgbaImage(4, 4), before);
-  ASSERT_TRUE(whole.has_value());
-  EXPECT_EQ(whole->width * whole->height, 200) << "a picture of another size is changed everywhere";
+  EXPECT_EQ(changed_tiles(RgbaImage(4, 4), before, {}), (std::vector<PixelRect>{{0, 0, 100, 70}}))
+      << "a picture of another size is changed everywhere";
+}
+
+// The frame's picture as the page reads it: base64 back to bytes, read as a PNG file.
+RgbaImage picture_of(const std::string& text) {
+  std::string bytes(text.size(), '\0');
+  base64_decodestate state;
+  base64_init_decodestate(&state);
+  bytes.resize(
+      static_cast<std::size_t>(base64_decode_block(text.data(), static_cast<int>(text.size()), bytes.data(), &state)));
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "live_unit_test_frame.png";
+  std::ofstream(path, std::ios::binary) << bytes;
+  RgbaImage picture = read_png(path.string());
+  std::filesystem::remove(path);
+  return picture;
+}
+
+// What the page does with a frame: each tile's pixels taken from the frame's one picture.
+TEST(ChangedTiles, ThePicturePutsEveryTileBack) {
+  const RgbaImage before = picture_with({});
+  RgbaImage after = picture_with({{3, 3}, {40, 3}, {99, 69}, {50, 50}, {51, 50}, {33, 33}});
+  for (int x = 0; x < 100; ++x) after.at(x, 20) = rgba(static_cast<std::uint32_t>(x), 9, 9, 128);
+  const FrameDelta delta = encode_tiles(after, changed_tiles(before, after, {whole(after)}));
+  ASSERT_FALSE(delta.empty());
+  const RgbaImage atlas = picture_of(delta.png);
+  RgbaImage shown = before;
+  for (const FrameTile& t : delta.tiles) {
+    for (int y = 0; y < t.rect.height; ++y) {
+      for (int x = 0; x < t.rect.width; ++x)
+        shown.at(t.rect.x + x, t.rect.y + y) = atlas.at(t.atlas_x + x, t.atlas_y + y);
+    }
+  }
+  EXPECT_EQ(shown.pixels, after.pixels);
+  EXPECT_LT(delta.pixels(), 100u * 70u) << "untouched tiles stay behind";
 }
 
 // The events of one `news` reply: (name, data).
@@ -175,26 +212,33 @@ std::vector<std::pair<std::string, nlohmann::json>> events_of(const std::string&
   return events;
 }
 
-// The frames a page at `from` is sent: {number, x, width} each.
+// The frames a page at `from` is sent: {number, x, width} of each one's first run of tiles.
 std::vector<std::array<int, 3>> frames_for(PageNews& news, long from) {
   NewsCursor cursor{from, 1, 1, 0};
   std::vector<std::array<int, 3>> frames;
   for (const auto& [name, data] : events_of(news.news(cursor, std::chrono::milliseconds(0)).value_or(""))) {
-    if (name == "frame") frames.push_back({data["number"].get<int>(), data["x"].get<int>(), data["width"].get<int>()});
+    if (name == "frame")
+      frames.push_back({data["number"].get<int>(), data["tiles"][0][0].get<int>(), data["tiles"][0][2].get<int>()});
   }
   return frames;
 }
 
+void publish(PageNews& news, const RgbaImage& picture, std::string layout = "{}", std::string state = "{}",
+             std::vector<LogLine> log = {}) {
+  news.publish(&picture, {whole(picture)}, 0, std::move(layout), std::move(state), std::move(log));
+}
+
 TEST(PageNews, APageGetsTheFramesItLacksOrOneWholeFrame) {
   PageNews news;
-  news.publish(picture_with({}), 0, "{}", "{}", {});                                     // frame 1: the first, whole
-  for (int x = 0; x < 10; ++x) news.publish(picture_with({{x, 0}}), 0, "{}", "{}", {});  // frames 2 to 11
-  news.publish(picture_with({{9, 0}}), 0, "{}", "{}", {});                               // no change: no frame
+  publish(news, picture_with({}));                                          // frame 1: the first, whole
+  for (int x = 0; x < 10; ++x) publish(news, picture_with({{10 * x, 0}}));  // frames 2 to 11
+  publish(news, picture_with({{90, 0}}));                                   // no change: no frame
+  news.publish(nullptr, {}, 0, std::nullopt, "{}", {});                     // not drawn: no frame
   using Frames = std::vector<std::array<int, 3>>;
-  EXPECT_EQ(frames_for(news, 10), (Frames{{11, 8, 2}})) << "one behind: the rectangle that changed";
-  EXPECT_EQ(frames_for(news, 8), (Frames{{9, 6, 2}, {10, 7, 2}, {11, 8, 2}}));
-  EXPECT_EQ(frames_for(news, 0), (Frames{{11, 0, 20}})) << "a new page: the whole picture";
-  EXPECT_EQ(frames_for(news, 2), (Frames{{11, 0, 20}})) << "behind the frames kept: the whole picture";
+  EXPECT_EQ(frames_for(news, 10), (Frames{{11, 64, 32}})) << "one behind: the tile that changed";
+  EXPECT_EQ(frames_for(news, 8), (Frames{{9, 32, 64}, {10, 64, 32}, {11, 64, 32}}));
+  EXPECT_EQ(frames_for(news, 0), (Frames{{11, 0, 100}})) << "a new page: the whole picture";
+  EXPECT_EQ(frames_for(news, 2), (Frames{{11, 0, 100}})) << "behind the frames kept: the whole picture";
   EXPECT_EQ(frames_for(news, 11), Frames{}) << "up to date";
   news.close();
   NewsCursor cursor;
@@ -203,12 +247,13 @@ TEST(PageNews, APageGetsTheFramesItLacksOrOneWholeFrame) {
 
 TEST(PageNews, LayoutStateAndLogOnlyWhenNew) {
   PageNews news;
-  news.publish(picture_with({}), 0, R"({"width":20})", R"({"update":0})", {{0, "asi", "first"}});
+  publish(news, picture_with({}), R"({"width":20})", R"({"update":0})", {{0, "asi", "first"}});
   NewsCursor cursor{1, 0, 0, 0};
   std::vector<std::string> names;
   for (const auto& [name, data] : events_of(*news.news(cursor, std::chrono::milliseconds(0)))) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"layout", "state", "log"}));
-  news.publish(picture_with({}), 0, R"({"width":20})", R"({"update":1})", {});
+  publish(news, picture_with({}), R"({"width":20})", R"({"update":1})");
+  news.publish(nullptr, {}, 0, std::nullopt, R"({"update":1})", {});  // the layout not gathered this time
   names.clear();
   for (const auto& [name, data] : events_of(*news.news(cursor, std::chrono::milliseconds(0)))) names.push_back(name);
   EXPECT_EQ(names, std::vector<std::string>{"state"});
