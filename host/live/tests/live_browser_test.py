@@ -11,6 +11,9 @@
 
 live_browser_test.py PANELSIM ASI_MODULE NAV1_MODULE NAV2_MODULE WORKDIR [CHROMIUM]"""
 
+import base64
+import http.client
+import json
 import os
 import shutil
 import subprocess
@@ -40,6 +43,31 @@ RECEIVER_LABEL = (40, 83, 60, 10)  # "NAV 1" under the display
 ASI_DIAL = (20, 20, 232, 232)
 
 failures = []
+
+
+def whole_frame(live):
+    """The first frame a page opened now receives, and the panel's size from its layout."""
+    stream = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
+    stream.request("GET", "/events", headers=live.headers)
+    events = stream.getresponse()
+    kind, size = None, None
+    for raw in events.fp:
+        line = raw.decode()
+        if line.startswith("event: "):
+            kind = line[7:].strip()
+        elif line.startswith("data: ") and kind == "layout":
+            layout = json.loads(line[6:])
+            size = [layout["width"], layout["height"]]
+        elif line.startswith("data: ") and kind == "frame":
+            stream.close()
+            return json.loads(line[6:]), size
+    raise AssertionError("no frame on a new page's stream")
+
+
+def rgba_of_png(text):
+    """A base64 PNG's pixels as RGBA bytes."""
+    return subprocess.run(["convert", "png:-", "-depth", "8", "rgba:-"], input=base64.b64decode(text),
+                          capture_output=True, check=True, timeout=30).stdout
 
 
 def check(condition, what):
@@ -178,6 +206,18 @@ try:
     # Record, then replay: the same trace.
     browser.evaluate("document.getElementById('pause').click()")
     browser.wait_for("state && state.paused", what="the pause")
+
+    # The page's picture, put together from frame after frame of changed tiles, is the panel as
+    # a page opened now receives it whole.
+    settled()
+    shown = base64.b64decode(browser.evaluate("""(() => {
+        const d = picture.getImageData(0, 0, panel.width, panel.height).data;
+        let s = '';
+        for (let i = 0; i < d.length; i += 8192) s += String.fromCharCode(...d.subarray(i, i + 8192));
+        return btoa(s); })()"""))
+    frame, size = whole_frame(live)
+    check(len(frame["tiles"]) == 1 and frame["tiles"][0][2:4] == size and shown == rgba_of_png(frame["png"]),
+          f"the page shows the panel as a whole frame has it ({len(shown)} bytes of pixels)")
     box = browser.evaluate("(() => { const r = document.getElementById('record').getBoundingClientRect();"
                            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
     browser.click(*box)
