@@ -16,6 +16,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from bench_figures import cpu_seconds, percentile  # noqa: E402
 from devtools import Browser  # noqa: E402
 from live_process import LiveProcess  # noqa: E402
 
@@ -25,20 +26,6 @@ TILE = [("asi", "vq727_asi", 12, 12), ("omi", "vq727_omi", 296, 79),
 TILE_SIZE, COLUMNS, COPIES, PAGES = (544, 360), 10, 50, 4
 NAV1 = (383, 12)
 TRANSFER = (128, 74)
-TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS
-
-
-def percentile(values, p):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
-
-
 def big_scenario(path):
     rows = (COPIES + COLUMNS - 1) // COLUMNS
     lines = ["rate: 18", f"size: [{COLUMNS * TILE_SIZE[0]}, {rows * TILE_SIZE[1]}]", "gauges:"]

@@ -14,6 +14,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from bench_figures import cpu_seconds, percentile  # noqa: E402
 from devtools import Browser  # noqa: E402
 from live_process import LiveProcess  # noqa: E402
 
@@ -21,20 +22,6 @@ panelsim, scenario, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
 NAV1 = (383, 12)  # where the built-in flight's panel has NAV 1
 TRANSFER = (128, 74)
 WHOLE_UP, WHOLE_DOWN = (110, 113), (83, 113)
-TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS
-
-
-def percentile(values, p):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
-
-
 live = LiveProcess(panelsim, [os.path.abspath(scenario), *sys.argv[4:]], cwd=os.getcwd())
 browser = Browser()
 try:
