@@ -114,15 +114,6 @@ std::string publish_replay(const fs::path& work, const fs::path& dir) {
   return ec ? (work / "frames").string() + ": " + ec.message() : "";
 }
 
-// What a replay did, for its last line.
-struct ReplayCounts {
-  long key_events = 0, misses = 0;
-  void operator()(const TraceRow& row) {
-    if (row.event == "key") ++key_events;
-    if (row.event == "miss") ++misses;
-  }
-};
-
 }  // namespace
 
 int replay_command(const std::string& scenario_path, const std::string& dir, const ModuleSearch& search,
@@ -179,8 +170,11 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
   PlanHooks hooks;
   hooks.opener = runner::runner_opener(runner);
   hooks.progress = [&](long done, long total) { progress(done, total); };
-  ReplayCounts counts;
-  hooks.row = [&](const TraceRow& row) { counts(row); };
+  long key_events = 0, misses = 0;  // for the last line
+  hooks.traced = [&](const Trace& trace) {
+    key_events = trace.count("key");
+    misses = trace.count("miss");
+  };
   int frames_written = 0;
 #if PANELSIM_HAVE_DRAW
   const long frame_count = scenario.plan.frame_count();  // the scenario's own, before the check below
@@ -236,7 +230,7 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
   char took[32];
   std::snprintf(took, sizeof took, "%.1f s", seconds);
   std::cout << "replay: " << scenario.plan.total_updates() << " updates, " << frames_written << " frames, "
-            << counts.key_events << " key events, " << counts.misses << " misses, " << took << " -> " << dir << "\n";
+            << key_events << " key events, " << misses << " misses, " << took << " -> " << dir << "\n";
   return ExitOk;
 }
 

@@ -45,12 +45,12 @@ int run_plan_command(const Plan& plan, const ModuleSearch& search, const std::st
   const int status = run_command(
       [&] {
         Trace trace(&out);
-        trace.observer = extra.row;
         trace.every_visible = every_visible;
         PlanHooks hooks = extra;
         hooks.resolve_module = [&](const std::string& m) { return search.resolve(m); };
         hooks.check = true;
         run_plan(plan, trace, hooks);
+        if (extra.traced) extra.traced(trace);
         return ExitOk;
       },
       on_fault<ModuleError>(ExitModuleFault), on_fault<PlanError>(ExitBadScenario));

@@ -141,8 +141,8 @@ void InProcessModule::fault(const std::string& what) {
   if (!fault_) fault_ = PendingFault{what, running_routine()};
 }
 
-void InProcessModule::observe(int element, const char* event, std::string value, std::string detail) {
-  host_->observe({element, event, std::move(value), std::move(detail)});
+void InProcessModule::observe(int element, const char* event, std::string_view value, std::string_view detail) {
+  host_->observe({element, event, value, detail});
 }
 
 void InProcessModule::read_states() const {

@@ -120,7 +120,7 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
   SourceSlot* checked_variable(gauge::ModuleVariable* variable, const char* service);
   MouseList* find_list(const gauge::MouseRect* entries);
 
-  void observe(int element, const char* event, std::string value, std::string detail = {});
+  void observe(int element, const char* event, std::string_view value, std::string_view detail = {});
   // The simulator's storage for `token`, looked up again only when the token changed.
   const Simulator::Slot& slot_of(std::uint32_t token, SourceSlot& source);
   void refresh(gauge::ModuleVariable& variable, SourceSlot& source);

@@ -19,6 +19,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/element_view.h"
@@ -27,12 +28,13 @@
 namespace panelsim {
 
 // One trace observation of a gauge; the panel adds the update number and the gauge's name.
-// `event` is one of the trace's events (trace.h), a string literal.
+// `event` is one of the trace's events (trace.h), a string literal; the texts are the
+// reporter's, valid for the call to observe() only.
 struct Observation {
   int element = -1;  // index in drawing order; -1 when not about one element
   const char* event = "";
-  std::string value;
-  std::string detail;
+  std::string_view value;
+  std::string_view detail;
   long update = -1;  // the update it belongs to, when reported later; -1: the one under way
 };
 

@@ -19,7 +19,12 @@ std::uint64_t next_load() {
 }  // namespace
 
 PanelGauge::PanelGauge(Panel& panel, std::string name, std::unique_ptr<GaugeModule> module, gauge::PixelPoint at)
-    : panel_(panel), name_(std::move(name)), module_(std::move(module)), at_(at), load_(next_load()) {}
+    : panel_(panel),
+      name_(std::move(name)),
+      trace_key_(panel.trace_.gauge_key(name_)),
+      module_(std::move(module)),
+      at_(at),
+      load_(next_load()) {}
 
 GaugeFrame PanelGauge::frame(double brightness) const {
   const GaugeModule* module = module_.get();
@@ -30,9 +35,7 @@ GaugeFrame PanelGauge::frame(double brightness) const {
 Simulator& PanelGauge::simulator() { return panel_.simulator_; }
 bool PanelGauge::tracing() const { return panel_.trace_.active(); }
 
-void PanelGauge::observe(Observation o) {
-  panel_.trace_row(*this, o.update, o.element, o.event, std::move(o.value), std::move(o.detail));
-}
+void PanelGauge::observe(Observation o) { panel_.trace_row(*this, o.update, o.element, o.event, o.value, o.detail); }
 
 void PanelGauge::key_event(std::uint32_t id, std::uint32_t parameter, long update) {
   if (tracing()) panel_.trace_row(*this, update, -1, "key", std::to_string(parameter), key_detail(id));
@@ -225,9 +228,9 @@ void Panel::drop_hold() {
 
 void Panel::release() { drop_hold(); }
 
-void Panel::trace_row(const PanelGauge& gauge, long update, int element, const char* event, std::string value,
-                      std::string detail) {
-  trace_.add({update < 0 ? ticks_ : update, gauge.name(), element, event, std::move(value), std::move(detail)});
+void Panel::trace_row(const PanelGauge& gauge, long update, int element, const char* event, std::string_view value,
+                      std::string_view detail) {
+  trace_.add(gauge.trace_key_, update < 0 ? ticks_ : update, gauge.name(), element, event, value, detail);
 }
 
 }  // namespace panelsim

@@ -64,8 +64,10 @@ class PanelGauge final : public ModuleHost {
   bool may_hold() const override;
 
  private:
+  friend class Panel;
   Panel& panel_;
   std::string name_;
+  int trace_key_;  // the trace's number for the name
   std::unique_ptr<GaugeModule> module_;
   gauge::PixelPoint at_;
   std::uint64_t load_;
@@ -138,8 +140,8 @@ class Panel {
                   gauge::PixelPoint at);
   void regroup();  // after a gauge comes or goes: may the gauges hold their calls back?
   void drop_hold();
-  void trace_row(const PanelGauge& gauge, long update, int element, const char* event, std::string value,
-                 std::string detail = {});
+  void trace_row(const PanelGauge& gauge, long update, int element, const char* event, std::string_view value,
+                 std::string_view detail = {});
 
   Trace& trace_;
   Simulator simulator_;

@@ -19,8 +19,9 @@ struct PlanHooks {
   std::function<void(long done, long total)> progress;
   // Opens the modules of the plan's panel (unset: every module loads in this process).
   ModuleOpenerFactory opener;
-  // Every trace row, as it is written (for counts); set by the caller that makes the trace.
-  std::function<void(const TraceRow& row)> row;
+  // The trace once the plan has run (for its counts of rows); called by the caller that makes
+  // the trace.
+  std::function<void(const Trace& trace)> traced;
   // Check the plan against its gauges before it runs (plan_check.h): for plans a person wrote.
   bool check = false;
   // A gauge whose module holds no gauge of the name it picks runs as the module's first, for

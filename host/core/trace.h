@@ -38,10 +38,10 @@ struct TraceRow {
   std::string detail;
 };
 
-std::string format_real(double value);           // shortest form that reads back exactly
-std::string format_degrees(double degrees);      // fixed, 3 decimals
-std::string format_hex(std::uint32_t value);     // 0x1A2B
-std::string csv_field(const std::string& text);  // quoted when it needs to be
+std::string format_real(double value);         // shortest form that reads back exactly
+std::string format_degrees(double degrees);    // fixed, 3 decimals
+std::string format_hex(std::uint32_t value);   // 0x1A2B
+std::string csv_field(std::string_view text);  // quoted when it needs to be
 
 class Trace {
  public:
@@ -52,13 +52,30 @@ class Trace {
   bool every_visible = false;  // keep the visible rows that repeat the element's last one
 
   void header();
-  void add(TraceRow row);
+  void add(const TraceRow& row);
+  // The same row, formed as a TraceRow only for an observer. `gauge_key` is gauge_key(gauge).
+  void add(int gauge_key, long update, const std::string& gauge, int element, const char* event, std::string_view value,
+           std::string_view detail);
+  // A number for the gauge of that name, the same while the trace lasts: a gauge put back on the
+  // panel continues its visibility rows where it left them.
+  int gauge_key(const std::string& gauge);
   // Whether rows go anywhere; when not, the host need not form them.
   bool active() const { return out_ != nullptr || static_cast<bool>(observer); }
+  // The rows of that event written so far (visible rows left out as repeats not counted).
+  long count(std::string_view event) const;
 
  private:
+  struct LastVisible {
+    bool seen = false;
+    std::string value;
+  };
+  bool repeats_visible(int gauge_key, int element, std::string_view value);
+
   std::ostream* out_;
-  std::map<std::pair<std::string, int>, std::string> visible_;  // last visible value by gauge, element
+  std::map<std::string, int, std::less<>> keys_;     // by gauge name
+  std::vector<std::vector<LastVisible>> visible_;    // by gauge key, then element
+  std::vector<long> counts_ = std::vector<long>(9);  // rows by event, in the order of the list above
+  std::vector<char> line_;                           // the row being written, kept for the next
 };
 
 // The event named `name` (one of the list above), as the string literal rows are made with;

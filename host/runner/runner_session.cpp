@@ -93,7 +93,7 @@ void RunnerSession::take(Synced reply, std::vector<Held>& calls) {
     if (auto* row = std::get_if<RowReport>(&report.what)) {
       const char* event = trace_event(row->event);
       if (event == nullptr) garbled("reports an event \"" + row->event + "\", which the trace does not know");
-      h.host->observe({row->element, event, std::move(row->value), std::move(row->detail), h.update});
+      h.host->observe({row->element, event, row->value, row->detail, h.update});
     } else {
       const auto& key = std::get<KeyReport>(report.what);
       h.host->key_event(key.id, key.parameter, h.update);

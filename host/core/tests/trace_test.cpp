@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,28 @@ TEST(Trace, DegreesWithThreeDecimals) {
   EXPECT_EQ(format_degrees(90), "90.000");
   EXPECT_EQ(format_degrees(12.34567), "12.346");
   EXPECT_EQ(format_degrees(-0.0001), "0.000");
+}
+
+// The exact digits, as std::to_chars gives them.
+std::string exact(double value, bool fixed) {
+  char text[64];
+  const auto r = fixed ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3)
+                       : std::to_chars(text, text + sizeof text, value);
+  const std::string s(text, r.ptr);
+  return fixed && s == "-0.000" ? "0.000" : s;
+}
+
+// Whole numbers and thousandths take a short cut; it must give the exact digits everywhere,
+// halves of a thousandth (rounded to even on the exact value) and the ends of the cut included.
+TEST(Trace, ShortCutsGiveTheExactDigits) {
+  std::vector<double> values = {0.0625, 0.0005, 1.0005, 359.9995, -0.0005,  2.5e-4,
+                                99999,  100000, -99999, 1e9,      1e6 + 0.5};
+  for (int i = -40000; i <= 40000; ++i) values.push_back(i * 0.0125 + (i % 7) * 1e-9);
+  for (int i = 0; i < 2000; ++i) values.push_back(99000.0 + i);
+  for (double v : values) {
+    EXPECT_EQ(format_degrees(v), exact(v, true)) << v;
+    EXPECT_EQ(format_real(v), exact(v, false)) << v;
+  }
 }
 
 TEST(Trace, FieldsQuotedOnlyWhenNeeded) {
@@ -64,6 +89,21 @@ TEST(Trace, VisibleRowsOnlyWhenTheyChange) {
                                : "1,a,1,visible,1,\n1,a,2,visible,1,\n1,b,1,visible,1,\n2,a,2,visible,0,\n"
                                  "3,a,1,value,1,\n4,a,2,visible,1,\n");
   }
+}
+
+TEST(Trace, CountsTheRowsItWritesByEvent) {
+  Trace trace;
+  const TraceRow rows[] = {{1, "a", 1, "visible", "1", ""},
+                           {2, "a", 1, "visible", "1", ""},
+                           {2, "a", -1, "key", "0", "0x100AC"},
+                           {3, "b", -1, "key", "0", "0x100AC"},
+                           {3, "b", -1, "miss", "", "4,5"}};
+  for (const TraceRow& r : rows) trace.add(r);
+  EXPECT_EQ(trace.count("visible"), 1) << "a repeat left out is not counted";
+  EXPECT_EQ(trace.count("key"), 2);
+  EXPECT_EQ(trace.count("miss"), 1);
+  EXPECT_EQ(trace.count("text"), 0);
+  EXPECT_EQ(trace.count("nonsense"), 0);
 }
 
 TEST(Trace, KeyEventsByTheirNames) {
