@@ -1,5 +1,7 @@
 #include "core/in_process_module.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -174,7 +176,7 @@ void InProcessModule::update(ModuleHost& host) {
     if (host.tracing()) {
       for (int i = 0; i < element_count(); ++i) {
         const bool visible = (element(i).draw_flags & DrawHidden) == 0 && !states_[static_cast<std::size_t>(i)].blanked;
-        observe(i, "visible", visible ? "1" : "0");
+        host_->visible(i, visible);
       }
     }
     if (!enter({"generate"})) return;
@@ -361,14 +363,34 @@ void InProcessModule::update_elements(ElementHeader* given) {
 }
 
 // Trace rows of an update, out of the way of the update itself.
-[[gnu::noinline]] void InProcessModule::trace_value(int element, double value, const char* detail) {
-  observe(element, "value", format_real(value), detail);
+namespace {
+
+// The text of `value` as `put` writes it, written again only when the value changed.
+template <class Put>
+std::string_view traced_text(TracedNumber& memo, double value, Put put) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  if (!memo.set || memo.bits != bits) {
+    memo.size = static_cast<std::uint8_t>(put(memo.text, value) - memo.text);
+    memo.bits = bits;
+    memo.set = true;
+  }
+  return {memo.text, memo.size};
+}
+
+}  // namespace
+
+[[gnu::noinline]] void InProcessModule::trace_value(int element, double value, const char* detail, int memo) {
+  TracedNumber& traced = runtime_[static_cast<std::size_t>(element)].traced[memo];
+  observe(element, "value", traced_text(traced, value, put_real), detail);
 }
 [[gnu::noinline]] void InProcessModule::trace_direction(int element, double degrees) {
-  observe(element, "direction", format_degrees(normalised_degrees(degrees)));
+  TracedNumber& traced = runtime_[static_cast<std::size_t>(element)].traced[1];
+  observe(element, "direction",
+          traced_text(traced, degrees, [](char* out, double d) { return put_degrees(out, normalised_degrees(d)); }));
 }
 [[gnu::noinline]] void InProcessModule::trace_image(int element, std::int32_t image) {
-  observe(element, "image", std::to_string(image));
+  char text[16];
+  observe(element, "image", {text, std::to_chars(text, text + sizeof text, image).ptr});
 }
 
 // The host's work for one element at every update, by the element's kind; inlined into the
@@ -391,7 +413,7 @@ void InProcessModule::update_elements(ElementHeader* given) {
   refresh(m->y_source, u.rt.sources[1]);
   if (m->x_value_routine != nullptr) {
     u.state.moving_x = run(u.index, "x value", [&] { return m->x_value_routine(&m->x_source); });
-    if (u.tracing) trace_value(u.index, u.state.moving_x, "moving x");
+    if (u.tracing) trace_value(u.index, u.state.moving_x, "moving x", 1);
   } else {
     u.state.moving_x = m->x_source.value.real;
   }
@@ -415,7 +437,10 @@ void InProcessModule::update_record(StringElement* s, const Updating& u) {
     fault("element #" + std::to_string(u.index) + " (string): text routine wrote more than max_chars " +
           std::to_string(limit) + " characters");
   }
-  if (u.tracing) observe(u.index, "text", format_real(result), text.data());
+  if (u.tracing) {
+    char number[RealTextSize];
+    observe(u.index, "text", {number, put_real(number, result)}, text.data());
+  }
 }
 
 [[gnu::always_inline]] inline void InProcessModule::update_record(IconElement* icon, const Updating& u) {

@@ -14,6 +14,7 @@
 #include "core/module_interface.h"
 #include "core/module_library.h"
 #include "core/needle_motion.h"
+#include "core/trace.h"
 
 namespace panelsim {
 
@@ -26,6 +27,14 @@ struct HostImage {
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::uint32_t reserved[5] = {};
+};
+
+// A number as last traced: its text is written again only when the number changes.
+struct TracedNumber {
+  std::uint64_t bits = 0;
+  bool set = false;
+  std::uint8_t size = 0;
+  char text[RealTextSize] = {};
 };
 
 class InProcessModule final : public GaugeModule, private ServiceHandler {
@@ -66,6 +75,7 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
     HostImage image;                             // static images
     bool frozen = false;                         // an active failure stops its updates (ReactionFreeze)
     SourceSlot sources[3];                       // of the record's variables, in record order
+    TracedNumber traced[2];                      // the value (y) and the direction or x value
   };
   struct CheckedVariable {
     const gauge::ModuleVariable* record = nullptr;
@@ -137,7 +147,7 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
   void update_record(gauge::MovingImageElement* element, const Updating& u);
   void update_record(gauge::StringElement* element, const Updating& u);
   void update_record(gauge::IconElement* element, const Updating& u);
-  void trace_value(int element, double value, const char* detail);
+  void trace_value(int element, double value, const char* detail, int memo = 0);
   void trace_direction(int element, double degrees);
   void trace_image(int element, std::int32_t image);
   void click(bool repeat);

@@ -49,6 +49,9 @@ class ModuleHost {
   // False while nobody reads the trace: a module may then skip forming observations.
   virtual bool tracing() const = 0;
   virtual void observe(Observation observation) = 0;
+  // An element's visibility after an update, the observation {element, "visible", "1" or "0"}:
+  // a panel keeps only the changes, and need not form a row for the others.
+  virtual void visible(int element, bool shown) { observe({element, "visible", shown ? "1" : "0", {}}); }
   // A key event the gauge sent: the panel traces it and the simulator carries it out at once
   // (a swap sets a variable). An out-of-process module reports them in order among its
   // observations and must apply the same effect to the variables its gauge reads during the

@@ -36,6 +36,9 @@ Simulator& PanelGauge::simulator() { return panel_.simulator_; }
 bool PanelGauge::tracing() const { return panel_.trace_.active(); }
 
 void PanelGauge::observe(Observation o) { panel_.trace_row(*this, o.update, o.element, o.event, o.value, o.detail); }
+void PanelGauge::visible(int element, bool shown) {
+  panel_.trace_.visible(trace_key_, panel_.ticks_, name_, element, shown);
+}
 
 void PanelGauge::key_event(std::uint32_t id, std::uint32_t parameter, long update) {
   if (tracing()) panel_.trace_row(*this, update, -1, "key", std::to_string(parameter), key_detail(id));

@@ -59,6 +59,7 @@ class PanelGauge final : public ModuleHost {
   Simulator& simulator() override;
   bool tracing() const override;
   void observe(Observation observation) override;
+  void visible(int element, bool shown) override;
   void key_event(std::uint32_t id, std::uint32_t parameter, long update) override;
   long update() const override;
   bool may_hold() const override;

@@ -1,9 +1,8 @@
 #include "core/trace.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "host_vocabulary.h"
@@ -13,19 +12,24 @@ namespace panelsim {
 namespace {
 
 constexpr const char* Events[] = {"element", "value", "direction", "text", "image", "visible", "key", "click", "miss"};
+constexpr std::string_view EventNames[] = {"element", "value", "direction", "text", "image",
+                                           "visible", "key",   "click",     "miss"};
 constexpr int VisibleEvent = 5;
+// The events an element has a row of at every update: value, direction, text and image.
+constexpr int FirstRepeating = 1, RepeatingEvents = 4;
+// Rows are handed to the stream in blocks of about this many bytes.
+constexpr std::size_t RowsBlock = 16384;
 
 // The event's place in Events, found by its first letters (rows are made by the thousand);
 // -1 for a word that is none of them.
-int event_slot(std::string_view event) {
-  if (event.empty()) return -1;
+int event_slot(const char* event) {
   int slot = -1;
   switch (event[0]) {
     case 'e':
       slot = 0;
       break;
     case 'v':
-      slot = event.size() > 1 && event[1] == 'i' ? VisibleEvent : 1;
+      slot = event[1] == 'i' ? VisibleEvent : 1;
       break;
     case 'd':
       slot = 2;
@@ -48,65 +52,15 @@ int event_slot(std::string_view event) {
     default:
       return -1;
   }
-  return event == Events[slot] ? slot : -1;
+  return event == Events[slot] || std::strcmp(event, Events[slot]) == 0 ? slot : -1;
 }
 
-// Below this a whole number's shortest form is its digits (100000 itself is "1e+05").
-constexpr double PlainIntegerBound = 1e5;
-
-char* write_integer(char* at, long long value) { return std::to_chars(at, at + 24, value).ptr; }
-
-}  // namespace
-
-std::string format_real(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char text[64];
-  // Whole numbers are most of a trace's reals: their digits are their shortest form (-0 aside).
-  if (value == std::trunc(value) && std::abs(value) < PlainIntegerBound && !(value == 0 && std::signbit(value)))
-    return std::string(text, write_integer(text, static_cast<long long>(value)));
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-std::string format_hex(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
-}
-
-std::string format_degrees(double degrees) {
-  if (!std::isfinite(degrees)) return format_real(degrees);
-  char text[64];
-  // Thousandths as a whole number where rounding them cannot go either way: below 1e9 the
-  // product is within 1e-7 of the exact one, so only a fraction near one half needs the exact digits.
-  const double thousandths = degrees * 1000;
-  if (std::abs(thousandths) < 1e9) {
-    const double whole = std::floor(thousandths);
-    const double fraction = thousandths - whole;
-    if (std::abs(fraction - 0.5) > 1e-6) {
-      long long n = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
-      char* at = text;
-      if (n < 0) {
-        *at++ = '-';
-        n = -n;
-      }
-      at = write_integer(at, n / 1000);
-      *at++ = '.';
-      const long long part = n % 1000;
-      *at++ = static_cast<char>('0' + part / 100);
-      *at++ = static_cast<char>('0' + part / 10 % 10);
-      *at++ = static_cast<char>('0' + part % 10);
-      std::string s(text, at);
-      return s == "-0.000" ? "0.000" : s;
-    }
+int event_slot(std::string_view event) {
+  for (int slot = 0; slot < static_cast<int>(std::size(EventNames)); ++slot) {
+    if (event == EventNames[slot]) return slot;
   }
-  const auto result = std::to_chars(text, text + sizeof text, degrees, std::chars_format::fixed, 3);
-  std::string s(text, result.ptr);
-  return s == "-0.000" ? "0.000" : s;
+  return -1;
 }
-
-namespace {
 
 // Bytes a CSV field may hold without quotes (it must not begin or end with a space either).
 constexpr std::array<bool, 256> PlainBytes = [] {
@@ -115,24 +69,19 @@ constexpr std::array<bool, 256> PlainBytes = [] {
   return plain;
 }();
 
-bool plain_field(std::string_view text) {
-  if (text.empty()) return true;
-  for (unsigned char c : text) {
-    if (!PlainBytes[c]) return false;
-  }
-  return text.front() != ' ' && text.back() != ' ';
-}
-
 // The most a field of `size` bytes takes: every byte escaped as \xNN, and the quotes.
 constexpr std::size_t most_for_field(std::size_t size) { return 4 * size + 2; }
+// The most the update, the element, the event and the commas take.
+constexpr std::size_t MostForNumbers = 24 + 24 + 16 + 6;
 
 char* put(char* at, std::string_view text) {
   if (!text.empty()) std::memcpy(at, text.data(), text.size());  // an empty view's data may be null
   return at + text.size();
 }
 
-char* put_field(char* at, std::string_view text) {
-  if (plain_field(text)) return put(at, text);
+char* put_integer(char* at, long long value) { return std::to_chars(at, at + 24, value).ptr; }
+
+char* put_quoted(char* at, std::string_view text) {
   *at++ = '"';
   for (unsigned char c : text) {
     if (c == '"') {
@@ -151,18 +100,20 @@ char* put_field(char* at, std::string_view text) {
   return at;
 }
 
-// Writes the row's CSV (no line end) into `out`, grown as it needs; returns its end.
-char* put_csv(std::vector<char>& out, long update, std::string_view gauge, int element, std::string_view event,
-              std::string_view value, std::string_view detail) {
-  const std::size_t most = 2 * 24 + 5 + most_for_field(gauge.size()) + event.size() + most_for_field(value.size()) +
-                           most_for_field(detail.size());
-  if (out.size() < most) out.resize(most);
-  char* at = out.data();
-  at = write_integer(at, update);
-  *at++ = ',';
-  at = put_field(at, gauge);
-  *at++ = ',';
-  if (element >= 0) at = write_integer(at, element);
+// The field as it stands when it may (copied while it is checked), else quoted.
+char* put_field(char* at, std::string_view text) {
+  if (text.empty()) return at;
+  char* start = at;
+  for (unsigned char c : text) {
+    if (!PlainBytes[c]) return put_quoted(start, text);
+    *at++ = static_cast<char>(c);
+  }
+  return text.front() != ' ' && text.back() != ' ' ? at : put_quoted(start, text);
+}
+
+// The row's fields after the gauge: "element,event,value,detail".
+char* put_rest(char* at, int element, std::string_view event, std::string_view value, std::string_view detail) {
+  if (element >= 0) at = put_integer(at, element);
   *at++ = ',';
   at = put(at, event);
   *at++ = ',';
@@ -180,12 +131,20 @@ std::string csv_field(std::string_view text) {
 }
 
 std::string to_csv(const TraceRow& row) {
-  std::vector<char> line;
-  char* end = put_csv(line, row.update, row.gauge, row.element, row.event, row.value, row.detail);
-  return std::string(line.data(), end);
+  std::string line(MostForNumbers + most_for_field(row.gauge.size()) + row.event.size() +
+                       most_for_field(row.value.size()) + most_for_field(row.detail.size()),
+                   '\0');
+  char* at = put_integer(line.data(), row.update);
+  *at++ = ',';
+  at = put_field(at, row.gauge);
+  *at++ = ',';
+  at = put_rest(at, row.element, row.event, row.value, row.detail);
+  line.resize(static_cast<std::size_t>(at - line.data()));
+  return line;
 }
 
 void Trace::header() {
+  flush();
   if (out_ != nullptr) *out_ << "update,gauge,element,event,value,detail\n";
 }
 
@@ -201,7 +160,11 @@ std::string key_detail(std::uint32_t id) {
 
 int Trace::gauge_key(const std::string& gauge) {
   auto [at, made] = keys_.try_emplace(gauge, static_cast<int>(keys_.size()));
-  if (made) visible_.emplace_back();
+  if (made) {
+    visible_.emplace_back();
+    last_rows_.emplace_back();
+    gauge_fields_.push_back(csv_field(gauge) + ",");
+  }
   return at->second;
 }
 
@@ -216,24 +179,83 @@ bool Trace::repeats_visible(int gauge_key, int element, std::string_view value) 
   return false;
 }
 
+Trace::LastRow* Trace::last_row(int gauge_key, int element, int event) {
+  if (element < 0 || event < FirstRepeating || event >= FirstRepeating + RepeatingEvents) return nullptr;
+  std::vector<LastRow>& rows = last_rows_[static_cast<std::size_t>(gauge_key)];
+  const auto at = static_cast<std::size_t>(element * RepeatingEvents + event - FirstRepeating);
+  if (at >= rows.size()) rows.resize(at + RepeatingEvents);
+  return &rows[at];
+}
+
+void Trace::visible(int gauge_key, long update, const std::string& gauge, int element, bool shown) {
+  const char value = shown ? '1' : '0';
+  if (!every_visible && element >= 0) {
+    const std::vector<LastVisible>& elements = visible_[static_cast<std::size_t>(gauge_key)];
+    if (static_cast<std::size_t>(element) < elements.size()) {
+      const LastVisible& last = elements[static_cast<std::size_t>(element)];
+      if (last.seen && last.value.size() == 1 && last.value[0] == value) return;
+    }
+  }
+  add(gauge_key, update, gauge, element, Events[VisibleEvent], {&value, 1}, {});
+}
+
 void Trace::add(const TraceRow& row) {
   add(gauge_key(row.gauge), row.update, row.gauge, row.element, row.event.c_str(), row.value, row.detail);
 }
 
 void Trace::add(int gauge_key, long update, const std::string& gauge, int element, const char* event,
                 std::string_view value, std::string_view detail) {
-  const std::string_view name = event;
-  const int slot = event_slot(name);
+  const int slot = event_slot(event);
   if (slot == VisibleEvent && !every_visible && repeats_visible(gauge_key, element, value)) return;
   if (slot >= 0) ++counts_[static_cast<std::size_t>(slot)];
-  if (out_ != nullptr) {
-    char* end = put_csv(line_, update, gauge, element, name, value, detail);
-    *end++ = '\n';  // put_csv leaves room past the row
-    // Straight to the stream's buffer: the stream's own checks cost more than forming the row.
-    const auto size = static_cast<std::streamsize>(end - line_.data());
-    if (out_->rdbuf()->sputn(line_.data(), size) != size) out_->setstate(std::ios::badbit);
-  }
+  if (out_ != nullptr) write_row(gauge_key, update, element, slot, slot >= 0 ? EventNames[slot] : event, value, detail);
   if (observer) observer(TraceRow{update, gauge, element, event, std::string(value), std::string(detail)});
+}
+
+void Trace::write_row(int gauge_key, long update, int element, int event, std::string_view name, std::string_view value,
+                      std::string_view detail) {
+  // Rows of one update share their first field; a gauge's name is made a field once.
+  if (update != update_) {
+    update_ = update;
+    update_size_ = static_cast<std::size_t>(put_integer(update_text_, update) - update_text_);
+    update_text_[update_size_++] = ',';
+  }
+  // Most rows repeat the element's last one but for the update: that one's text, copied.
+  LastRow* last = last_row(gauge_key, element, event);
+  const bool repeat = last != nullptr && last->set && last->value == value && last->detail == detail;
+  const std::string& gauge = gauge_fields_[static_cast<std::size_t>(gauge_key)];
+  const std::size_t most = repeat ? update_size_ + last->row.size()
+                                  : MostForNumbers + gauge.size() + name.size() + most_for_field(value.size()) +
+                                        most_for_field(detail.size());
+  if (rows_size_ + most > rows_.size()) {
+    flush();
+    if (rows_.size() < most) rows_.resize(std::max(most, RowsBlock));
+  }
+  char* start = rows_.data() + rows_size_;
+  char* at = put(start, std::string_view(update_text_, update_size_));
+  if (repeat) {
+    at = put(at, last->row);
+  } else {
+    char* row = at;
+    at = put(at, gauge);
+    at = put_rest(at, element, name, value, detail);
+    *at++ = '\n';
+    if (last != nullptr) {
+      last->set = true;
+      last->value = value;
+      last->detail = detail;
+      last->row.assign(row, at);
+    }
+  }
+  rows_size_ += static_cast<std::size_t>(at - start);
+}
+
+void Trace::flush() {
+  if (rows_size_ == 0 || out_ == nullptr) return;
+  // Straight to the stream's buffer: the stream's own checks cost more than forming the rows.
+  const auto size = static_cast<std::streamsize>(rows_size_);
+  if (out_->rdbuf()->sputn(rows_.data(), size) != size) out_->setstate(std::ios::badbit);
+  rows_size_ = 0;
 }
 
 long Trace::count(std::string_view event) const {

@@ -19,6 +19,7 @@
 // Reals are printed in their shortest exact form (std::to_chars), so equal doubles print equal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,10 +44,19 @@ std::string format_degrees(double degrees);    // fixed, 3 decimals
 std::string format_hex(std::uint32_t value);   // 0x1A2B
 std::string csv_field(std::string_view text);  // quoted when it needs to be
 
+// Room for any real or direction as the two forms above write it.
+inline constexpr std::size_t RealTextSize = 32;
+// The same two forms written at `out` (RealTextSize bytes of room); return the text's end.
+char* put_real(char* out, double value);
+char* put_degrees(char* out, double degrees);
+
 class Trace {
  public:
   // Rows go to `out` (when not null) as CSV, and to `observer` (when set).
   explicit Trace(std::ostream* out = nullptr) : out_(out) {}
+  ~Trace() { flush(); }
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
 
   std::function<void(const TraceRow&)> observer;
   bool every_visible = false;  // keep the visible rows that repeat the element's last one
@@ -56,6 +66,8 @@ class Trace {
   // The same row, formed as a TraceRow only for an observer. `gauge_key` is gauge_key(gauge).
   void add(int gauge_key, long update, const std::string& gauge, int element, const char* event, std::string_view value,
            std::string_view detail);
+  // A visible row, "1" or "0": looked at only when it changes the element's last one.
+  void visible(int gauge_key, long update, const std::string& gauge, int element, bool shown);
   // A number for the gauge of that name, the same while the trace lasts: a gauge put back on the
   // panel continues its visibility rows where it left them.
   int gauge_key(const std::string& gauge);
@@ -63,19 +75,37 @@ class Trace {
   bool active() const { return out_ != nullptr || static_cast<bool>(observer); }
   // The rows of that event written so far (visible rows left out as repeats not counted).
   long count(std::string_view event) const;
+  // Rows are gathered and handed to the stream a block at a time: this hands over the rows so
+  // far (the panel does at the end of every update, and the trace when it ends).
+  void flush();
 
  private:
   struct LastVisible {
     bool seen = false;
     std::string value;
   };
+  // An element's last row of an event that comes at every update (value, direction, text,
+  // image), from its gauge's name on, kept for the next that has the same value and detail.
+  struct LastRow {
+    bool set = false;
+    std::string value, detail, row;
+  };
   bool repeats_visible(int gauge_key, int element, std::string_view value);
+  LastRow* last_row(int gauge_key, int element, int event);
+  void write_row(int gauge_key, long update, int element, int event, std::string_view name, std::string_view value,
+                 std::string_view detail);
 
   std::ostream* out_;
   std::map<std::string, int, std::less<>> keys_;     // by gauge name
+  std::vector<std::string> gauge_fields_;            // by gauge key: the name as a CSV field and its comma
   std::vector<std::vector<LastVisible>> visible_;    // by gauge key, then element
+  std::vector<std::vector<LastRow>> last_rows_;      // by gauge key, then element and event
   std::vector<long> counts_ = std::vector<long>(9);  // rows by event, in the order of the list above
-  std::vector<char> line_;                           // the row being written, kept for the next
+  std::vector<char> rows_;                           // rows not yet handed to the stream
+  std::size_t rows_size_ = 0;
+  long update_ = -1;  // the update of update_text_, the first field of its rows
+  char update_text_[24] = {};
+  std::size_t update_size_ = 0;
 };
 
 // The event named `name` (one of the list above), as the string literal rows are made with;

@@ -139,6 +139,7 @@ void LiveSession::stop() {
       // A gauge that faults as it is killed changes nothing now.
     }
   }
+  if (trace_) trace_->flush();
   if (trace_file_.is_open()) trace_file_.flush();
 }
 
@@ -365,7 +366,9 @@ const RgbaImage& LiveSession::draw(std::vector<PixelRect>& areas) {
 }
 
 void LiveSession::publish() {
-  if (trace_file_.is_open()) trace_file_.flush();  // the trace file is whole up to what the page shows
+  // The trace file is whole up to what the page shows.
+  if (trace_) trace_->flush();
+  if (trace_file_.is_open()) trace_file_.flush();
   std::vector<PixelRect> areas;
   const RgbaImage* picture = nullptr;
   try {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -44,14 +45,21 @@ std::string exact(double value, bool fixed) {
 // Whole numbers and thousandths take a short cut; it must give the exact digits everywhere,
 // halves of a thousandth (rounded to even on the exact value) and the ends of the cut included.
 TEST(Trace, ShortCutsGiveTheExactDigits) {
-  std::vector<double> values = {0.0625, 0.0005, 1.0005, 359.9995, -0.0005,  2.5e-4,
-                                99999,  100000, -99999, 1e9,      1e6 + 0.5};
+  std::vector<double> values = {0.0625, 0.0005,    1.0005, 359.9995, -0.0005, 2.5e-4,  99999,       100000, -99999,
+                                1e9,    1e6 + 0.5, 0.001,  -0.001,   0.999,   99999.5, 1e5 - 0.001, -0.0,   0.1 + 0.2};
   for (int i = -40000; i <= 40000; ++i) values.push_back(i * 0.0125 + (i % 7) * 1e-9);
   for (int i = 0; i < 2000; ++i) values.push_back(99000.0 + i);
+  // Thousandths and their neighbours: the few-decimals cut and the numbers just off it.
+  for (int i = -3000; i <= 3000; ++i) {
+    const double v = i / 1000.0;
+    values.insert(values.end(), {v, std::nextafter(v, 1e9), std::nextafter(v, -1e9), 250 + v, -360 + v / 7});
+  }
   for (double v : values) {
     EXPECT_EQ(format_degrees(v), exact(v, true)) << v;
     EXPECT_EQ(format_real(v), exact(v, false)) << v;
   }
+  EXPECT_EQ(format_real(std::numeric_limits<double>::quiet_NaN()), "nan");
+  EXPECT_EQ(format_real(-std::numeric_limits<double>::infinity()), "-inf");
 }
 
 TEST(Trace, FieldsQuotedOnlyWhenNeeded) {
@@ -69,6 +77,7 @@ TEST(Trace, RowsAsCsv) {
   trace.header();
   trace.add({3, "nav1", 2, "text", "111.7", "111.70"});
   trace.add({3, "nav1", -1, "key", "4464", "0x100AC"});
+  trace.flush();
   EXPECT_EQ(out.str(),
             "update,gauge,element,event,value,detail\n3,nav1,2,text,111.7,111.70\n3,nav1,,key,4464,0x100AC\n");
 }
@@ -84,11 +93,32 @@ TEST(Trace, VisibleRowsOnlyWhenTheyChange) {
     Trace trace(&out);
     trace.every_visible = every;
     for (const TraceRow& r : rows) trace.add(r);
+    trace.flush();
     EXPECT_EQ(out.str(), every ? "1,a,1,visible,1,\n1,a,2,visible,1,\n1,b,1,visible,1,\n2,a,1,visible,1,\n"
                                  "2,a,2,visible,0,\n3,a,2,visible,0,\n3,a,1,value,1,\n4,a,2,visible,1,\n"
                                : "1,a,1,visible,1,\n1,a,2,visible,1,\n1,b,1,visible,1,\n2,a,2,visible,0,\n"
                                  "3,a,1,value,1,\n4,a,2,visible,1,\n");
   }
+}
+
+// Rows are handed over in blocks: a long run of them arrives whole and in order, at a flush
+// or when the trace ends, after its header.
+TEST(Trace, RowsReachTheStreamWholeAndInOrder) {
+  std::ostringstream out;
+  std::string expected = "update,gauge,element,event,value,detail\n";
+  {
+    Trace trace(&out);
+    trace.header();
+    for (long u = 0; u < 3000; ++u) {
+      const TraceRow row{u, u % 2 ? "nav1" : "a,b", static_cast<int>(u % 30), "value", std::to_string(u * 7), "needle"};
+      trace.add(row);
+      expected += to_csv(row) + "\n";
+    }
+    const std::string long_text(40000, 'x');
+    trace.add({3000, "a", 1, "text", "1", long_text});
+    expected += "3000,a,1,text,1," + long_text + "\n";
+  }
+  EXPECT_EQ(out.str(), expected);
 }
 
 TEST(Trace, CountsTheRowsItWritesByEvent) {
