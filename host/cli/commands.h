@@ -21,7 +21,7 @@ int info_command(const std::string& module, const std::string& runner);
 // rows that repeat an element's last one.
 int run_plan_command(const Plan& plan, const ModuleSearch& search, const std::string& trace_path,
                      const PlanHooks& extra = {}, bool every_visible = false);
-// Reads a plan file; PlanError on a bad one.
+// A plan file, checked whole and then read step by step as it runs; PlanError on a bad one.
 Plan load_plan(const std::string& path);
 // run PLAN (native): the plan file's modules opened in this process or by the runner.
 int run_file_command(const std::string& plan_path, const ModuleSearch& search, const std::string& trace_path,

@@ -12,8 +12,8 @@ namespace panelsim {
 int compile_command(const std::string& scenario_path, const std::string& output) {
   return run_command(
       [&] {
-        const Scenario scenario = load_scenario(scenario_path);
-        write_whole_file(output, write_plan(scenario.plan));
+        const Scenario scenario = stream_scenario(scenario_path);
+        write_whole_file(output, [&](std::ostream& out) { write_plan(out, scenario.plan); });
         return ExitOk;
       },
       on_fault<PlanError>(ExitBadScenario), on_fault<std::runtime_error>(ExitOutput));

@@ -122,7 +122,7 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
   Scenario scenario;
   const int read = run_command(
       [&] {
-        scenario = load_scenario(scenario_path);
+        scenario = stream_scenario(scenario_path);
         if (frames_every > 0) scenario.plan.frame_every = frames_every;
         return ExitOk;
       },
@@ -160,7 +160,8 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
   try {
     work_folder = std::make_unique<TempFolder>(dir, ".replay");
     fs::create_directory(work_folder->path() / "frames");
-    write_whole_file((work_folder->path() / "plan.txt").string(), write_plan(scenario.plan));
+    write_whole_file((work_folder->path() / "plan.txt").string(),
+                     [&](std::ostream& out) { write_plan(out, scenario.plan); });
   } catch (const std::runtime_error& e) {
     std::cerr << e.what() << "\n";
     return ExitOutput;
@@ -191,7 +192,11 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
           return scenario.panel + ":" + std::to_string(layout.window.file_line) + ": file: ";
         }));
     if (painted != ExitOk) return painted;
-    scenario.plan.steps.insert(scenario.plan.steps.begin(), FrameStep{PanelCheckLabel});
+    if (scenario.plan.stream) {
+      scenario.plan.stream = [steps = scenario.plan.stream] { return step_then(FrameStep{PanelCheckLabel}, steps()); };
+    } else {
+      scenario.plan.steps.insert(scenario.plan.steps.begin(), FrameStep{PanelCheckLabel});
+    }
     hooks.placeholders = true;
   }
   PanelPainter& window = *painter;  // checks the window's gauges once they are loaded

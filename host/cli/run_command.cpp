@@ -20,11 +20,7 @@
 
 namespace panelsim {
 
-Plan load_plan(const std::string& path) {
-  // Bytes: text mode would end a plan at a byte 0x1A.
-  std::istringstream in(read_input_file_as<PlanError>(path, "the plan"));
-  return read_plan(in, path);
-}
+Plan load_plan(const std::string& path) { return stream_plan_file(path); }
 
 int run_plan_command(const Plan& plan, const ModuleSearch& search, const std::string& trace_path,
                      const PlanHooks& extra, bool every_visible) {

@@ -25,12 +25,24 @@ std::uintmax_t regular_file_size(const std::string& path, const char* what) {
   return static_cast<std::uintmax_t>(info.st_size);
 }
 
-std::string read_input_file(const std::string& path, const char* what) {
+namespace {
+
+// The file's size once it is known to be a regular file within the limit.
+std::uintmax_t checked_size(const std::string& path, const char* what) {
   const std::uintmax_t size = regular_file_size(path, what);
   if (size > MaxInputFileBytes) {
     throw LimitError(path + ": " + what + " is " + std::to_string(size) + " bytes, past the " +
                      std::to_string(MaxInputFileBytes >> 20) + " MiB the host reads");
   }
+  return size;
+}
+
+}  // namespace
+
+void check_input_file(const std::string& path, const char* what) { checked_size(path, what); }
+
+std::string read_input_file(const std::string& path, const char* what) {
+  const std::uintmax_t size = checked_size(path, what);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(path + ": cannot read " + what + ": " + std::strerror(errno));
   std::string text;

@@ -16,6 +16,8 @@ std::uintmax_t regular_file_size(const std::string& path, const char* what);
 // The whole file; throws LimitError "PATH: what" for anything else than a regular file within
 // the limit (`what` names the kind, "the scenario"), std::runtime_error when it cannot be read.
 std::string read_input_file(const std::string& path, const char* what);
+// The same checks for a file then read as a stream, without reading it.
+void check_input_file(const std::string& path, const char* what);
 
 // The same for a reader whose faults are Error: a limit's line as it stands, any other fault
 // "PATH:1: cannot read WHAT".
@@ -23,6 +25,18 @@ template <class Error>
 std::string read_input_file_as(const std::string& path, const char* what) {
   try {
     return read_input_file(path, what);
+  } catch (const LimitError& e) {
+    throw Error(e.what());
+  } catch (const std::runtime_error&) {
+    throw Error(path + ":1: cannot read " + what);
+  }
+}
+
+// check_input_file with the faults of read_input_file_as.
+template <class Error>
+void check_input_file_as(const std::string& path, const char* what) {
+  try {
+    check_input_file(path, what);
   } catch (const LimitError& e) {
     throw Error(e.what());
   } catch (const std::runtime_error&) {

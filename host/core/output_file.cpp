@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 #if defined(_WIN32)
@@ -84,6 +85,16 @@ void write_whole_file(const std::string& path, std::string_view bytes) {
   const bool written = write_all(fd, bytes);
   const int error = errno;
   if (::close(fd) != 0 || !written) throw cannot_write(path, written ? errno : error);
+  out.commit();
+}
+
+void write_whole_file(const std::string& path, const std::function<void(std::ostream&)>& write) {
+  OutputFile out(path);
+  std::ofstream file(out.temp_path(), std::ios::binary | std::ios::trunc);
+  if (!file) throw cannot_write(path, errno);
+  write(file);
+  file.close();
+  if (!file) throw cannot_write(path, errno);
   out.commit();
 }
 

@@ -3,6 +3,8 @@
 // leaves the earlier file (or none), never one cut short that looks whole.
 #pragma once
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,10 @@ class OutputFile {
 
 // `bytes` as the whole of the file at `path`, through an OutputFile. Throws as above.
 void write_whole_file(const std::string& path, std::string_view bytes);
+
+// The whole of the file at `path` as `write` puts it on the stream, through an OutputFile: for
+// an output written as it is made, too long to hold. Throws as above.
+void write_whole_file(const std::string& path, const std::function<void(std::ostream&)>& write);
 
 // `bytes` as a new file at `path`: created exclusively, following no symbolic link; false when
 // something (a file, a link, a folder) already has that name. Throws as above otherwise.

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <fstream>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
 
 #include "core/excerpt.h"
+#include "core/input_file.h"
 #include "core/numbers.h"
 #include "core/trace.h"
 #include "core/variable_values.h"
@@ -92,7 +95,7 @@ std::vector<std::string> split(const std::string& line) {
 }
 
 struct Writer {
-  std::ostringstream out;
+  std::ostream& out;
   void operator()(const SetStep& s) { out << "set " << s.token << ' ' << format_real(s.value) << '\n'; }
   void operator()(const NamedStep& s) { out << "named " << s.name << ' ' << s.value << '\n'; }
   void operator()(const FailStep& s) { out << "fail " << s.code << (s.active ? " on" : " off") << '\n'; }
@@ -107,11 +110,64 @@ struct Writer {
 
 }  // namespace
 
+std::string step_origin(const std::string& origin, std::size_t index) {
+  return origin.empty() ? "plan step " + std::to_string(index + 1) : origin;
+}
+
 std::string Plan::origin_of(std::size_t step) const {
-  return step < origins.size() && !origins[step].empty() ? origins[step] : "plan step " + std::to_string(step + 1);
+  return step_origin(step < origins.size() ? origins[step] : std::string(), step);
+}
+
+namespace {
+
+// The steps of a plan held in memory.
+class HeldSteps final : public StepStream {
+ public:
+  explicit HeldSteps(const Plan& plan) : plan_(plan) {}
+  bool next(PlanStep& step, std::string& origin) override {
+    if (next_ >= plan_.steps.size()) return false;
+    step = plan_.steps[next_];
+    origin = next_ < plan_.origins.size() ? plan_.origins[next_] : std::string();
+    ++next_;
+    return true;
+  }
+
+ private:
+  const Plan& plan_;
+  std::size_t next_ = 0;
+};
+
+class FirstThenRest final : public StepStream {
+ public:
+  FirstThenRest(PlanStep first, std::unique_ptr<StepStream> rest) : first_(std::move(first)), rest_(std::move(rest)) {}
+  bool next(PlanStep& step, std::string& origin) override {
+    if (first_) {
+      step = std::move(*first_);
+      first_.reset();
+      origin.clear();
+      return true;
+    }
+    return rest_->next(step, origin);
+  }
+
+ private:
+  std::optional<PlanStep> first_;
+  std::unique_ptr<StepStream> rest_;
+};
+
+}  // namespace
+
+std::unique_ptr<StepStream> Plan::open_steps() const {
+  if (stream) return stream();
+  return std::make_unique<HeldSteps>(*this);
+}
+
+std::unique_ptr<StepStream> step_then(PlanStep first, std::unique_ptr<StepStream> rest) {
+  return std::make_unique<FirstThenRest>(std::move(first), std::move(rest));
 }
 
 long Plan::total_updates() const {
+  if (stream) return streamed_updates;
   long total = 0;
   for (const PlanStep& step : steps) {
     if (const auto* u = std::get_if<UpdateStep>(&step)) total += u->count;
@@ -120,8 +176,9 @@ long Plan::total_updates() const {
 }
 
 long Plan::frame_count() const {
-  const long labelled =
-      std::count_if(steps.begin(), steps.end(), [](const PlanStep& s) { return std::holds_alternative<FrameStep>(s); });
+  const long labelled = stream ? streamed_frames : std::count_if(steps.begin(), steps.end(), [](const PlanStep& s) {
+    return std::holds_alternative<FrameStep>(s);
+  });
   return labelled + (frame_every > 0 ? total_updates() / frame_every : 0);
 }
 
@@ -148,8 +205,8 @@ long rule_frame_at(const std::string& label, long every, long total) {
   return rule_frame_label(at) == label ? at : 0;
 }
 
-std::string write_plan(const Plan& plan) {
-  Writer w;
+void write_plan(std::ostream& out, const Plan& plan) {
+  Writer w{out};
   w.out << Magic << '\n';
   if (plan.width > 0 && plan.height > 0) w.out << "size " << plan.width << ' ' << plan.height << '\n';
   for (const PlanGauge& g : plan.gauges) {
@@ -158,35 +215,66 @@ std::string write_plan(const Plan& plan) {
   }
   if (plan.frame_every > 0) w.out << "frames " << plan.frame_every << '\n';
   if (plan.hold_delay != Plan{}.hold_delay) w.out << "hold-delay " << plan.hold_delay << '\n';
-  for (const PlanStep& step : plan.steps) std::visit(w, step);
-  return w.out.str();
+  PlanStep step;
+  std::string origin;
+  for (auto steps = plan.open_steps(); out && steps->next(step, origin);) std::visit(w, step);
 }
 
-Plan read_plan(std::istream& in, const std::string& file) {
-  Plan plan;
-  std::string text;
-  long number = 0;
-  bool magic_seen = false;
-  long total = 0;
-  std::set<std::string> labels;
-  // Read as bytes (the stream is opened binary): a byte 0x1A or a lone CR is refused, not
-  // taken for an end of file or of line.
-  while (std::getline(in, text)) {
-    ++number;
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    for (unsigned char c : text) {
-      if (c < 0x20 && c != '\t') {
-        throw PlanError(file + ":" + std::to_string(number) + ": control byte " + format_hex(c) + " in the plan");
+std::string write_plan(const Plan& plan) {
+  std::ostringstream out;
+  write_plan(out, plan);
+  return out.str();
+}
+
+namespace {
+
+// Reads a plan's lines: the gauges, size and frames rule into the plan, each step handed out in
+// turn; at the end, the checks that need the whole plan.
+class PlanReader {
+ public:
+  PlanReader(std::istream& in, std::string file) : in_(in), file_(std::move(file)) {}
+
+  const Plan& plan() const { return plan_; }
+  Plan& plan() { return plan_; }
+  long updates() const { return total_; }
+  long frames() const { return static_cast<long>(labels_.size()); }
+
+  // The next step, false at the end of the plan (its checks done). `origin`: "file:line".
+  bool next(PlanStep& step, std::string& origin) {
+    std::string text;
+    // Read as bytes (the stream is opened binary): a byte 0x1A or a lone CR is refused, not
+    // taken for an end of file or of line.
+    while (std::getline(in_, text)) {
+      ++number_;
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+      for (unsigned char c : text) {
+        if (c < 0x20 && c != '\t') {
+          throw PlanError(file_ + ":" + std::to_string(number_) + ": control byte " + format_hex(c) + " in the plan");
+        }
+      }
+      LineReader r{file_, number_, split(text)};
+      if (r.words.empty() || r.words[0][0] == '#') continue;
+      if (!magic_seen_) {
+        if (text != Magic) r.fail(std::string("not a plan: the first line must be '") + Magic + "'");
+        magic_seen_ = true;
+        continue;
+      }
+      const bool stepped = line(r, text, step);
+      r.end();
+      if (stepped) {
+        origin = file_ + ":" + std::to_string(number_);
+        return true;
       }
     }
-    LineReader r{file, number, split(text)};
-    if (r.words.empty() || r.words[0][0] == '#') continue;
+    finish();
+    return false;
+  }
+
+ private:
+  // One line of the plan; true when it is a step (then in `step`).
+  bool line(LineReader& r, const std::string& text, PlanStep& step) {
     const std::string& verb = r.words[0];
-    if (!magic_seen) {
-      if (text != Magic) r.fail(std::string("not a plan: the first line must be '") + Magic + "'");
-      magic_seen = true;
-      continue;
-    }
+    Plan& plan = plan_;
     if (verb == "gauge") {
       PlanGauge g;
       g.name = r.word("gauge name");
@@ -198,12 +286,14 @@ Plan read_plan(std::istream& in, const std::string& file) {
       }
       g.x = r.integer<int>("x");
       g.y = r.integer<int>("y");
-      g.origin = file + ":" + std::to_string(number);
+      g.origin = file_ + ":" + std::to_string(number_);
       for (const PlanGauge& other : plan.gauges) {
         if (other.name == g.name) r.fail("gauge " + excerpt(g.name) + " named twice");
       }
       plan.gauges.push_back(g);
-    } else if (verb == "pick") {
+      return false;
+    }
+    if (verb == "pick") {
       const std::string name = r.word("gauge name");
       const auto g =
           std::find_if(plan.gauges.begin(), plan.gauges.end(), [&](const PlanGauge& p) { return p.name == name; });
@@ -212,73 +302,132 @@ Plan read_plan(std::istream& in, const std::string& file) {
       if (r.words.size() < 3) r.word("the module's gauge name");
       g->gauge = words_from_to(text, 2, r.words.size() - 1);
       r.next = r.words.size();
-    } else if (verb == "size") {
+      return false;
+    }
+    if (verb == "size") {
       plan.width = r.integer<int>("width", 1, 100000);
       plan.height = r.integer<int>("height", 1, 100000);
-    } else if (verb == "set") {
+      return false;
+    }
+    if (verb == "hold-delay") {
+      plan.hold_delay = r.integer<long>("hold delay", 1, MaxPlanUpdates);
+      return false;
+    }
+    if (verb == "frames") {
+      if (plan.frame_every != 0) r.fail("a second frames rule");
+      plan.frame_every = r.integer<long>("frame interval", 1, MaxPlanUpdates);
+      return false;
+    }
+    if (verb == "set") {
       const auto token = r.integer<std::uint32_t>("token", 1);
       const double value = r.real("value");
       if (auto problem = token_value_problem(token, value)) r.fail(*problem);
-      plan.steps.push_back(SetStep{token, value});
+      step = SetStep{token, value};
     } else if (verb == "named") {
       std::string name = r.word("name");
-      plan.steps.push_back(NamedStep{name, r.integer<std::int32_t>("value")});
+      step = NamedStep{name, r.integer<std::int32_t>("value")};
     } else if (verb == "fail") {
       const auto code = r.integer<std::uint32_t>("failure code", 1);
       const std::string& state = r.word("on or off");
       if (state != "on" && state != "off") r.fail("failure state '" + excerpt(state) + "' is not on or off");
-      plan.steps.push_back(FailStep{code, state == "on"});
+      step = FailStep{code, state == "on"};
     } else if (verb == "brightness") {
       const double v = r.real("brightness");
       if (!(v >= 0 && v <= 1)) r.fail("brightness must be 0 to 1");
-      plan.steps.push_back(BrightnessStep{v});
+      step = BrightnessStep{v};
     } else if (verb == "press") {
       PressStep p;
       p.gauge = r.word("gauge name");
       p.x = r.integer<int>("x");
       p.y = r.integer<int>("y");
       if (!has_gauge(plan, p.gauge)) r.fail(unknown_gauge(plan, "press on", p.gauge));
-      plan.steps.push_back(p);
+      step = p;
     } else if (verb == "release") {
-      plan.steps.push_back(ReleaseStep{});
+      step = ReleaseStep{};
     } else if (verb == "reload") {
-      ReloadStep step{r.word("gauge name")};
-      if (!has_gauge(plan, step.gauge)) r.fail(unknown_gauge(plan, "reload of", step.gauge));
-      plan.steps.push_back(step);
+      ReloadStep reload{r.word("gauge name")};
+      if (!has_gauge(plan, reload.gauge)) r.fail(unknown_gauge(plan, "reload of", reload.gauge));
+      step = reload;
     } else if (verb == "remove") {
-      RemoveStep step{r.word("gauge name")};
-      if (!has_gauge(plan, step.gauge)) r.fail(unknown_gauge(plan, "remove of", step.gauge));
-      plan.steps.push_back(step);
+      RemoveStep remove{r.word("gauge name")};
+      if (!has_gauge(plan, remove.gauge)) r.fail(unknown_gauge(plan, "remove of", remove.gauge));
+      step = remove;
     } else if (verb == "update") {
       const long count = r.integer<long>("update count", 1, MaxPlanUpdates);
-      if (count > MaxPlanUpdates - total)
+      if (count > MaxPlanUpdates - total_)
         r.fail("the plan runs more than " + std::to_string(MaxPlanUpdates) + " updates");
-      total += count;
-      plan.steps.push_back(UpdateStep{count});
+      total_ += count;
+      step = UpdateStep{count};
     } else if (verb == "frame") {
       const std::string& label = r.word("frame label");
       if (!is_name(label) || label.find('/') != std::string::npos) r.fail("bad frame label '" + excerpt(label) + "'");
-      if (!labels.insert(label).second) r.fail("frame label '" + excerpt(label) + "' is used twice");
-      plan.steps.push_back(FrameStep{label});
-    } else if (verb == "hold-delay") {
-      plan.hold_delay = r.integer<long>("hold delay", 1, MaxPlanUpdates);
-    } else if (verb == "frames") {
-      if (plan.frame_every != 0) r.fail("a second frames rule");
-      plan.frame_every = r.integer<long>("frame interval", 1, MaxPlanUpdates);
+      if (!labels_.insert(label).second) r.fail("frame label '" + excerpt(label) + "' is used twice");
+      step = FrameStep{label};
     } else {
       r.fail("unknown step '" + excerpt(verb) + "'");
     }
-    r.end();
-    plan.origins.resize(plan.steps.size(), file + ":" + std::to_string(number));
+    return true;
   }
-  if (!magic_seen) throw PlanError(file + ":1: not a plan: empty");
-  for (const std::string& label : labels) {
-    if (rule_frame_at(label, plan.frame_every, total) > 0) {
-      throw PlanError(file + ":" + std::to_string(number) + ": frame label '" + excerpt(label) +
-                      "' is also the label of a frame the frames rule takes");
+
+  void finish() const {
+    if (!magic_seen_) throw PlanError(file_ + ":1: not a plan: empty");
+    for (const std::string& label : labels_) {
+      if (rule_frame_at(label, plan_.frame_every, total_) > 0) {
+        throw PlanError(file_ + ":" + std::to_string(number_) + ": frame label '" + excerpt(label) +
+                        "' is also the label of a frame the frames rule takes");
+      }
     }
+    if (plan_.gauges.empty()) throw PlanError(file_ + ":" + std::to_string(number_) + ": the plan places no gauge");
   }
-  if (plan.gauges.empty()) throw PlanError(file + ":" + std::to_string(number) + ": the plan places no gauge");
+
+  std::istream& in_;
+  std::string file_;
+  Plan plan_;
+  long number_ = 0;
+  bool magic_seen_ = false;
+  long total_ = 0;
+  std::set<std::string> labels_;
+};
+
+// A checked plan file's steps, read again as they are wanted.
+class FileSteps final : public StepStream {
+ public:
+  explicit FileSteps(const std::string& path) : in_(path, std::ios::binary), reader_(in_, path) {
+    if (!in_) throw PlanError(path + ":1: cannot read the plan");
+  }
+  bool next(PlanStep& step, std::string& origin) override { return reader_.next(step, origin); }
+
+ private:
+  std::ifstream in_;
+  PlanReader reader_;
+};
+
+}  // namespace
+
+Plan read_plan(std::istream& in, const std::string& file) {
+  PlanReader reader(in, file);
+  PlanStep step;
+  std::string origin;
+  while (reader.next(step, origin)) {
+    reader.plan().steps.push_back(std::move(step));
+    reader.plan().origins.push_back(std::move(origin));
+  }
+  return std::move(reader.plan());
+}
+
+Plan stream_plan_file(const std::string& path) {
+  check_input_file_as<PlanError>(path, "the plan");
+  std::ifstream in(path, std::ios::binary);  // bytes: text mode would end a plan at a byte 0x1A
+  if (!in) throw PlanError(path + ":1: cannot read the plan");
+  PlanReader reader(in, path);
+  PlanStep step;
+  std::string origin;
+  while (reader.next(step, origin)) {
+  }
+  Plan plan = std::move(reader.plan());
+  plan.streamed_updates = reader.updates();
+  plan.streamed_frames = reader.frames();
+  plan.stream = [path] { return std::make_unique<FileSteps>(path); };
   return plan;
 }
 

@@ -32,7 +32,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
+#include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -89,6 +92,18 @@ using PlanStep = std::variant<SetStep, NamedStep, FailStep, BrightnessStep, Pres
 // Far beyond any replay (more than two months at 18 updates per second).
 inline constexpr long MaxPlanUpdates = 100000000;
 
+// The steps of a plan one at a time, read as the run reaches them (a plan file line by line, a
+// scenario's timeline event by event), so that nothing is kept per step.
+class StepStream {
+ public:
+  virtual ~StepStream() = default;
+  // The next step and where it was written ("" when that is not known); false at the end.
+  virtual bool next(PlanStep& step, std::string& origin) = 0;
+};
+
+// Where step number `index` (from 0) was written: `origin`, or "plan step N" without one.
+std::string step_origin(const std::string& origin, std::size_t index);
+
 struct Plan {
   int width = 0, height = 0;  // 0: around the gauges
   std::vector<PlanGauge> gauges;
@@ -98,11 +113,21 @@ struct Plan {
   // Where each step was written, for errors found when the plan meets its modules; may be
   // shorter than `steps` (then a step is named by its number).
   std::vector<std::string> origins;
+  // Instead of `steps` and `origins`: a new stream of the steps each time one is wanted, with
+  // their counts (found when its source was checked).
+  std::function<std::unique_ptr<StepStream>()> stream;
+  long streamed_updates = 0, streamed_frames = 0;
+
   long total_updates() const;
   // Every picture the plan takes: its frame steps and the frames rule's.
   long frame_count() const;
   std::string origin_of(std::size_t step) const;
+  // The steps from the start, from `steps` or from `stream`.
+  std::unique_ptr<StepStream> open_steps() const;
 };
+
+// A stream that gives `first`, then the steps of `rest`.
+std::unique_ptr<StepStream> step_then(PlanStep first, std::unique_ptr<StepStream> rest);
 
 // The label of the frame the `frames` rule takes at update `at`.
 std::string rule_frame_label(long at);
@@ -122,6 +147,11 @@ bool has_gauge(const Plan& plan, const std::string& name);
 std::string unknown_gauge(const Plan& plan, const std::string& step, const std::string& name);
 
 std::string write_plan(const Plan& plan);
+// The same text written as the steps come; the stream's state tells whether it was written.
+void write_plan(std::ostream& out, const Plan& plan);
 Plan read_plan(std::istream& in, const std::string& file);
+// The plan file checked whole as read_plan checks it, its steps then read again line by line as
+// the run reaches them (Plan::stream). Throws PlanError as read_plan does.
+Plan stream_plan_file(const std::string& path);
 
 }  // namespace panelsim

@@ -99,8 +99,11 @@ class Checker {
 void check_plan(const Plan& plan, const std::vector<GaugeFacts>& gauges) {
   const Checker checker(gauges);
   checker.gauges_inside_the_panel(plan);
-  for (std::size_t i = 0; i < plan.steps.size(); ++i) {
-    if (const auto problem = std::visit(checker, plan.steps[i])) throw PlanError(plan.origin_of(i) + ": " + *problem);
+  PlanStep step;
+  std::string origin;
+  auto steps = plan.open_steps();
+  for (std::size_t i = 0; steps->next(step, origin); ++i) {
+    if (const auto problem = std::visit(checker, step)) throw PlanError(step_origin(origin, i) + ": " + *problem);
   }
 }
 

@@ -68,24 +68,32 @@ PlanRun::PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks)
   const std::vector<GaugeFacts> facts = facts_of(panel_);
   if (hooks.check) check_plan(plan, facts);
   trace_elements(facts, trace);
+  steps_ = plan.open_steps();
 }
 
 PlanRun::~PlanRun() = default;
 
 void PlanRun::run_events() {
   EventRunner events{panel_, hooks_, plan_, paths_};
-  for (; next_ < plan_.steps.size(); ++next_, left_in_step_ = -1) {
-    const PlanStep& step = plan_.steps[next_];
-    if (const auto* update = std::get_if<UpdateStep>(&step)) {
+  for (;; have_step_ = false, ++step_number_) {
+    if (!have_step_) {
+      if (ended_ || !steps_->next(step_, origin_)) {
+        ended_ = true;
+        return;
+      }
+      have_step_ = true;
+      left_in_step_ = -1;
+    }
+    if (const auto* update = std::get_if<UpdateStep>(&step_)) {
       if (left_in_step_ < 0) left_in_step_ = update->count;
       if (left_in_step_ > 0) return;
       continue;
     }
     try {
-      std::visit(events, step);
+      std::visit(events, step_);
     } catch (const std::invalid_argument& e) {
       // A click on a gauge taken off.
-      throw PlanError(plan_.origin_of(next_) + ": " + e.what() + " on the panel: a remove took it off");
+      throw PlanError(step_origin(origin_, step_number_) + ": " + e.what() + " on the panel: a remove took it off");
     }
   }
 }
@@ -96,7 +104,7 @@ bool PlanRun::step() {
     started_ = true;
     run_events();
   }
-  const bool updating = next_ < plan_.steps.size();
+  const bool updating = !ended_;
   if (updating) {
     panel_.tick();
     --left_in_step_;
@@ -107,7 +115,7 @@ bool PlanRun::step() {
       hooks_.frame(panel_, rule_frame_label(panel_.ticks()));
     }
   }
-  if (next_ >= plan_.steps.size()) {
+  if (ended_) {
     done_ = true;
     panel_.stop();
   }

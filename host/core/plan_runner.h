@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/module_search.h"
@@ -55,9 +56,14 @@ class PlanRun {
   const PlanHooks& hooks_;
   Panel panel_;
   long total_;
-  std::size_t next_ = 0;            // the step to carry out next
   std::vector<std::string> paths_;  // the module file of each of the plan's gauges
-  long left_in_step_ = -1;          // updates left in the update step at next_; -1: not entered yet
+  std::unique_ptr<StepStream> steps_;
+  PlanStep step_;                // the step under way, when have_step_
+  std::string origin_;           // where it was written
+  std::size_t step_number_ = 0;  // its place in the plan, from 0
+  bool have_step_ = false;
+  bool ended_ = false;      // no step left
+  long left_in_step_ = -1;  // updates left in the update step under way; -1: not entered yet
   bool started_ = false;
   bool done_ = false;
 };

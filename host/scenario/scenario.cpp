@@ -7,9 +7,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <queue>
 #include <sstream>
 #include <stdexcept>
 
@@ -21,6 +24,7 @@
 #include "core/variable_names.h"
 #include "core/variable_values.h"
 #include "panel_cfg/panel_config.h"
+#include "scenario/timeline_index.h"
 
 namespace panelsim {
 namespace {
@@ -36,12 +40,13 @@ constexpr int MaxNesting = 32;
 
 // "" when no flow collection ([...] or {...}) in `text` is nested deeper than MaxNesting;
 // otherwise "file:line:column: what". Quoted text and comments are passed over.
-std::string nesting_fault(const std::string& text, const std::string& file) {
+std::string nesting_fault(std::istream& in, const std::string& file) {
   int depth = 0, line = 1, column = 0;
   char quote = 0;
   bool comment = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+  bool first = true;
+  char before = 0;
+  for (char c; in.get(c); before = c, first = false) {
     ++column;
     if (c == '\n') {
       ++line, column = 0, comment = false;
@@ -49,15 +54,17 @@ std::string nesting_fault(const std::string& text, const std::string& file) {
     }
     if (comment) continue;
     if (quote != 0) {
-      if (c == '\\' && quote == '"')
-        ++i, ++column;
-      else if (c == quote)
+      if (c == '\\' && quote == '"') {
+        if (!in.get(c)) break;  // the escaped byte, passed over
+        ++column;
+      } else if (c == quote) {
         quote = 0;
+      }
       continue;
     }
     if (c == '"' || c == '\'')
       quote = c;
-    else if (c == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t'))
+    else if (c == '#' && (first || before == ' ' || before == '\t'))
       comment = true;
     else if (c == '[' || c == '{') {
       if (++depth > MaxNesting) {
@@ -71,24 +78,31 @@ std::string nesting_fault(const std::string& text, const std::string& file) {
   return "";
 }
 
-// "" when `text` holds one YAML document; otherwise "file:line:1: what" at the '---' that starts
+// "" when `in` holds one YAML document; otherwise "file:line:1: what" at the '---' that starts
 // a second (found in the text: the YAML reader takes its time over whatever follows it).
-std::string second_document(const std::string& text, const std::string& file) {
+std::string second_document(std::istream& in, const std::string& file) {
   bool content = false;
   int line = 1;
-  for (std::size_t at = 0; at < text.size(); ++line) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    const std::string_view row(text.data() + at, end - at);
-    const bool marker = row.substr(0, 3) == "---" && (row.size() == 3 || row[3] == ' ' || row[3] == '\r');
+  for (std::string row; std::getline(in, row); ++line) {
+    const bool marker = row.compare(0, 3, "---") == 0 && (row.size() == 3 || row[3] == ' ' || row[3] == '\r');
     if (marker && content) {
       return file + ":" + std::to_string(line) +
              ":1: a second YAML document: a scenario is one (the lines from its '---' on are not read)";
     }
     const std::size_t first = row.find_first_not_of(" \t\r");
-    if (!marker && first != std::string_view::npos && row[first] != '#') content = true;
-    at = end + 1;
+    if (!marker && first != std::string::npos && row[first] != '#') content = true;
   }
   return "";
+}
+
+std::string second_document(const std::string& text, const std::string& file) {
+  std::istringstream in(text);
+  return second_document(in, file);
+}
+
+std::string nesting_fault(const std::string& text, const std::string& file) {
+  std::istringstream in(text);
+  return nesting_fault(in, file);
 }
 
 // A key given twice in one mapping (the YAML reader would keep one of them silently).
@@ -113,10 +127,15 @@ void refuse_duplicate_keys(const YAML::Node& node, const std::string& file) {
 
 struct Event {
   long at;
-  int order;
+  int phase;   // -1 before the other events of its time: a hold ends before a new press
+  long order;  // as written
   PlanStep step;
   std::string origin;
 };
+
+bool earlier(const Event& a, const Event& b) {
+  return a.at != b.at ? a.at < b.at : a.phase != b.phase ? a.phase < b.phase : a.order < b.order;
+}
 
 // The keys each mapping of a scenario may hold, in the order a person writes them.
 const std::vector<std::string> TopKeys = {"rate", "size",     "gauges",  "panel", "window",
@@ -136,6 +155,18 @@ class Compiler {
   explicit Compiler(std::string file) : file_(std::move(file)) {}
 
   Scenario compile(const YAML::Node& root) {
+    Scenario scenario = head(root);
+    if (const YAML::Node timeline = root["timeline"]) {
+      if (!timeline.IsSequence()) fail(timeline, "timeline: a list of events");
+      for (const YAML::Node& e : timeline) event(e, scenario.plan);
+    }
+    tail(root, scenario);
+    emit(scenario.plan, total_);
+    return scenario;
+  }
+
+  // All but the timeline's events: the top-level keys before them.
+  Scenario head(const YAML::Node& root) {
     if (!root.IsMap()) fail(root, "a scenario is a mapping (" + listed(TopKeys) + ")");
     keys(root, TopKeys, "a scenario");
     if (root["rate"]) rate_ = positive(root["rate"], "rate");
@@ -161,37 +192,50 @@ class Compiler {
       for (const YAML::Node& g : gauges) gauge(g, scenario.plan);
     }
     if (const YAML::Node set = root["set"]) variables(set, 0);
-    if (const YAML::Node timeline = root["timeline"]) {
-      if (!timeline.IsSequence()) fail(timeline, "timeline: a list of events");
-      for (const YAML::Node& e : timeline) event(e, scenario.plan);
-    }
-    long total = 0;
-    for (const Event& e : events_) total = std::max(total, e.at);
+    return scenario;
+  }
+
+  // After the timeline's events: the updates in all, the frames rule.
+  void tail(const YAML::Node& root, Scenario& scenario) {
+    long total = last_;
     if (const YAML::Node updates = root["updates"]) {
       total = time(updates, "updates");
-      for (const Event& e : events_) {
-        if (e.at > total) fail(updates, "updates: " + std::to_string(total) + " ends before the last event");
-      }
+      if (last_ > total) fail(updates, "updates: " + std::to_string(total) + " ends before the last event");
     }
     if (const YAML::Node frames = root["frames"]) {
       const long every = time(frames, "frames");
       if (every <= 0) fail(frames, "frames: a positive number of updates");
       scenario.plan.frame_every = every;
-      for (const auto& [label, node] : labels_) {
+      for (const auto& [label, mark] : labels_) {
         if (rule_frame_at(label, every, total) > 0)
-          fail(node, "frame label '" + excerpt(label) + "' is the label of the frame every " + std::to_string(every) +
-                         " updates takes at that update");
+          fail_at(mark, "frame label '" + excerpt(label) + "' is the label of the frame every " +
+                            std::to_string(every) + " updates takes at that update");
       }
     }
-    emit(scenario.plan, total);
-    return scenario;
+    total_ = total;
   }
 
+  // For a timeline compiled one event at a time: each event's node is read from a piece of
+  // the file that starts `lines` lines into it.
+  void lines_before(int lines) { line_offset_ = lines; }
+  std::vector<Event> take_events() { return std::exchange(events_, {}); }
+  long total() const { return total_; }
+  long labelled_frames() const { return static_cast<long>(labels_.size()); }
+  // An event's time (the event checked already).
+  long time_of(const YAML::Node& event) const { return time(event["at"], "at"); }
+
  private:
-  std::string where(const YAML::Node& node) const { return yaml_where(file_, node.Mark()); }
+  YAML::Mark shifted(YAML::Mark mark) const {
+    if (!mark.is_null()) mark.line += line_offset_;
+    return mark;
+  }
+  std::string where(const YAML::Node& node) const { return yaml_where(file_, shifted(node.Mark())); }
 
   [[noreturn]] void fail(const YAML::Node& node, const std::string& what) const {
     throw PlanError(where(node) + ": " + what);
+  }
+  [[noreturn]] void fail_at(const YAML::Mark& mark, const std::string& what) const {
+    throw PlanError(yaml_where(file_, mark) + ": " + what);
   }
 
   // A mapping's keys must be among `allowed`.
@@ -339,6 +383,8 @@ class Compiler {
     }
   }
 
+  // One event of the timeline, its steps added to the events.
+ public:
   void event(const YAML::Node& node, const Plan& plan) {
     if (!node.IsMap() || !node["at"])
       fail(node, "an event is {at: N, and one of set, click, fail, brightness, frame, reload, remove}");
@@ -396,7 +442,7 @@ class Compiler {
         const std::string label = scalar(value, "frame");
         if (!word(label) || label.find('/') != std::string::npos)
           fail(value, "frame label '" + excerpt(label) + "' must be one word");
-        if (!labels_.emplace(label, value).second) {
+        if (!labels_.emplace(label, shifted(value.Mark())).second) {
           fail(value, "frame label '" + excerpt(label) + "' is used twice: one picture would overwrite the other");
         }
         add(at, FrameStep{label});
@@ -407,14 +453,14 @@ class Compiler {
     if (actions == 0) fail(node, "the event does nothing");
   }
 
-  // Phase -1 comes before the other events of its time: a hold ends before a new press.
+ private:
   void add(long at, PlanStep step, int phase = 0, std::string origin = {}) {
-    events_.push_back({at, phase * 1000000 + next_++, std::move(step), std::move(origin)});
+    events_.push_back({at, phase, next_++, std::move(step), std::move(origin)});
+    last_ = std::max(last_, at);
   }
 
   void emit(Plan& plan, long total) {
-    std::stable_sort(events_.begin(), events_.end(),
-                     [](const Event& a, const Event& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
+    std::sort(events_.begin(), events_.end(), earlier);
     long done = 0;
     for (Event& e : events_) {
       if (e.at > done) {
@@ -429,10 +475,13 @@ class Compiler {
   }
 
   std::string file_;
-  std::map<std::string, YAML::Node> labels_;  // of the timeline's frames
+  std::map<std::string, YAML::Mark> labels_;  // of the timeline's frames
   double rate_ = 18;
   std::vector<Event> events_;
-  int next_ = 0;
+  long next_ = 0;
+  long last_ = 0;   // the time of the last event
+  long total_ = 0;  // updates in all
+  int line_offset_ = 0;
 };
 
 }  // namespace
@@ -481,6 +530,211 @@ Scenario load_scenario(const std::string& path) {
     throw PlanError(e.what());
   }
   return parse_scenario(text, path);
+}
+
+namespace {
+
+// A timeline event of a scenario file, by its time.
+struct TimedEvent {
+  std::int64_t pos;
+  std::int32_t length, line, column;
+  std::int32_t at;  // updates (at most MaxPlanUpdates)
+};
+
+std::string read_bytes(std::istream& in, std::int64_t pos, std::int64_t length) {
+  std::string text(static_cast<std::size_t>(std::max<std::int64_t>(0, length)), '\0');
+  in.clear();
+  in.seekg(pos);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
+}
+
+// An event's text as a document of its own, at its own columns. All but the last end where the
+// next one's "-" begins, which is left out.
+YAML::Node load_event(std::istream& in, const TimedEvent& event, bool last) {
+  std::string text = read_bytes(in, event.pos, event.length);
+  if (!last) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    if (!text.empty() && text.back() == '-') text.pop_back();
+  }
+  return YAML::Load(std::string(static_cast<std::size_t>(event.column), ' ') + text);
+}
+
+// What a stream of the scenario's steps starts from: the compiler as it stood after the keys
+// before the timeline, and the timeline's events in the order they happen.
+struct CompiledTimeline {
+  std::string path;
+  Compiler compiler;
+  Plan gauges;  // the plan's gauges, which the events name
+  std::vector<TimedEvent> events;
+  std::int64_t last_written = 0;  // where the timeline's last event begins
+  long total = 0;                 // updates in all
+};
+
+// The steps of a scenario, each event read from the file again and compiled when its time
+// comes; only the releases of held clicks wait.
+class ScenarioSteps final : public StepStream {
+ public:
+  explicit ScenarioSteps(std::shared_ptr<const CompiledTimeline> timeline)
+      : timeline_(std::move(timeline)), compiler_(timeline_->compiler), in_(timeline_->path, std::ios::binary) {
+    if (!in_) throw PlanError(timeline_->path + ": cannot read the scenario: " + std::strerror(errno));
+    for (Event& e : compiler_.take_events()) ready_.push_back(std::move(e));  // the top-level set
+  }
+
+  bool next(PlanStep& step, std::string& origin) override {
+    if (ready_.empty()) refill();
+    if (ready_.empty()) {
+      const long total = timeline_->total;
+      if (total <= done_) return false;
+      step = UpdateStep{total - done_};
+      done_ = total;
+      origin.clear();
+      return true;
+    }
+    Event& e = ready_.front();
+    if (e.at > done_) {
+      step = UpdateStep{e.at - done_};
+      done_ = e.at;
+      origin.clear();
+      return true;
+    }
+    step = std::move(e.step);
+    origin = std::move(e.origin);
+    ready_.pop_front();
+    return true;
+  }
+
+ private:
+  // The events of the next time: the held releases that end then, before the events written
+  // for that time (in the order written).
+  void refill() {
+    const std::vector<TimedEvent>& events = timeline_->events;
+    const long item_at = next_ < events.size() ? events[next_].at : MaxPlanUpdates + 1;
+    if (!waiting_.empty() && waiting_.top().at <= item_at) {
+      const long at = waiting_.top().at;
+      while (!waiting_.empty() && waiting_.top().at == at) {
+        ready_.push_back(waiting_.top());
+        waiting_.pop();
+      }
+      return;
+    }
+    if (next_ >= events.size()) return;
+    const TimedEvent& item = events[next_++];
+    compiler_.lines_before(item.line);
+    compiler_.event(load_event(in_, item, item.pos == timeline_->last_written), timeline_->gauges);
+    for (Event& e : compiler_.take_events()) {
+      e.order = item.pos;  // releases held past this time keep the order the events were written in
+      if (e.at > item.at) {
+        waiting_.push(std::move(e));
+      } else {
+        ready_.push_back(std::move(e));
+      }
+    }
+  }
+  struct Later {
+    bool operator()(const Event& a, const Event& b) const { return earlier(b, a); }
+  };
+
+  std::shared_ptr<const CompiledTimeline> timeline_;
+  Compiler compiler_;
+  std::ifstream in_;
+  std::size_t next_ = 0;
+  long done_ = 0;  // updates given
+  std::deque<Event> ready_;
+  std::priority_queue<Event, std::vector<Event>, Later> waiting_;
+};
+
+// The keys around the timeline as a document of their own: the timeline an empty list, every
+// key after it on its own line and column.
+std::string outside_timeline(std::istream& in, const TimelineIndex& index) {
+  std::string text = read_bytes(in, 0, index.start.pos) + "[]";
+  if (!index.end) return text + "\n";
+  text.append(static_cast<std::size_t>(index.end->line - index.start.line), '\n');
+  text.append(static_cast<std::size_t>(index.end->column), ' ');
+  in.clear();
+  in.seekg(index.end->pos);
+  std::ostringstream rest;
+  rest << in.rdbuf();
+  return text + rest.str();
+}
+
+Scenario stream_indexed(const std::string& path, std::istream& in, const TimelineIndex& index) {
+  const YAML::Node root = YAML::Load(outside_timeline(in, index));
+  refuse_duplicate_keys(root, path);
+  auto timeline = std::make_shared<CompiledTimeline>(CompiledTimeline{path, Compiler(path), {}, {}});
+  Compiler& compiler = timeline->compiler;
+  Scenario scenario = compiler.head(root);
+  timeline->gauges.gauges = scenario.plan.gauges;
+  Compiler checking = compiler;  // the events checked in the order written, then dropped
+  checking.take_events();
+  std::vector<TimedEvent>& events = timeline->events;
+  events.reserve(index.items.size());
+  in.clear();
+  in.seekg(0, std::ios::end);
+  const std::int64_t file_end = in.tellg();
+  for (std::size_t i = 0; i < index.items.size(); ++i) {
+    const TimelineIndex::Item& item = index.items[i];
+    const std::int64_t end = i + 1 < index.items.size() ? index.items[i + 1].pos
+                             : index.end                ? index.end->pos
+                                                        : file_end;
+    if (end - item.pos > INT32_MAX) return load_scenario(path);  // one event of 2 GB: not worth a stream
+    TimedEvent timed{item.pos, static_cast<std::int32_t>(end - item.pos), item.line, item.column, 0};
+    const YAML::Node node = load_event(in, timed, i + 1 == index.items.size());
+    try {
+      refuse_duplicate_keys(node, path);
+    } catch (const PlanError&) {
+      return load_scenario(path);  // which names the line in the file
+    }
+    checking.lines_before(item.line);
+    checking.event(node, timeline->gauges);
+    timed.at = static_cast<std::int32_t>(checking.time_of(node));
+    checking.take_events();
+    events.push_back(timed);
+  }
+  checking.lines_before(0);
+  checking.tail(root, scenario);
+  timeline->last_written = index.items.back().pos;
+  timeline->total = checking.total();
+  std::sort(events.begin(), events.end(),
+            [](const TimedEvent& a, const TimedEvent& b) { return a.at != b.at ? a.at < b.at : a.pos < b.pos; });
+  scenario.plan.streamed_updates = timeline->total;
+  scenario.plan.streamed_frames = checking.labelled_frames();
+  scenario.plan.stream = [timeline = std::shared_ptr<const CompiledTimeline>(timeline)] {
+    return std::make_unique<ScenarioSteps>(timeline);
+  };
+  return scenario;
+}
+
+}  // namespace
+
+Scenario stream_scenario(const std::string& path) {
+  try {
+    check_input_file(path, "the scenario");
+  } catch (const std::runtime_error& e) {
+    throw PlanError(e.what());
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw PlanError(path + ": cannot read the scenario: " + std::strerror(errno));
+  // The checks of the whole reader, in its order, each over the file as a stream.
+  using Check = std::string (*)(std::istream&, const std::string&);
+  for (const Check check : {Check{nesting_fault}, Check{second_document}}) {
+    if (const std::string fault = check(in, path); !fault.empty()) throw PlanError(fault);
+    in.clear();
+    in.seekg(0);
+  }
+  std::optional<TimelineIndex> index;
+  try {
+    index = index_timeline(in);
+  } catch (const YAML::Exception& e) {
+    throw PlanError(yaml_where(path, e.mark) + ": " + e.msg);
+  }
+  if (!index || index->items.empty()) return load_scenario(path);
+  try {
+    return stream_indexed(path, in, *index);
+  } catch (const YAML::Exception&) {
+    return load_scenario(path);  // which reports it as for any scenario
+  }
 }
 
 }  // namespace panelsim

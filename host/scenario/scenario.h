@@ -36,6 +36,10 @@ struct Scenario {
 // Throws PlanError "file:line: what".
 Scenario load_scenario(const std::string& path);
 Scenario parse_scenario(const std::string& text, const std::string& file);
+// The same scenario, its timeline compiled event by event as the run reaches it (Plan::stream),
+// so that memory does not grow with its length; checked whole first, with the same errors.
+// A timeline that is not a block list of mappings, or a file with anchors, is read whole.
+Scenario stream_scenario(const std::string& path);
 
 // VARIABLE=VALUE as a step: VARIABLE a token number (VALUE the host's own: 64=12288,
 // 24=0x1030), a host variable's name (VALUE in its unit, within its range: mach=0.6,
