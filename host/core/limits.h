@@ -15,6 +15,10 @@ inline constexpr int MaxPictureSide = 16384;
 // few megabytes).
 inline constexpr std::uintmax_t MaxInputFileBytes = 64u << 20;
 
+// A scenario's click held at most this many seconds (at its rate): no knob is held for an hour,
+// and a longer hold would only stretch the flight past its last event.
+inline constexpr long MaxHoldSeconds = 3600;
+
 // An input past one of the limits: what() is the line.
 struct LimitError : std::runtime_error {
   using std::runtime_error::runtime_error;

@@ -202,6 +202,7 @@ void Panel::stop() {
   drop_hold();
   for (auto& g : gauges_) g->module().stop(*g);
   deliver();
+  trace_.flush();  // a run's rows are in its trace's stream once its panel stops
 }
 
 void Panel::tick() {

@@ -24,6 +24,7 @@
 #include "core/variable_names.h"
 #include "core/variable_values.h"
 #include "panel_cfg/panel_config.h"
+#include "scenario/event_order.h"
 #include "scenario/timeline_index.h"
 
 namespace panelsim {
@@ -125,17 +126,10 @@ void refuse_duplicate_keys(const YAML::Node& node, const std::string& file) {
   }
 }
 
-struct Event {
-  long at;
-  int phase;   // -1 before the other events of its time: a hold ends before a new press
-  long order;  // as written
+struct Event : EventPlace {
   PlanStep step;
   std::string origin;
 };
-
-bool earlier(const Event& a, const Event& b) {
-  return a.at != b.at ? a.at < b.at : a.phase != b.phase ? a.phase < b.phase : a.order < b.order;
-}
 
 // The keys each mapping of a scenario may hold, in the order a person writes them.
 const std::vector<std::string> TopKeys = {"rate", "size",     "gauges",  "panel", "window",
@@ -407,6 +401,12 @@ class Compiler {
         p.x = static_cast<int>(integer(required(value, "x", "a click"), "x", -100000, 100000));
         p.y = static_cast<int>(integer(required(value, "y", "a click"), "y", -100000, 100000));
         const long hold = value["hold"] ? time(value["hold"], "hold") : 0;
+        const auto most_held = static_cast<long>(std::min<double>(std::round(MaxHoldSeconds * rate_), MaxPlanUpdates));
+        if (hold > most_held) {
+          fail(value["hold"], "hold: " + std::to_string(hold) + " updates is past the " +
+                                  std::to_string(MaxHoldSeconds) + " s a press may be held (" +
+                                  std::to_string(most_held) + " updates at " + format_real(rate_) + " per second)");
+        }
         if (at + hold > MaxPlanUpdates) {
           fail(value["hold"], "hold: the press ends past " + std::to_string(MaxPlanUpdates) + " updates");
         }
@@ -455,7 +455,7 @@ class Compiler {
 
  private:
   void add(long at, PlanStep step, int phase = 0, std::string origin = {}) {
-    events_.push_back({at, phase, next_++, std::move(step), std::move(origin)});
+    events_.push_back({{at, phase, next_++}, std::move(step), std::move(origin)});
     last_ = std::max(last_, at);
   }
 

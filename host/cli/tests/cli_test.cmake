@@ -108,6 +108,7 @@ set(bad_scenarios
   "4|${g}timeline:\n  - {at: 1, click: {gauge: inst, x: -1, y: 5}}|:4:20: a click at -1,5 lies outside gauge inst's picture (0,0 to 159,119)"
   "4|size: [100, 200]\n${g}|:3:26: gauge inst (160x120 at 0,0) lies outside the panel's size 100x200"
   "4|size: [100000, 100000]\n${g}|:1:7: size: 100000 x 100000 is past the 16384 pixels a side the host draws"
+  "4|${g}timeline:\n  - {at: 2, click: {gauge: inst, x: 1, y: 1, hold: 99999999}}|:4:52: hold: 99999999 updates is past the 3600 s a press may be held (64800 updates at 18 per second)"
   "1|gauges:\n  - {name: inst, module: test_instrumentz}|:2:26: no module test_instrumentz: looked for test_instrumentz, test_instrumentz.so, test_instrumentz.gau in no-such-folder, . (give its folder with --module-dir, or its file with --module test_instrumentz=PATH)")
 
 # Times, counts, labels and quoted input: the start of the line (its column: @).
@@ -119,7 +120,7 @@ set(bad_scenario_starts
   "gauges:\n  - {name: a}\ntimeline:\n  - {at: nan, frame: x}|:4:@: at: nan is not a whole number from 0 to 100000000"
   "rate: 1e308\ngauges:\n  - {name: a}\ntimeline:\n  - {at: 1s, frame: x}|:5:@: at: '1s' at 1e"
   "gauges:\n  - {name: a}\nupdates: 5e17s\nframes: 2.5e17s|:3:@: updates: '5e17s' at 18 updates per second is more than"
-  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 2, click: {gauge: a, x: 1, y: 1, hold: 99999999}}|:4:@: hold: the press ends past 100000000 updates"
+  "gauges:\n  - {name: a}\ntimeline:\n  - {at: 99999990, click: {gauge: a, x: 1, y: 1, hold: 20}}|:4:@: hold: the press ends past 100000000 updates"
   # One picture per label.
   "gauges:\n  - {name: a}\ntimeline:\n  - {at: 1, frame: x}\n  - {at: 2, frame: x}|:5:@: frame label 'x' is used twice"
   "gauges:\n  - {name: a}\ntimeline:\n  - {at: 4, frame: update_4}\nframes: 2|:4:@: frame label 'update_4' is the label of the frame every 2 updates"

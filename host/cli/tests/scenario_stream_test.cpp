@@ -1,13 +1,17 @@
-// A scenario or plan read as a stream gives the very steps, origins and errors of one read whole.
+// A scenario or plan read as a stream gives the very steps, origins and errors of one read whole;
+// and the order of a timeline's steps at one update, however many there are.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/input_file.h"
 #include "core/plan.h"
+#include "scenario/event_order.h"
 #include "scenario/scenario.h"
 
 namespace panelsim {
@@ -27,6 +31,12 @@ std::string steps_of(const Plan& plan) {
   std::size_t i = 0;
   for (auto steps = plan.open_steps(); steps->next(step, origin); ++i) text += step_origin(origin, i) + "\n";
   return text + std::to_string(plan.total_updates()) + " updates, " + std::to_string(plan.frame_count()) + " frames";
+}
+
+// A plan file read whole, as the host read it before plans streamed.
+Plan load_plan_whole(const std::string& path) {
+  std::istringstream in(read_input_file_as<PlanError>(path, "the plan"));
+  return read_plan(in, path);
 }
 
 template <typename Read>
@@ -73,6 +83,8 @@ TEST(ScenarioStream, SameStepsOriginsAndErrorsAsTheWholeScenario) {
       {"a key twice at the top", std::string(Head) + "timeline:\n  - {at: 2, frame: f}\nrate: 20\n"},
       {"a second document", std::string(Head) + "timeline:\n  - {at: 2, frame: f}\n---\nrate: 20\n"},
       {"nested too deep", std::string(Head) + "timeline:\n  - {at: 2, set: " + std::string(40, '[') + "\n"},
+      {"a click held past the bound",
+       std::string(Head) + "timeline:\n  - {at: 2, click: {gauge: a, x: 1, y: 1, hold: 4000s}}\n"},
   };
   for (const auto& c : cases) {
     const std::string path = scratch_file("stream.yaml", c.text);
@@ -80,6 +92,41 @@ TEST(ScenarioStream, SameStepsOriginsAndErrorsAsTheWholeScenario) {
     const std::string streamed = read_or_error([&] { return steps_of(stream_scenario(path).plan); });
     EXPECT_EQ(streamed, whole) << c.what;
     std::filesystem::remove(path);
+  }
+}
+
+TEST(ScenarioStream, RefusesWhatTheWholeReaderRefusesBeforeReading) {
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  const std::string missing = folder + "/no-such-scenario.yaml";
+  for (const std::string& path : {folder, missing}) {
+    EXPECT_EQ(read_or_error([&] { return steps_of(stream_scenario(path).plan); }),
+              read_or_error([&] { return steps_of(load_scenario(path).plan); }))
+        << path;
+    EXPECT_EQ(read_or_error([&] { return steps_of(stream_plan_file(path)); }),
+              read_or_error([&] { return steps_of(load_plan_whole(path)); }))
+        << path;
+  }
+}
+
+// Steps at one update: held releases first, then the rest as written, also past a million
+// steps (an order kept as phase * 1000000 + number put a release after the presses written
+// before it once the number passed that).
+TEST(EventOrder, HeldReleasesFirstThenAsWrittenAtAnyCount) {
+  const struct {
+    EventPlace a, b;
+    bool a_first;
+  } cases[] = {
+      {{5, 0, 1}, {6, -1, 0}, true},                 // by update first
+      {{5, -1, 9}, {5, 0, 1}, true},                 // a release before a press of its update
+      {{5, -1, 1000001}, {5, 0, 0}, true},           // ... written a million steps later
+      {{5, -1, 3000000}, {5, 0, 1999999}, true},     //
+      {{5, 0, 1000001}, {5, 0, 1000000}, false},     // as written
+      {{5, -1, 2000000}, {5, -1, 1000001}, false},   // releases among themselves too
+      {{100000000, 0, 1}, {100000000, 0, 2}, true},  // at the last update
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(earlier(c.a, c.b), c.a_first) << c.a.at << "," << c.a.phase << "," << c.a.order;
+    EXPECT_EQ(earlier(c.b, c.a), !c.a_first) << c.a.at << "," << c.a.phase << "," << c.a.order;
   }
 }
 
