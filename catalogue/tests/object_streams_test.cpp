@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "page_end_bytes.h"
+
 namespace catalogue {
 namespace {
 
@@ -19,13 +21,11 @@ std::uint32_t le32(const Bytes& b, std::size_t at) {
   return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
 }
 
-// Reads from a heap copy of exactly the given bytes, so the address sanitizer catches any
-// read past the end.
+// Reads from a copy of exactly the given bytes at the end of readable memory, so a read past
+// the end faults.
 PresentationReadResult read_exact(const Bytes& bytes) {
-  auto* copy = new std::uint8_t[bytes.size() + 1];
-  std::copy(bytes.begin(), bytes.end(), copy);
-  PresentationReadResult r = read_presentation({copy, bytes.size()});
-  delete[] copy;
+  const gauge_test::PageEndBytes copy(bytes);
+  PresentationReadResult r = read_presentation(copy.bytes());
   r.presentation.metafile = {};
   return r;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "page_end_bytes.h"
+
 namespace catalogue {
 namespace {
 
@@ -29,13 +31,11 @@ void put32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// Reads from a heap copy of exactly the given bytes, so the address sanitizer catches any
-// read past the end.
+// Reads from a copy of exactly the given bytes at the end of readable memory, so a read past
+// the end faults.
 PackageReadResult read_exact(const Bytes& bytes) {
-  auto* copy = new std::uint8_t[bytes.size() + 1];
-  std::copy(bytes.begin(), bytes.end(), copy);
-  PackageReadResult r = read_sound_package({copy, bytes.size()});
-  delete[] copy;
+  const gauge_test::PageEndBytes copy(bytes);
+  PackageReadResult r = read_sound_package(copy.bytes());
   r.package.data = {};
   return r;
 }

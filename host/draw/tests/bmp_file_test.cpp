@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "page_end_bytes.h"
+
 namespace panelsim {
 namespace {
 
@@ -106,11 +108,13 @@ TEST(DecodeBmp, EachFaultIsNamed) {
   }
 }
 
+// Each cut copy ends where readable memory ends: a read past its end faults.
 TEST(DecodeBmp, EveryTruncationIsAnErrorNeverARead) {
   for (int bits : {8, 24}) {
     const std::vector<std::uint8_t> bytes = bmp(bits, false, 6);
     for (std::size_t length = 0; length < bytes.size(); ++length) {
-      EXPECT_THROW(decode_bmp(std::span(bytes.data(), length)), BitmapError) << bits << " bits, length " << length;
+      const gauge_test::PageEndBytes cut(std::span(bytes.data(), length));
+      EXPECT_THROW(decode_bmp(cut.bytes()), BitmapError) << bits << " bits, length " << length;
     }
   }
 }
