@@ -41,18 +41,19 @@ struct SearchCase {
   std::vector<Section> sections;
 };
 
+const SearchCase search_cases[] = {
+    {{false, false, false}, {}},
+    {{true, false, false}, {Boeing}},
+    {{false, true, false}, {Airbus}},
+    {{false, false, true}, {Message}},
+    {{true, true, false}, {Boeing, Airbus}},
+    {{true, false, true}, {Boeing, Message}},
+    {{false, true, true}, {Airbus, Message}},
+    {{true, true, true}, {Boeing, Airbus, Message}},
+};
+
 TEST(CatalogueText, EveryCheckStateCombination) {
-  const SearchCase cases[] = {
-      {{false, false, false}, {}},
-      {{true, false, false}, {Boeing}},
-      {{false, true, false}, {Airbus}},
-      {{false, false, true}, {Message}},
-      {{true, true, false}, {Boeing, Airbus}},
-      {{true, false, true}, {Boeing, Message}},
-      {{false, true, true}, {Airbus, Message}},
-      {{true, true, true}, {Boeing, Airbus, Message}},
-  };
-  for (const SearchCase& c : cases) {
+  for (const SearchCase& c : search_cases) {
     const GroupChoice g = c.choice;
     SCOPED_TRACE(testing::Message() << "boeing " << g.boeing << " airbus " << g.airbus << " other " << g.other_panels);
     const std::string text = catalogue_text(g);
@@ -69,8 +70,17 @@ TEST(CatalogueText, MessageAloneIsOneLine) {
   EXPECT_EQ(catalogue_text({false, false, true}), "This option is not not available at this moment.\r\n");
 }
 
-TEST(CatalogueText, SamePressGivesSameText) {
-  EXPECT_EQ(catalogue_text({true, true, true}), catalogue_text({true, true, true}));
+// A press's text is its ticks' alone, whatever the press before it was (nothing carried over).
+TEST(CatalogueText, EachPressIsIndependentOfThePressBefore) {
+  for (const SearchCase& before : search_cases) {
+    for (const SearchCase& c : search_cases) {
+      (void)catalogue_text(before.choice);
+      const GroupChoice g = c.choice;
+      EXPECT_EQ(lines_of(catalogue_text(g)), expected_lines(c.sections))
+          << "boeing " << g.boeing << " airbus " << g.airbus << " other " << g.other_panels << " after boeing "
+          << before.choice.boeing << " airbus " << before.choice.airbus << " other " << before.choice.other_panels;
+    }
+  }
 }
 
 TEST(CatalogueRows, CountsAndForm) {
