@@ -2,6 +2,7 @@
 // calls any gauge routine; every slot is a routine pointer at a fixed byte offset.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "records.h"
@@ -47,6 +48,11 @@ struct HostServices {
 #endif
 
 inline constexpr int HostServiceSlots = sizeof(HostServices) / sizeof(void*);
+
+// On every target the table is routine pointers alone, each at its 32-bit slot.
+static_assert(HostServiceSlots == 41);
+static_assert(offsetof(HostServices, query_gauge) / sizeof(void*) == 0x60 / 4);
+static_assert(offsetof(HostServices, lookup_variable) / sizeof(void*) == 0xa0 / 4);
 
 #if GAUGE_LAYOUT_32
 static_assert(sizeof(HostServices) == 0xa4);

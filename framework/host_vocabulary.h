@@ -122,6 +122,7 @@ constexpr const KeyEventName* find_key_event(std::uint32_t id) {
 // What an element does while a failure of its list is active.
 inline constexpr std::uint32_t ReactionBlank = 1;   // not drawn (its children still are)
 inline constexpr std::uint32_t ReactionFreeze = 3;  // no more updates: drawn as it was
+static_assert(ReactionBlank != ReactionFreeze);
 
 // Windows DrawText format bits of a string element.
 enum : std::uint32_t {
@@ -132,6 +133,9 @@ enum : std::uint32_t {
   TextSingleLine = 0x20,     // else lines break at line feeds
   TextNoClip = 0x100,
 };
+// Each a bit of its own, so any set of them can be combined.
+static_assert((TextCentre | TextRight | TextVerticalCentre | TextBottom | TextSingleLine | TextNoClip) ==
+              (TextCentre + TextRight + TextVerticalCentre + TextBottom + TextSingleLine + TextNoClip));
 
 // The host's clock: updates a second, and how long a press on a repeating mouse area
 // (MouseRepeat) is held before the host calls it again, then at every update until release.

@@ -1,7 +1,18 @@
-// The host's 32-bit layouts, checked field by field in the 32-bit build.
+// The host's 32-bit layouts, checked field by field in the 32-bit build; on every target, the
+// field order the host's reader relies on.
 #pragma once
 
 #include <cstddef>
+
+namespace gauge::layout {
+
+static_assert(offsetof(ElementHeader, kind) == 0, "the host reads the kind first, to know the record");
+static_assert(offsetof(NeedleElement, source) < offsetof(NeedleElement, value_routine));
+static_assert(offsetof(NeedleElement, tip) < offsetof(NeedleElement, scale));
+static_assert(offsetof(MovingImageElement, x_source) < offsetof(MovingImageElement, y_source));
+static_assert(offsetof(StringElement, text_routine) < offsetof(StringElement, font_name));
+
+}  // namespace gauge::layout
 
 #if GAUGE_LAYOUT_32
 namespace gauge::layout {

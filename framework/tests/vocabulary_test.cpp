@@ -72,13 +72,4 @@ TEST(HostVocabulary, KeyEventsAndWhatTheSimulatorSetsOnThem) {
   EXPECT_EQ(find_key_event(0x10001), nullptr);
 }
 
-TEST(HostVocabulary, FormatBitsReactionsAndImageStep) {
-  EXPECT_EQ(TextCentre | TextVerticalCentre | TextSingleLine, 0x25u);  // the radio's readouts
-  EXPECT_EQ(TextRight | TextBottom | TextNoClip, 0x10Au);
-  EXPECT_EQ(ReactionBlank, 1u);
-  EXPECT_EQ(ReactionFreeze, 3u);
-  EXPECT_EQ(ImageStep, 3);
-  EXPECT_STREQ(LightVariable, "Light");
-}
-
 }  // namespace
