@@ -1,6 +1,10 @@
-// The gauge's records as the host reads them: the chain, every element's fields, the scale
-// tables, the failure list, the knob's mouse list and the gauge header.
+// What the host relies on in the gauge's records, whatever their numbers: one chain of single
+// children, one shared failure list, six writable scale tables on the dial's rim, a lit set that
+// is the plain set drawn bright, and a knob of three adjoining areas. The numbers themselves are
+// proven by the pictures and traces the gauge draws (picture_test, asi_flight).
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <set>
 
 #include "asi_module.h"
@@ -10,43 +14,13 @@ namespace {
 
 using namespace gauge;
 
-struct ChainRow {
-  Element element;
-  std::uint32_t kind;
-  std::int32_t bitmap_id;
-  PixelPoint position;
-  std::uint32_t draw_flags;
-  bool has_failures;
-};
-
-// clang-format off
-const ChainRow chain[] = {
-    {DialBackground,    KindStaticImage, 4096, {  0,   0}, 1, false},
-    {KnotsUnits,        KindMovingImage, 5632, {148, 156}, 2, true},
-    {KnotsTens,         KindMovingImage, 5888, {122, 166}, 2, true},
-    {KnotsHundreds,     KindMovingImage, 6144, { 96, 166}, 2, true},
-    {SpeedBug,          KindNeedle,      5120, {137, 134}, 3, true},
-    {MachHundredths,    KindMovingImage, 4352, {138,  63}, 2, true},
-    {MachTenths,        KindMovingImage, 4608, {112,  73}, 2, true},
-    {MachCover,         KindIcon,        6400, {112,  73}, 2, false},
-    {ManualFlag,        KindIcon,        8192, {101,  16}, 2, false},
-    {MaxSpeedNeedle,    KindNeedle,      5376, {137, 134}, 2, true},
-    {AirspeedNeedle,    KindNeedle,      4864, {137, 134}, 3, true},
-    {LitDialFace,       KindStaticImage, 4099, { 11,   8}, 7, false},
-    {KnotsUnitsLit,     KindMovingImage, 5632, {148, 156}, 6, true},
-    {KnotsTensLit,      KindMovingImage, 5888, {122, 166}, 6, true},
-    {KnotsHundredsLit,  KindMovingImage, 6144, { 96, 166}, 6, true},
-    {SpeedBugLit,       KindNeedle,      5120, {137, 134}, 7, true},
-    {MachHundredthsLit, KindMovingImage, 4352, {138,  63}, 6, true},
-    {MachTenthsLit,     KindMovingImage, 4608, {112,  73}, 6, true},
-    {MachCoverLit,      KindIcon,        6400, {112,  73}, 6, false},
-    {ManualFlagLit,     KindIcon,        8192, {101,  16}, 6, false},
-    {MaxSpeedNeedleLit, KindNeedle,      5376, {137, 134}, 6, true},
-    {AirspeedNeedleLit, KindNeedle,      4864, {137, 134}, 7, true},
-};
-// clang-format on
-
 using Records = AsiModule;
+
+constexpr Element FirstPlain = KnotsUnits;  // the plain set, each with its lit copy 11 places on
+constexpr Element LastPlain = AirspeedNeedle;
+constexpr int LitOffset = LitDialFace - DialBackground;
+
+bool has_value(const ElementHeader* e) { return e->kind == KindNeedle || e->kind == KindMovingImage; }
 
 TEST_F(Records, HeaderNamesTheGaugeAndItsSize) {
   EXPECT_EQ(header->version, 0x262u);
@@ -56,168 +30,155 @@ TEST_F(Records, HeaderNamesTheGaugeAndItsSize) {
   EXPECT_EQ(module->linkage().gauges[1], nullptr);
 }
 
-TEST_F(Records, ChainOfTwentyTwoInDrawingOrder) {
+// The fixture walks the chain through each element's first child; here each has no second.
+TEST_F(Records, OneChainOfSingleChildrenSharingOneFailureList) {
   const FailureRecord* shared = element(KnotsUnits)->failures;
   ASSERT_NE(shared, nullptr);
-  for (const ChainRow& row : chain) {
-    SCOPED_TRACE(row.element);
-    const ElementHeader* e = element(row.element);
-    EXPECT_EQ(e->kind, row.kind);
-    EXPECT_EQ(e->bitmap_id, row.bitmap_id);
-    EXPECT_EQ(e->position.x, row.position.x);
-    EXPECT_EQ(e->position.y, row.position.y);
-    EXPECT_EQ(e->draw_flags, row.draw_flags) << "stored records carry no DrawHidden";
-    EXPECT_EQ(e->failures, row.has_failures ? shared : nullptr) << "one failure list for all";
+  for (int i = 0; i < ElementCount; ++i) {
+    SCOPED_TRACE(i);
+    const ElementHeader* e = element(static_cast<Element>(i));
     EXPECT_EQ(e->gauge, header);
-    EXPECT_EQ(e->extra_flags, 0u);
-    EXPECT_EQ(e->host_area, 0u);
-    if (row.element + 1 < ElementCount) {
-      ASSERT_NE(e->children, nullptr);
-      EXPECT_EQ(e->children[0], element(static_cast<Element>(row.element + 1)));
+    EXPECT_EQ(e->draw_flags & DrawHidden, 0u) << "stored records carry no DrawHidden";
+    EXPECT_EQ(e->extra_flags | e->host_area, 0u);
+    EXPECT_EQ(e->failures, has_value(e) ? shared : nullptr) << "needles and drums take the one failure list";
+    if (i + 1 < ElementCount) {
       EXPECT_EQ(e->children[1], nullptr) << "exactly one child";
     } else {
       EXPECT_EQ(e->children, nullptr) << "the last element has none";
     }
   }
-}
-
-TEST_F(Records, FailureListFreezesThenBlanks) {
-  const FailureRecord* f = element(AirspeedNeedle)->failures;
-  EXPECT_EQ(f[0].failure, 6u);
-  EXPECT_EQ(f[0].reaction, 3u);
-  EXPECT_EQ(f[1].failure, 3u);
-  EXPECT_EQ(f[1].reaction, 1u);
-  EXPECT_EQ(f[2].failure, 0u);
-  EXPECT_EQ(f[2].reaction, 0u);
-  EXPECT_EQ(f[2].zero, 0u);
-}
-
-struct NeedleRow {
-  Element element;
-  PixelPoint pivot;
-  std::uint32_t token;
-  PixelPoint tip;
-  std::int32_t turn_limit;
-};
-
-TEST_F(Records, NeedlesTurnAboutTheDialCentre) {
-  // clang-format off
-  const NeedleRow needles[] = {
-      {SpeedBug,          {-100, 10},  0, { 21, 10}, 1},
-      {MaxSpeedNeedle,    {   6,  6}, 63, {116,  6}, 6},
-      {AirspeedNeedle,    {   6,  6}, 61, {116,  6}, 7},
-      {SpeedBugLit,       {-100, 10},  0, { 21, 10}, 1},
-      {MaxSpeedNeedleLit, {   6,  6}, 63, {116,  6}, 6},
-      {AirspeedNeedleLit, {   6,  6}, 61, {116,  6}, 7},
-  };
-  // clang-format on
-  for (const NeedleRow& row : needles) {
-    SCOPED_TRACE(row.element);
-    const auto& n = as<NeedleElement>(row.element);
-    EXPECT_EQ(n.header.pivot.x, row.pivot.x);
-    EXPECT_EQ(n.header.pivot.y, row.pivot.y);
-    EXPECT_EQ(n.source.token, row.token);
-    EXPECT_EQ(n.tip.x, row.tip.x);
-    EXPECT_EQ(n.tip.y, row.tip.y);
-    EXPECT_EQ(n.turn_limit, row.turn_limit);
-    EXPECT_EQ(n.scale_count, 13);
-    EXPECT_NE(n.value_routine, nullptr);
+  int n = 0;
+  for (; shared[n].failure != 0; ++n) {
+    EXPECT_TRUE(shared[n].reaction == ReactionFreeze || shared[n].reaction == ReactionBlank) << n;
   }
-  // The lit copy of each needle shares its routine.
-  EXPECT_EQ(as<NeedleElement>(SpeedBug).value_routine, as<NeedleElement>(SpeedBugLit).value_routine);
-  EXPECT_EQ(as<NeedleElement>(MaxSpeedNeedle).value_routine, as<NeedleElement>(MaxSpeedNeedleLit).value_routine);
-  EXPECT_EQ(as<NeedleElement>(AirspeedNeedle).value_routine, as<NeedleElement>(AirspeedNeedleLit).value_routine);
+  EXPECT_EQ(n, 2) << "the airspeed failures: one freezes, one blanks";
+  EXPECT_EQ(shared[n].reaction | shared[n].zero, 0u);
 }
 
-TEST_F(Records, SixSeparateCopiesOfTheAirspeedScale) {
-  struct Point {
-    int x, y;
-    double knots;
-  };
-  const Point scale[] = {{137, 9, 60},    {200, 28, 80},   {244, 73, 100},  {259, 134, 120}, {243, 193, 140},
-                         {201, 239, 160}, {166, 254, 180}, {129, 257, 200}, {43, 216, 250},  {16, 166, 300},
-                         {14, 107, 350},  {39, 55, 400},   {84, 21, 450}};
+// Each lit element is its plain one drawn bright: the same record in every other field.
+TEST_F(Records, LitSetIsThePlainSetDrawnBright) {
+  EXPECT_EQ(element(DialBackground)->draw_flags & DrawBright, 0u);
+  EXPECT_NE(element(LitDialFace)->draw_flags & DrawBright, 0u);
+  EXPECT_NE(element(LitDialFace)->bitmap_id, element(DialBackground)->bitmap_id) << "a face of its own";
+  for (int i = FirstPlain; i <= LastPlain; ++i) {
+    const auto plain = static_cast<Element>(i);
+    const auto lit = static_cast<Element>(i + LitOffset);
+    SCOPED_TRACE(plain);
+    const ElementHeader& p = *element(plain);
+    const ElementHeader& l = *element(lit);
+    EXPECT_EQ(p.draw_flags & DrawBright, 0u);
+    EXPECT_EQ(l.draw_flags, p.draw_flags | DrawBright);
+    EXPECT_EQ(l.kind, p.kind);
+    EXPECT_EQ(l.bitmap_id, p.bitmap_id);
+    EXPECT_EQ(std::memcmp(&l.position, &p.position, sizeof p.position), 0);
+    EXPECT_EQ(std::memcmp(&l.pivot, &p.pivot, sizeof p.pivot), 0);
+    EXPECT_EQ(l.failures, p.failures);
+    if (p.kind == KindNeedle) {
+      const auto& pn = as<NeedleElement>(plain);
+      const auto& ln = as<NeedleElement>(lit);
+      EXPECT_EQ(ln.source.token, pn.source.token);
+      EXPECT_EQ(ln.value_routine, pn.value_routine);
+      EXPECT_EQ(std::memcmp(&ln.tip, &pn.tip, sizeof pn.tip), 0);
+      EXPECT_EQ(ln.turn_limit, pn.turn_limit);
+    } else if (p.kind == KindMovingImage) {
+      const auto& pd = as<MovingImageElement>(plain);
+      const auto& ld = as<MovingImageElement>(lit);
+      EXPECT_EQ(ld.y_source.token, pd.y_source.token);
+      EXPECT_EQ(ld.y_value_routine, pd.y_value_routine);
+      EXPECT_EQ(ld.y_min, pd.y_min);
+      EXPECT_EQ(ld.y_max, pd.y_max);
+    } else {
+      ASSERT_EQ(p.kind, KindIcon);
+      EXPECT_EQ(as<IconElement>(lit).image_count, as<IconElement>(plain).image_count);
+    }
+  }
+}
+
+// The host keeps its own figures in a scale table, so each needle has one of its own; all hold
+// the same airspeeds, ascending, at points of the dial's rim turning clockwise.
+TEST_F(Records, SixSeparateScaleTablesOnTheRim) {
   std::set<const ScalePoint*> tables;
+  const ScalePoint* first = as<NeedleElement>(AirspeedNeedle).scale;
   for (Element e : {SpeedBug, MaxSpeedNeedle, AirspeedNeedle, SpeedBugLit, MaxSpeedNeedleLit, AirspeedNeedleLit}) {
     SCOPED_TRACE(e);
-    const ScalePoint* table = as<NeedleElement>(e).scale;
-    tables.insert(table);
-    for (int i = 0; i < 13; ++i) {
-      EXPECT_EQ(table[i].point.x, scale[i].x);
-      EXPECT_EQ(table[i].point.y, scale[i].y);
-      EXPECT_EQ(table[i].value, scale[i].knots);
-      EXPECT_EQ(table[i].host_area[0] | table[i].host_area[1], 0u);
+    const auto& needle = as<NeedleElement>(e);
+    ASSERT_EQ(needle.scale_count, 13);
+    EXPECT_NE(needle.value_routine, nullptr);
+    tables.insert(needle.scale);
+    const PixelPoint centre = needle.header.position;
+    double previous_angle = -1;
+    const double rim = std::hypot(first[0].point.x - centre.x, first[0].point.y - centre.y);
+    const double start_angle = std::atan2(first[0].point.y - centre.y, first[0].point.x - centre.x);
+    for (int i = 0; i < needle.scale_count; ++i) {
+      const ScalePoint& p = needle.scale[i];
+      SCOPED_TRACE(i);
+      EXPECT_EQ(p.point.x, first[i].point.x);
+      EXPECT_EQ(p.point.y, first[i].point.y);
+      EXPECT_EQ(p.value, first[i].value);
+      EXPECT_EQ(p.host_area[0] | p.host_area[1], 0u);
+      if (i > 0) {
+        EXPECT_GT(p.value, needle.scale[i - 1].value);
+      }
+      const double dx = p.point.x - centre.x;
+      const double dy = p.point.y - centre.y;
+      EXPECT_NEAR(std::hypot(dx, dy), rim, 5.0) << "on the rim";
+      // Clockwise on the screen (y down), from the first point, within one turn.
+      const double turn = 2 * std::numbers::pi;
+      const double angle = std::fmod(std::atan2(dy, dx) - start_angle + 2 * turn, turn);
+      EXPECT_GT(angle, previous_angle);
+      previous_angle = angle;
     }
   }
   EXPECT_EQ(tables.size(), 6u) << "each needle has a table of its own";
 }
 
-TEST_F(Records, DrumsRollOrStepOverTheirVariable) {
-  struct DrumRow {
-    Element element;
-    std::uint32_t token;
-    double y_max;
-  };
-  const DrumRow drums[] = {{KnotsUnits, 61, 10},     {KnotsTens, 61, 9},        {KnotsHundreds, 61, 9},
-                           {MachHundredths, 64, 10}, {MachTenths, 64, 9},       {KnotsUnitsLit, 61, 10},
-                           {KnotsTensLit, 61, 9},    {KnotsHundredsLit, 61, 9}, {MachHundredthsLit, 64, 10},
-                           {MachTenthsLit, 64, 9}};
-  for (const DrumRow& row : drums) {
-    SCOPED_TRACE(row.element);
-    const auto& d = as<MovingImageElement>(row.element);
-    EXPECT_EQ(d.x_source.token, 0u);
-    EXPECT_EQ(d.x_value_routine, nullptr);
-    EXPECT_EQ(d.x_min, 0.0);
-    EXPECT_EQ(d.x_max, 0.0);
-    EXPECT_EQ(d.y_source.token, row.token);
-    EXPECT_NE(d.y_value_routine, nullptr);
-    EXPECT_EQ(d.y_min, 0.0);
-    EXPECT_EQ(d.y_max, row.y_max);
-  }
-  for (int plain = KnotsUnits; plain <= MachTenths; ++plain) {
-    if (plain == SpeedBug) continue;
-    EXPECT_EQ(as<MovingImageElement>(static_cast<Element>(plain)).y_value_routine,
-              as<MovingImageElement>(static_cast<Element>(plain + 11)).y_value_routine);
+// Drums roll on y alone, from 0, ten digits to a strip; cover and flag are single images,
+// shown or hidden.
+TEST_F(Records, DrumsMoveOnYAloneIconsAreSingleImages) {
+  for (int i = 0; i < ElementCount; ++i) {
+    const auto e = static_cast<Element>(i);
+    SCOPED_TRACE(e);
+    if (element(e)->kind == KindMovingImage) {
+      const auto& d = as<MovingImageElement>(e);
+      EXPECT_EQ(d.x_source.token, 0u);
+      EXPECT_EQ(d.x_value_routine, nullptr);
+      EXPECT_EQ(d.x_min, 0.0);
+      EXPECT_EQ(d.x_max, 0.0);
+      EXPECT_NE(d.y_source.token, 0u);
+      EXPECT_NE(d.y_value_routine, nullptr);
+      EXPECT_EQ(d.y_min, 0.0);
+      EXPECT_TRUE(d.y_max == 9.0 || d.y_max == 10.0) << d.y_max;
+    } else if (element(e)->kind == KindIcon) {
+      EXPECT_EQ(as<IconElement>(e).source.token, 0u);
+      EXPECT_EQ(as<IconElement>(e).image_count, 1);
+    }
   }
 }
 
-TEST_F(Records, CoverAndFlagAreSingleImageIcons) {
-  for (Element e : {MachCover, ManualFlag, MachCoverLit, ManualFlagLit}) {
-    const auto& icon = as<IconElement>(e);
-    EXPECT_EQ(icon.source.token, 0u);
-    EXPECT_EQ(icon.image_count, 1);
-  }
-}
-
-TEST_F(Records, KnobMouseList) {
+// One group of three areas side by side in a row: down, push, up; the steps repeat when held.
+TEST_F(Records, KnobIsThreeAdjoiningAreas) {
   start();
   ASSERT_NE(knob, nullptr);
-  struct Row {
-    std::uint32_t kind;
-    PixelBox area;
-    std::int32_t cursor;
-    std::uint32_t events;
-    bool routine;
-  };
-  const std::uint32_t repeat = MouseClick | MouseRepeat;
-  const Row rows[] = {{MouseGroupStart, {0, 0, 0, 0}, CursorNone, 0, false},
-                      {MouseArea, {0, 220, 20, 50}, CursorDecrease, repeat, true},
-                      {MouseArea, {20, 220, 15, 50}, CursorPress, MouseClick, true},
-                      {MouseArea, {35, 220, 20, 50}, CursorIncrease, repeat, true},
-                      {MouseGroupEnd, {0, 0, 0, 0}, CursorNone, 0, false},
-                      {MouseListEnd, {0, 0, 0, 0}, CursorNone, 0, false}};
-  for (int i = 0; i < 6; ++i) {
+  EXPECT_EQ(knob[0].entry_kind, MouseGroupStart);
+  EXPECT_EQ(knob[4].entry_kind, MouseGroupEnd);
+  EXPECT_EQ(knob[5].entry_kind, MouseListEnd);
+  const std::int32_t cursors[] = {CursorDecrease, CursorPress, CursorIncrease};
+  const std::uint32_t masks[] = {MouseClick | MouseRepeat, MouseClick, MouseClick | MouseRepeat};
+  for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const MouseRect& m = knob[i];
-    EXPECT_EQ(m.entry_kind, rows[i].kind);
-    EXPECT_EQ(m.area.x, rows[i].area.x);
-    EXPECT_EQ(m.area.y, rows[i].area.y);
-    EXPECT_EQ(m.area.width, rows[i].area.width);
-    EXPECT_EQ(m.area.height, rows[i].area.height);
-    EXPECT_EQ(m.cursor, rows[i].cursor);
-    EXPECT_EQ(m.event_mask, rows[i].events);
-    EXPECT_EQ(m.click_routine != nullptr, rows[i].routine);
+    const MouseRect& m = knob[1 + i];
+    EXPECT_EQ(m.entry_kind, MouseArea);
+    EXPECT_EQ(m.cursor, cursors[i]);
+    EXPECT_EQ(m.event_mask, masks[i]);
+    EXPECT_NE(m.click_routine, nullptr);
+    EXPECT_GT(m.area.width, 0);
     EXPECT_EQ(m.zero_a | m.zero_b | m.zero_c, 0u);
+    if (i > 0) {
+      const MouseRect& left = knob[i];
+      EXPECT_EQ(m.area.x, left.area.x + left.area.width) << "adjoining, no gap and no overlap";
+      EXPECT_EQ(m.area.y, left.area.y);
+      EXPECT_EQ(m.area.height, left.area.height);
+    }
   }
 }
 
