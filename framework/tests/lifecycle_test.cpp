@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "call_sequence.h"
+#include "gauge_life.h"
 #include "loaded_module.h"
 #include "recording_host.h"
 
@@ -14,14 +15,11 @@ namespace {
 
 using gauge::ElementHeader;
 using gauge::GaugeHeader;
-using gauge::ModuleVariable;
 using gauge::StaticImageElement;
 using gauge_test::HostCall;
 using gauge_test::LoadedModule;
 using gauge_test::Op;
 using gauge_test::RecordingHost;
-
-std::uintptr_t word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 class Lifecycle : public ::testing::Test {
  protected:
@@ -32,14 +30,6 @@ class Lifecycle : public ::testing::Test {
     root = *header->root;
   }
   void expect_calls(const std::vector<HostCall>& expected) { gauge_test::expect_calls(host, expected); }
-  // The variable records the hooked test gauge binds, found through the host's calls.
-  const void* variable_of(Op op, size_t index) {
-    size_t seen = 0;
-    for (const HostCall& c : host.calls) {
-      if (c.op == op && seen++ == index) return c.first;
-    }
-    return nullptr;
-  }
 
   RecordingHost host;
   std::unique_ptr<LoadedModule> module;
@@ -66,46 +56,35 @@ TEST_F(Lifecycle, ModuleRecordsLeadToTheGauge) {
 }
 
 TEST_F(Lifecycle, HookedGaugeCallSequences) {
+  using gauge_test::named;
+  using gauge_test::Root;
+  using gauge_test::Routine;
+  using gauge_test::TheMouseList;
+  using gauge_test::variable;
   load(TEST_BACKGROUND_MODULE);
   host.named_variables["Light"] = 7;
   host.set_real(61, 123.5);
   host.set_real(64, 0.25);
-
-  EXPECT_EQ(header->query(), host.query_result);
-  expect_calls({{Op::QueryGauge, root}});
-
-  auto* image = reinterpret_cast<StaticImageElement*>(root);
-  image->host_image = nullptr;  // as stored: the host sets it during InstallElements
-  header->install(0xCAFE0001);
-  const void* airspeed = variable_of(Op::InitializeVariable, 0);
-  const auto* mouse = static_cast<const gauge::MouseRect*>(variable_of(Op::InstallMouseRects, 0));
-  ASSERT_NE(mouse, nullptr);
-  EXPECT_EQ(static_cast<const ModuleVariable*>(airspeed)->token, 61u);
-  expect_calls({{Op::InstallElements, root, 0xCAFE0001},
-                {Op::InitializeVariable, airspeed},
-                {Op::InstallMouseRects, mouse, word(header), word(host.image_record.data)},
-                {Op::RegisterMouseRects, mouse, word(header)}});
-
-  header->initialize();
-  const void* light = variable_of(Op::BindNamedVariable, 0);
-  const void* mach = variable_of(Op::InitializeVariable, 0);
-  EXPECT_EQ(static_cast<const ModuleVariable*>(mach)->token, 64u);
-  expect_calls(
-      {{Op::InitializeElements, root}, {Op::BindNamedVariable, light, 0, 0, "Light"}, {Op::InitializeVariable, mach}});
-
-  header->update();
-  expect_calls({{Op::UpdateElements, root},
-                {Op::LookupVariable, mach},
-                {Op::LookupVariable, airspeed},
-                {Op::SendKeyEvent, nullptr, 0x10000, 7}});
-
-  header->generate(0xCAFE0002);
-  expect_calls({{Op::GenerateElements, root, 0xCAFE0002}});
-  header->draw();
-  expect_calls({{Op::PlotElements, root}});
-
-  header->kill();
-  expect_calls({{Op::UnregisterMouseRects, mouse, word(header)}, {Op::KillElements, root}});
+  reinterpret_cast<StaticImageElement*>(root)->host_image = nullptr;  // as stored: set during InstallElements
+  gauge_test::expect_life(host, *header,
+                          {{Routine::Query, {{Op::QueryGauge, Root}}},
+                           {Routine::Install,
+                            {{Op::InstallElements, Root},
+                             {Op::InitializeVariable, variable(61)},
+                             {Op::InstallMouseRects, TheMouseList},
+                             {Op::RegisterMouseRects, TheMouseList}}},
+                           {Routine::Initialize,
+                            {{Op::InitializeElements, Root},
+                             {Op::BindNamedVariable, named("Light")},
+                             {Op::InitializeVariable, variable(64)}}},
+                           {Routine::Update,
+                            {{Op::UpdateElements, Root},
+                             {Op::LookupVariable, variable(64)},
+                             {Op::LookupVariable, variable(61)},
+                             {Op::SendKeyEvent, {}, 0x10000, 7}}},
+                           {Routine::Generate, {{Op::GenerateElements, Root}}},
+                           {Routine::Draw, {{Op::PlotElements, Root}}},
+                           {Routine::Kill, {{Op::UnregisterMouseRects, TheMouseList}, {Op::KillElements, Root}}}});
 }
 
 TEST_F(Lifecycle, MissingNamedVariableLeavesDataNull) {

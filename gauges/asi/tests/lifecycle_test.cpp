@@ -2,7 +2,7 @@
 #include <set>
 
 #include "asi_module.h"
-#include "call_sequence.h"
+#include "gauge_life.h"
 
 namespace asi_test {
 namespace {
@@ -11,60 +11,38 @@ using namespace gauge;
 using gauge_test::HostCall;
 using gauge_test::Op;
 
-std::uintptr_t word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+using Lifecycle = AsiModule;
 
-class Lifecycle : public AsiModule {
- protected:
-  void expect_calls(const std::vector<HostCall>& expected) { gauge_test::expect_calls(host, expected); }
-  const ModuleVariable* variable(size_t call) const {
-    return static_cast<const ModuleVariable*>(host.calls.at(call).first);
-  }
-};
-
+// Mach is bound at install with the knob's list; the speed rule's variables and "Light" at
+// initialize; update looks up the rule's and Mach.
 TEST_F(Lifecycle, EveryRoutineInTheHostsOrder) {
-  ElementHeader* root = element(DialBackground);
-  EXPECT_EQ(header->query(), host.query_result);
-  expect_calls({{Op::QueryGauge, root}});
-
-  header->install(0xCAFE0001);
-  const ModuleVariable* mach = variable(1);
-  EXPECT_EQ(mach->token, 64u);
-  ASSERT_NE(host.calls.size(), 0u);
-  const void* knob_list = host.calls.back().first;
-  expect_calls({{Op::InstallElements, root, 0xCAFE0001},
-                {Op::InitializeVariable, mach},
-                {Op::InstallMouseRects, knob_list, word(header), word(host.image_record.data)},
-                {Op::RegisterMouseRects, knob_list, word(header)}});
-
-  header->initialize();
-  ASSERT_EQ(host.calls.size(), 5u);
-  const ModuleVariable* light = variable(1);
-  const ModuleVariable* select = variable(2);
-  const ModuleVariable* altitude = variable(3);
-  const ModuleVariable* vertical = variable(4);
-  EXPECT_EQ(light->token, 0u);
-  EXPECT_EQ(select->token, 330u);
-  EXPECT_EQ(altitude->token, 74u);
-  EXPECT_EQ(vertical->token, 65u);
-  expect_calls({{Op::InitializeElements, root},
-                {Op::BindNamedVariable, light, 0, 0, "Light"},
-                {Op::InitializeVariable, select},
-                {Op::InitializeVariable, altitude},
-                {Op::InitializeVariable, vertical}});
-
-  header->update();
-  expect_calls({{Op::UpdateElements, root},
-                {Op::LookupVariable, select},
-                {Op::LookupVariable, altitude},
-                {Op::LookupVariable, vertical},
-                {Op::LookupVariable, mach}});
-
-  header->generate(0xCAFE0002);
-  expect_calls({{Op::GenerateElements, root, 0xCAFE0002}});
-  header->draw();
-  expect_calls({{Op::PlotElements, root}});
-  header->kill();
-  expect_calls({{Op::UnregisterMouseRects, knob_list, word(header)}, {Op::KillElements, root}});
+  using gauge_test::named;
+  using gauge_test::Root;
+  using gauge_test::Routine;
+  using gauge_test::TheMouseList;
+  using gauge_test::variable;
+  gauge_test::expect_life(host, *header,
+                          {{Routine::Query, {{Op::QueryGauge, Root}}},
+                           {Routine::Install,
+                            {{Op::InstallElements, Root},
+                             {Op::InitializeVariable, variable(Mach)},
+                             {Op::InstallMouseRects, TheMouseList},
+                             {Op::RegisterMouseRects, TheMouseList}}},
+                           {Routine::Initialize,
+                            {{Op::InitializeElements, Root},
+                             {Op::BindNamedVariable, named("Light")},
+                             {Op::InitializeVariable, variable(SpeedSelect)},
+                             {Op::InitializeVariable, variable(Altitude)},
+                             {Op::InitializeVariable, variable(VerticalSpeed)}}},
+                           {Routine::Update,
+                            {{Op::UpdateElements, Root},
+                             {Op::LookupVariable, variable(SpeedSelect)},
+                             {Op::LookupVariable, variable(Altitude)},
+                             {Op::LookupVariable, variable(VerticalSpeed)},
+                             {Op::LookupVariable, variable(Mach)}}},
+                           {Routine::Generate, {{Op::GenerateElements, Root}}},
+                           {Routine::Draw, {{Op::PlotElements, Root}}},
+                           {Routine::Kill, {{Op::UnregisterMouseRects, TheMouseList}, {Op::KillElements, Root}}}});
 }
 
 // The variable records are separate from the elements' sources: the host refreshes only

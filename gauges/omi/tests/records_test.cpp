@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "call_sequence.h"
+#include "gauge_life.h"
 #include "omi_fixture.h"
 
 namespace {
@@ -14,7 +14,6 @@ using gauge::DrawErase;
 using gauge::DrawTransparent;
 using gauge::ElementHeader;
 using gauge::ModuleVariable;
-using gauge_test::HostCall;
 using gauge_test::Op;
 using omi_test::LoadedAnnunciator;
 
@@ -97,38 +96,27 @@ TEST_F(LoadedAnnunciator, ModuleInitAndDeinitDoNothing) {
 // Install binds airspeed, then yaw damper; update looks both up in that order and sends one
 // event; nothing touches a mouse list.
 TEST_F(LoadedAnnunciator, LifecycleCallOrder) {
+  using gauge_test::Root;
+  using gauge_test::Routine;
+  using gauge_test::variable;
   host.set_real(omi_test::AirspeedToken, 180);
   host.set_real(omi_test::YawDamperToken, 1);
-  auto expect_calls = [&](const std::vector<HostCall>& expected) { gauge_test::expect_calls(host, expected); };
-
-  EXPECT_EQ(header->query(), host.query_result);
-  expect_calls({{Op::QueryGauge, root}});
-
-  header->install(0xCAFE0001);
-  ASSERT_EQ(host.calls.size(), 3u);
-  const auto* airspeed = static_cast<const ModuleVariable*>(host.calls[1].first);
-  const auto* yaw_damper = static_cast<const ModuleVariable*>(host.calls[2].first);
-  EXPECT_EQ(airspeed->token, 61u);
-  EXPECT_EQ(yaw_damper->token, 114u);
-  expect_calls({{Op::InstallElements, root, 0xCAFE0001},
-                {Op::InitializeVariable, airspeed},
-                {Op::InitializeVariable, yaw_damper}});
-
-  header->initialize();
-  expect_calls({{Op::InitializeElements, root}});
-
-  header->update();
-  expect_calls({{Op::UpdateElements, root},
-                {Op::LookupVariable, airspeed},
-                {Op::LookupVariable, yaw_damper},
-                {Op::SendKeyEvent, nullptr, 0x10216, 0}});
-
-  header->generate(0xCAFE0002);
-  expect_calls({{Op::GenerateElements, root, 0xCAFE0002}});
-  header->draw();
-  expect_calls({{Op::PlotElements, root}});
-  header->kill();
-  expect_calls({{Op::KillElements, root}});
+  const auto airspeed = variable(omi_test::AirspeedToken);
+  const auto yaw_damper = variable(omi_test::YawDamperToken);
+  gauge_test::expect_life(
+      host, *header,
+      {{Routine::Query, {{Op::QueryGauge, Root}}},
+       {Routine::Install,
+        {{Op::InstallElements, Root}, {Op::InitializeVariable, airspeed}, {Op::InitializeVariable, yaw_damper}}},
+       {Routine::Initialize, {{Op::InitializeElements, Root}}},
+       {Routine::Update,
+        {{Op::UpdateElements, Root},
+         {Op::LookupVariable, airspeed},
+         {Op::LookupVariable, yaw_damper},
+         {Op::SendKeyEvent, {}, gauge::KeyYawDamperSlow, 0}}},
+       {Routine::Generate, {{Op::GenerateElements, Root}}},
+       {Routine::Draw, {{Op::PlotElements, Root}}},
+       {Routine::Kill, {{Op::KillElements, Root}}}});
 }
 
 // The values come from the look-ups at each update, not from what install bound.

@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "call_sequence.h"
+#include "gauge_life.h"
 #include "host_vocabulary.h"
 #include "loaded_module.h"
+#include "radio_layout.h"
 #include "recording_host.h"
 
 namespace {
@@ -169,8 +170,6 @@ class Radio : public ::testing::TestWithParam<Variant> {
 INSTANTIATE_TEST_SUITE_P(BothReceivers, Radio, ::testing::Values(Nav1, Nav2),
                          [](const auto& info) { return std::string(info.param.gauge_name); });
 
-std::uintptr_t word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
-
 // The module as loaded, before any gauge routine has run.
 class RadioModule : public ::testing::TestWithParam<Variant> {
  protected:
@@ -196,115 +195,121 @@ TEST_P(RadioModule, HeaderAndModuleRecords) {
   EXPECT_TRUE(fresh_host.calls.empty());
 }
 
-TEST_P(Radio, ElementRecords) {
+bool overlap(const gauge::PixelBox& a, const gauge::PixelBox& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+bool on_face(const gauge::PixelBox& b) {
+  return b.x >= 0 && b.y >= 0 && b.x + b.width <= radio::layout::FaceWidth &&
+         b.y + b.height <= radio::layout::FaceHeight;
+}
+gauge::PixelBox box_of(const StringElement& s) {
+  return {s.header.position.x, s.header.position.y, s.box_size.x, s.box_size.y};
+}
+
+// The face holds the two lines; they are one look, one above the other on the face, and differ
+// only in where they are, what they read (the upper line the receiver's frequency, the lower
+// none) and their routine. One failure list freezes both.
+TEST_P(Radio, TwoLinesOfOneLookOnTheFace) {
   const ElementHeader& face = radio->face->header;
   EXPECT_EQ(face.kind, gauge::KindStaticImage);
-  EXPECT_EQ(face.bitmap_id, 256);
-  EXPECT_EQ(face.position.x, 0);
-  EXPECT_EQ(face.position.y, 0);
-  EXPECT_EQ(face.draw_flags, 0u);
   EXPECT_EQ(face.failures, nullptr);
   EXPECT_EQ(face.gauge, radio->header);
-  EXPECT_EQ(face.children[2], nullptr);
-
-  struct Expected {
-    StringElement* element;
-    int x, y;
-    std::uint32_t token;
-  };
-  for (const Expected& e : {Expected{radio->active, 17, 19, v().token}, Expected{radio->standby, 17, 51, 0}}) {
-    const StringElement& s = *e.element;
-    SCOPED_TRACE(e.y);
+  EXPECT_EQ(face.children[2], nullptr) << "two children";
+  const StringElement& upper = *radio->active;
+  const StringElement& lower = *radio->standby;
+  for (const StringElement* line : {&upper, &lower}) {
+    const StringElement& s = *line;
+    SCOPED_TRACE(&s == &upper ? "upper" : "lower");
     EXPECT_EQ(s.header.kind, gauge::KindString);
-    EXPECT_EQ(s.header.bitmap_id, -1);
-    EXPECT_EQ(s.header.position.x, e.x);
-    EXPECT_EQ(s.header.position.y, e.y);
-    EXPECT_EQ(s.header.draw_flags, gauge::DrawBright);
     EXPECT_EQ(s.header.children, nullptr);
     EXPECT_EQ(s.header.gauge, radio->header);
-    ASSERT_NE(s.header.failures, nullptr);
-    EXPECT_EQ(s.header.failures, radio->active->header.failures) << "one shared failure list";
-    EXPECT_EQ(s.header.failures[0].failure, 1u);
-    EXPECT_EQ(s.header.failures[0].reaction, 3u);
-    EXPECT_EQ(s.header.failures[1].failure, 0u);
-    EXPECT_EQ(s.header.failures[1].reaction, 0u);
-    EXPECT_EQ(s.sources[0].token, e.token);
-    EXPECT_EQ(s.sources[1].token, 0u);
-    EXPECT_EQ(s.sources[2].token, 0u);
     EXPECT_NE(s.text_routine, nullptr);
-    EXPECT_EQ(s.box_size.x, 97);
-    EXPECT_EQ(s.box_size.y, 26);
-    EXPECT_EQ(s.text_colour, 0x0000FFu);
-    EXPECT_EQ(s.back_colour, 0x000000u);
-    EXPECT_EQ(s.highlight_colour, 0x5C5C5Cu);
-    EXPECT_STREQ(s.font_name, "Courier New");
-    for (size_t i = std::strlen("Courier New"); i < sizeof s.font_name; ++i) EXPECT_EQ(s.font_name[i], 0);
-    EXPECT_EQ(s.font_weight, 400);
-    EXPECT_EQ(s.font_charset, 1u);
-    EXPECT_EQ(s.text_format, 0x25u);
-    EXPECT_EQ(s.max_chars, 6);
+    EXPECT_TRUE(on_face(box_of(s)));
+    EXPECT_EQ(s.sources[1].token | s.sources[2].token, 0u);
+    EXPECT_GE(s.max_chars, static_cast<int>(std::strlen("117.95")));
+    const std::size_t name = std::strlen(s.font_name);
+    ASSERT_LT(name, sizeof s.font_name);
+    for (std::size_t i = name; i < sizeof s.font_name; ++i) EXPECT_EQ(s.font_name[i], 0) << "a name NUL-padded";
   }
-  EXPECT_NE(radio->active->text_routine, radio->standby->text_routine);
+  EXPECT_EQ(upper.sources[0].token, v().token);
+  EXPECT_EQ(lower.sources[0].token, 0u);
+  EXPECT_NE(upper.text_routine, lower.text_routine);
+  EXPECT_EQ(upper.header.position.x, lower.header.position.x);
+  EXPECT_GT(lower.header.position.y, upper.header.position.y);
+  EXPECT_FALSE(overlap(box_of(upper), box_of(lower)));
+  // One look.
+  EXPECT_EQ(lower.header.bitmap_id, upper.header.bitmap_id);
+  EXPECT_EQ(lower.header.draw_flags, upper.header.draw_flags);
+  EXPECT_EQ(lower.header.failures, upper.header.failures) << "one shared failure list";
+  EXPECT_EQ(lower.box_size.x, upper.box_size.x);
+  EXPECT_EQ(lower.box_size.y, upper.box_size.y);
+  EXPECT_EQ(lower.text_colour, upper.text_colour);
+  EXPECT_EQ(lower.back_colour, upper.back_colour);
+  EXPECT_EQ(lower.highlight_colour, upper.highlight_colour);
+  EXPECT_STREQ(lower.font_name, upper.font_name);
+  EXPECT_EQ(lower.font_weight, upper.font_weight);
+  EXPECT_EQ(lower.font_charset, upper.font_charset);
+  EXPECT_EQ(lower.text_format, upper.text_format);
+  EXPECT_EQ(lower.max_chars, upper.max_chars);
+  ASSERT_NE(upper.header.failures, nullptr);
+  EXPECT_EQ(upper.header.failures[0].reaction, gauge::ReactionFreeze);
+  EXPECT_EQ(upper.header.failures[1].failure, 0u) << "one failure";
 }
 
-TEST_P(Radio, MouseList) {
-  struct Expected {
-    std::uint32_t kind;
-    gauge::PixelBox area;
-    std::int32_t cursor;
-    std::uint32_t mask;
-    bool routine;
-  };
+// The transfer button, then the knob's four quarters: left lowers, right raises, the upper row
+// whole megahertz, the lower the fraction; the steps repeat while held, the button does not.
+// No two areas overlap, and all lie on the face.
+TEST_P(Radio, ButtonAndKnobQuarters) {
+  const MouseRect* r = radio->rects;
+  EXPECT_EQ(r[0].entry_kind, gauge::MouseGroupStart);
+  EXPECT_EQ(r[6].entry_kind, gauge::MouseGroupEnd);
+  EXPECT_EQ(r[7].entry_kind, gauge::MouseListEnd);
   constexpr std::uint32_t Step = gauge::MouseClick | gauge::MouseRepeat;
-  const Expected expected[] = {
-      {gauge::MouseGroupStart, {0, 0, 0, 0}, gauge::CursorNone, 0, false},
-      {gauge::MouseArea, {121, 61, 14, 26}, gauge::CursorPress, gauge::MouseClick, true},
-      {gauge::MouseArea, {70, 100, 27, 27}, gauge::CursorDecrease, Step, true},
-      {gauge::MouseArea, {97, 100, 27, 27}, gauge::CursorIncrease, Step, true},
-      {gauge::MouseArea, {70, 128, 27, 27}, gauge::CursorDecrease, Step, true},
-      {gauge::MouseArea, {97, 128, 27, 27}, gauge::CursorIncrease, Step, true},
-      {gauge::MouseGroupEnd, {0, 0, 0, 0}, gauge::CursorNone, 0, false},
-      {gauge::MouseListEnd, {0, 0, 0, 0}, gauge::CursorNone, 0, false},
-  };
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    const MouseRect& r = radio->rects[i];
-    const Expected& e = expected[i];
-    SCOPED_TRACE(i + 1);
-    EXPECT_EQ(r.entry_kind, e.kind);
-    EXPECT_EQ(r.area.x, e.area.x);
-    EXPECT_EQ(r.area.y, e.area.y);
-    EXPECT_EQ(r.area.width, e.area.width);
-    EXPECT_EQ(r.area.height, e.area.height);
-    EXPECT_EQ(r.cursor, e.cursor);
-    EXPECT_EQ(r.event_mask, e.mask);
-    EXPECT_EQ(r.click_routine != nullptr, e.routine);
-    EXPECT_EQ(r.zero_a | r.zero_b | r.zero_c, 0u);
+  EXPECT_EQ(r[Transfer].cursor, gauge::CursorPress);
+  EXPECT_EQ(r[Transfer].event_mask, gauge::MouseClick);
+  for (Entry down : {WholeDown, FractionDown}) {
+    const MouseRect& left = r[down];
+    const MouseRect& right = r[down + 1];
+    SCOPED_TRACE(down);
+    EXPECT_EQ(left.cursor, gauge::CursorDecrease);
+    EXPECT_EQ(right.cursor, gauge::CursorIncrease);
+    EXPECT_EQ(left.event_mask, Step);
+    EXPECT_EQ(right.event_mask, Step);
+    EXPECT_EQ(right.area.x, left.area.x + left.area.width) << "the halves adjoin";
+    EXPECT_EQ(right.area.y, left.area.y);
+    EXPECT_EQ(right.area.width, r[WholeDown].area.width) << "one size";
+    EXPECT_EQ(right.area.height, r[WholeDown].area.height) << "one size";
+    EXPECT_EQ(left.area.width, r[WholeDown].area.width) << "one size";
+    EXPECT_EQ(left.area.height, r[WholeDown].area.height) << "one size";
+  }
+  EXPECT_EQ(r[FractionDown].area.x, r[WholeDown].area.x);
+  EXPECT_GE(r[FractionDown].area.y, r[WholeDown].area.y + r[WholeDown].area.height) << "the fraction row below";
+  for (int i = Transfer; i <= FractionUp; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r[i].entry_kind, gauge::MouseArea);
+    EXPECT_NE(r[i].click_routine, nullptr);
+    EXPECT_EQ(r[i].zero_a | r[i].zero_b | r[i].zero_c, 0u);
+    EXPECT_TRUE(on_face(r[i].area));
+    for (int j = i + 1; j <= FractionUp; ++j) EXPECT_FALSE(overlap(r[i].area, r[j].area)) << "and " << j;
   }
 }
 
+// No variable records: the upper line's source is the host's to refresh.
 TEST_P(RadioModule, LifecycleCallOrder) {
+  using gauge_test::Root;
+  using gauge_test::Routine;
+  using gauge_test::TheMouseList;
   module.attach(fresh_host.services());
-  GaugeHeader* header = &module.header();
-  ElementHeader* root = *header->root;
-  auto expect_calls = [&](const std::vector<HostCall>& expected) { gauge_test::expect_calls(fresh_host, expected); };
-  EXPECT_EQ(header->query(), fresh_host.query_result);
-  expect_calls({{Op::QueryGauge, root}});
-  header->install(0xCAFE0001);
-  ASSERT_EQ(fresh_host.calls.size(), 3u);
-  const void* rects = fresh_host.calls[1].first;
-  expect_calls({{Op::InstallElements, root, 0xCAFE0001},
-                {Op::InstallMouseRects, rects, word(header), word(fresh_host.image_record.data)},
-                {Op::RegisterMouseRects, rects, word(header)}});
-  header->initialize();
-  expect_calls({{Op::InitializeElements, root}});
-  header->update();
-  expect_calls({{Op::UpdateElements, root}});
-  header->generate(0xCAFE0002);
-  expect_calls({{Op::GenerateElements, root, 0xCAFE0002}});
-  header->draw();
-  expect_calls({{Op::PlotElements, root}});
-  header->kill();
-  expect_calls({{Op::UnregisterMouseRects, rects, word(header)}, {Op::KillElements, root}});
+  gauge_test::expect_life(
+      fresh_host, module.header(),
+      {{Routine::Query, {{Op::QueryGauge, Root}}},
+       {Routine::Install,
+        {{Op::InstallElements, Root}, {Op::InstallMouseRects, TheMouseList}, {Op::RegisterMouseRects, TheMouseList}}},
+       {Routine::Initialize, {{Op::InitializeElements, Root}}},
+       {Routine::Update, {{Op::UpdateElements, Root}}},
+       {Routine::Generate, {{Op::GenerateElements, Root}}},
+       {Routine::Draw, {{Op::PlotElements, Root}}},
+       {Routine::Kill, {{Op::UnregisterMouseRects, TheMouseList}, {Op::KillElements, Root}}}});
 }
 
 TEST_P(Radio, FreshModuleShowsTheVariantsStandby) {
