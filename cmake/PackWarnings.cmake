@@ -1,5 +1,6 @@
-# Warnings are errors everywhere; sanitizers only on the native test build.
-add_compile_options(-Wall -Wextra -Werror)
+# Every warning on; the presets make them errors (CMAKE_COMPILE_WARNING_AS_ERROR), and
+# --compile-no-warning-as-error lifts that for one build. Sanitizers only on the native test build.
+add_compile_options(-Wall -Wextra)
 
 if(WIN32)
   # The host owns the x87 precision; SSE2 arithmetic gives 64-bit results whatever it is.
