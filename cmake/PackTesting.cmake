@@ -51,3 +51,34 @@ function(pack_check_binary_tables)
                    "-DFILES=${arg_FILES}" "-DEXPORTS=${arg_EXPORTS}" "-DNT_ONLY_CALLS=${arg_NT_ONLY_CALLS}"
                    -P ${PROJECT_SOURCE_DIR}/cmake/check_binary_tables.cmake)
 endfunction()
+
+# pack_add_test_needing(NAME test [MODULES name=package...] [PROGRAMS name=package...] [PYTHON]
+#                       [TIMEOUT seconds] COMMAND command...)
+# registers a test that needs Python modules or programs (a name on PATH, or a path) the machine
+# may lack: where one is missing, or python3 itself, it reports SKIPPED with the Debian package
+# to install (cmake/prerequisites.py, CTest's SKIP_RETURN_CODE). PYTHON: the command is a Python
+# script, run by python3.
+function(pack_add_test_needing)
+  cmake_parse_arguments(arg "PYTHON" "NAME;TIMEOUT" "MODULES;PROGRAMS;COMMAND" ${ARGN})
+  find_program(PACK_PYTHON3 python3)
+  if(NOT PACK_PYTHON3)
+    add_test(NAME ${arg_NAME} COMMAND sh -c "echo 'SKIPPED: no program python3 (apt-get install python3, or scripts/setup)'; exit 77")
+  else()
+    set(needs "")
+    foreach(module IN LISTS arg_MODULES)
+      list(APPEND needs --module ${module})
+    endforeach()
+    foreach(program IN LISTS arg_PROGRAMS)
+      list(APPEND needs --program ${program})
+    endforeach()
+    set(command ${arg_COMMAND})
+    if(arg_PYTHON)
+      list(PREPEND command ${PACK_PYTHON3})
+    endif()
+    add_test(NAME ${arg_NAME} COMMAND ${PACK_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/prerequisites.py ${needs} -- ${command})
+  endif()
+  set_tests_properties(${arg_NAME} PROPERTIES SKIP_RETURN_CODE 77)
+  if(arg_TIMEOUT)
+    set_tests_properties(${arg_NAME} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+  endif()
+endfunction()
