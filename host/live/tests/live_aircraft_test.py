@@ -12,23 +12,13 @@ import os
 import subprocess
 import sys
 
-from live_process import LiveProcess, post_json, replay_fault, trace_rows, wait_until
+from live_process import TracedLive, replay_fault, wait_until
 
 panelsim, fixture, expected, work, *modules = sys.argv[1:]
 subprocess.run([fixture, work, *modules], check=True, stdout=subprocess.DEVNULL)
 cfg = "Aircraft/VQ 727-200/panel/panel.cfg"
-live = LiveProcess(panelsim, [cfg, "--gauges", "Gauges", "--trace", "live.csv"], cwd=work)
-host = live.headers
-failures = []
-
-
-def post(path, body=None):
-    return post_json(live, path, body)
-
-
-def rows():
-    return trace_rows(os.path.join(work, "live.csv"))
-
+live = TracedLive(panelsim, [cfg, "--gauges", "Gauges"], cwd=work)
+host, failures, post, rows = live.headers, live.failures, live.post, live.rows
 
 stream = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
 stream.request("GET", "/events", headers=host)

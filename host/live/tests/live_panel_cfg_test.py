@@ -13,7 +13,7 @@ import shutil
 import sys
 import time
 
-from live_process import LiveProcess, event_stream, post_json, replay_fault, trace_rows, wait_until
+from live_process import TracedLive, event_stream, replay_fault, wait_until
 
 panelsim, module, work = sys.argv[1:4]
 shutil.rmtree(work, ignore_errors=True)
@@ -24,18 +24,8 @@ with open(os.path.join(work, "panel.cfg"), "w", newline="\r\n") as cfg:
     cfg.write("[Window00]\nsize_mm=560,400\ngauge00=muor_radio_nav1!muor_radio_nav1, 40, 20, 298, 326\n"
               "gauge01=second_radio!muor_radio_nav1, 380, 20\n")
 module_dir = os.path.dirname(os.path.abspath(module))
-live = LiveProcess(panelsim, ["panel.cfg", "--gauges", module_dir, "--trace", "live.csv", "--strict"], cwd=work)
-host = live.headers
-failures = []
-
-
-def post(path, body=None):
-    return post_json(live, path, body)
-
-
-def rows():
-    return trace_rows(os.path.join(work, "live.csv"))
-
+live = TracedLive(panelsim, ["panel.cfg", "--gauges", module_dir, "--strict"], cwd=work)
+host, failures, post, rows = live.headers, live.failures, live.post, live.rows
 
 # The transfer button, gauge pixel (128, 74), is at panel pixel (40 + 2 * 128, 20 + 2 * 74).
 post("/api/input", {"do": "press", "x": 40 + 2 * 128 + 1, "y": 20 + 2 * 74 + 1})

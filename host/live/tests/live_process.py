@@ -42,6 +42,22 @@ class LiveProcess:
             return None
 
 
+class TracedLive(LiveProcess):
+    """A live run that writes its trace to live.csv in its folder: the page's requests, the
+    trace's rows, and the failures its checks gather."""
+
+    def __init__(self, panelsim, args, cwd):
+        super().__init__(panelsim, [*args, "--trace", "live.csv"], cwd)
+        self.trace = os.path.join(cwd, "live.csv")
+        self.failures = []
+
+    def post(self, path, body=None):
+        return post_json(self, path, body)
+
+    def rows(self):
+        return trace_rows(self.trace)
+
+
 def post_json(live, path, body=None):
     """A POST to the live server as its page sends it: the status and the reply's bytes."""
     connection = http.client.HTTPConnection("127.0.0.1", live.port, timeout=10)
