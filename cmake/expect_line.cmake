@@ -1,11 +1,18 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs COMMAND (a |-separated list) and requires exit status RC and, on stderr, exactly one
 # line matching LINE. With MAX_STDERR, stderr may hold more before that last line, up to that
-# many bytes in all; with PIDFILE, the process whose number it holds must have ended.
+# many bytes in all; with PIDFILE, the process whose number it holds must have ended. With
+# STDOUT, the line is on stdout and stderr must be empty.
 string(REPLACE "|" ";" command "${COMMAND}")
 execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 if(NOT rc STREQUAL "${RC}")
   message(FATAL_ERROR "exit ${rc}, expected ${RC}\nstderr: ${err}")
+endif()
+if(STDOUT)
+  if(NOT err STREQUAL "")
+    message(FATAL_ERROR "stderr is not empty:\n${err}")
+  endif()
+  set(err "${out}")
 endif()
 string(REGEX REPLACE "\n$" "" line "${err}")
 if(DEFINED MAX_STDERR)
