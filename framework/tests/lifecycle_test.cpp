@@ -21,6 +21,8 @@ using gauge_test::LoadedModule;
 using gauge_test::Op;
 using gauge_test::RecordingHost;
 
+std::uintptr_t word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
 class Lifecycle : public ::testing::Test {
  protected:
   void load(const char* path) {
@@ -30,6 +32,14 @@ class Lifecycle : public ::testing::Test {
     root = *header->root;
   }
   void expect_calls(const std::vector<HostCall>& expected) { gauge_test::expect_calls(host, expected); }
+  // The record of the index-th call of this kind, found through the host's calls.
+  const void* variable_of(Op op, size_t index) {
+    size_t seen = 0;
+    for (const HostCall& c : host.calls) {
+      if (c.op == op && seen++ == index) return c.first;
+    }
+    return nullptr;
+  }
 
   RecordingHost host;
   std::unique_ptr<LoadedModule> module;
