@@ -19,12 +19,12 @@ std::string read_input_file(const std::string& path, const char* what);
 // The same checks for a file then read as a stream, without reading it.
 void check_input_file(const std::string& path, const char* what);
 
-// The same for a reader whose faults are Error: a limit's line as it stands, any other fault
-// "PATH:1: cannot read WHAT".
-template <class Error>
-std::string read_input_file_as(const std::string& path, const char* what) {
+// Runs `read` with the faults of a reader whose faults are Error: a limit's line as it stands,
+// any other fault "PATH:1: cannot read WHAT".
+template <class Error, class Read>
+auto with_faults_as(const std::string& path, const char* what, Read read) {
   try {
-    return read_input_file(path, what);
+    return read();
   } catch (const LimitError& e) {
     throw Error(e.what());
   } catch (const std::runtime_error&) {
@@ -32,16 +32,14 @@ std::string read_input_file_as(const std::string& path, const char* what) {
   }
 }
 
-// check_input_file with the faults of read_input_file_as.
+// read_input_file and check_input_file for a reader whose faults are Error.
+template <class Error>
+std::string read_input_file_as(const std::string& path, const char* what) {
+  return with_faults_as<Error>(path, what, [&] { return read_input_file(path, what); });
+}
 template <class Error>
 void check_input_file_as(const std::string& path, const char* what) {
-  try {
-    check_input_file(path, what);
-  } catch (const LimitError& e) {
-    throw Error(e.what());
-  } catch (const std::runtime_error&) {
-    throw Error(path + ":1: cannot read " + what);
-  }
+  with_faults_as<Error>(path, what, [&] { check_input_file(path, what); });
 }
 
 }  // namespace panelsim
