@@ -34,8 +34,7 @@ int check_command(const std::string& config_path, const std::vector<std::string>
   if (read != ExitOk) return read;
 
   // Each module is loaded once for each gauge a line names (a .gau in the one runner), to learn
-  // the gauges it holds and that one's size; each on a panel of its own, as a name the module
-  // lacks loads its first gauge again.
+  // the gauges it holds and that one's size; each on a panel of its own.
   const ModuleOpener opener = runner::runner_opener(runner)();
   const ModuleReader modules = [&](const std::string& path, const std::string& gauge) {
     ModuleFacts facts;
@@ -47,6 +46,8 @@ int check_command(const std::string& config_path, const std::vector<std::string>
       facts.gauges = g.description().module_gauges;
       facts.width = g.width();
       facts.height = g.height();
+    } catch (const GaugeNotHeld& e) {
+      facts.gauges = e.held();
     } catch (const ModuleError& e) {
       facts.fault = fault_of(e.what(), path);
     }

@@ -73,13 +73,14 @@ int draw_window(const PanelConfig& config, int number, const PanelRequest& reque
   PlanHooks hooks;
   hooks.opener = runner::runner_opener(request.runner);
   hooks.resolve_module = [](const std::string& path) { return path; };
-  hooks.placeholders = true;
+  std::vector<UnheldGauge> unheld;
+  hooks.not_held = [&](const PlanGauge& g, const std::vector<std::string>& held) { unheld.push_back({g.name, held}); };
   hooks.frame = [&](Panel& panel, const std::string& label) {
     if (label != PanelCheckLabel) {
       picture = painter->draw(panel);
       return;
     }
-    const std::vector<PanelNote> notes = check_window_gauges(layout, panel, *painter);
+    const std::vector<PanelNote> notes = check_window_gauges(layout, unheld, *painter);
     report_notes(config.path, notes, request.strict);
   };
   return run_command(

@@ -180,6 +180,7 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
 #if PANELSIM_HAVE_DRAW
   const long frame_count = scenario.plan.frame_count();  // the scenario's own, before the check below
   std::unique_ptr<PanelPainter> painter;
+  std::vector<UnheldGauge> unheld;  // lines whose module lacks their gauge: placeholders
   if (scenario.panel.empty()) {
     painter = std::make_unique<PanelPainter>(plain_layout(scenario.plan.gauges, scenario.width, scenario.height));
   } else {
@@ -197,13 +198,15 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
     } else {
       scenario.plan.steps.insert(scenario.plan.steps.begin(), FrameStep{PanelCheckLabel});
     }
-    hooks.placeholders = true;
+    hooks.not_held = [&](const PlanGauge& g, const std::vector<std::string>& held) {
+      unheld.push_back({g.name, held});
+    };
   }
   PanelPainter& window = *painter;  // checks the window's gauges once they are loaded
   FrameWriter frames(work + "/frames", frame_count, std::move(painter));
   hooks.frame = [&](Panel& panel, const std::string& label) {
     if (label == PanelCheckLabel) {
-      for (const PanelNote& n : check_window_gauges(layout, panel, window)) {
+      for (const PanelNote& n : check_window_gauges(layout, unheld, window)) {
         std::cerr << scenario.panel << ":" << n.line << ": " << n.what << "\n";
       }
       return;

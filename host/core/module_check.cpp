@@ -1,5 +1,6 @@
 #include "core/module_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -307,9 +308,15 @@ std::vector<GaugeLayout> check_module(const LoadedModule& module) {
   return layouts;
 }
 
+bool same_gauge_name(std::string_view a, std::string_view b) {
+  const auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return folded(x) == folded(y); });
+}
+
 const GaugeLayout& gauge_named(const std::vector<GaugeLayout>& layouts, const std::string& name) {
   for (const GaugeLayout& layout : layouts) {
-    if (name == layout.header->name) return layout;
+    if (same_gauge_name(name, layout.header->name)) return layout;
   }
   return layouts.front();
 }

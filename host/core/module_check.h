@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/element_kinds.h"
@@ -42,8 +43,12 @@ struct GaugeLayout {
 // and the first fault found.
 std::vector<GaugeLayout> check_module(const LoadedModule& module);
 
-// The gauge whose header has this name, exactly; the first when none has (the caller compares
-// the header's name with the one it asked for).
+// Gauge names compare as the simulator compares the name after `!` in a panel.cfg line with a
+// header's: ASCII letters without regard to case, every other byte as it is.
+bool same_gauge_name(std::string_view a, std::string_view b);
+
+// The first gauge whose header has this name (same_gauge_name); the first of all when none has
+// (the caller compares the header's name with the one it asked for).
 const GaugeLayout& gauge_named(const std::vector<GaugeLayout>& layouts, const std::string& name);
 
 // Checks done while the gauge runs, on records it hands to the host; the fault, or nothing.

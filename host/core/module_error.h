@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace panelsim {
 
@@ -22,6 +23,19 @@ class ModuleError : public std::runtime_error {
  private:
   std::string file_;
   std::string routine_;
+};
+
+// A module asked for a gauge its Linkage does not list (gauge_facts.h: gauge_not_held words
+// the fault); the gauges it does list are kept, for a caller that draws a placeholder instead.
+class GaugeNotHeld : public ModuleError {
+ public:
+  GaugeNotHeld(const std::string& file, const std::string& fault, std::vector<std::string> held)
+      : ModuleError(file, fault), held_(std::move(held)) {}
+
+  const std::vector<std::string>& held() const { return held_; }
+
+ private:
+  std::vector<std::string> held_;
 };
 
 }  // namespace panelsim

@@ -5,6 +5,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "core/gauge_facts.h"
+#include "core/module_check.h"
 #include "core/module_error.h"
 #include "host_vocabulary.h"
 
@@ -61,7 +63,12 @@ Panel::~Panel() {
 }
 
 std::unique_ptr<GaugeModule> Panel::open(const std::string& path, const std::string& gauge) {
-  return opener_ ? opener_(path, gauge) : open_gauge_module(path, gauge);
+  std::unique_ptr<GaugeModule> module = opener_ ? opener_(path, gauge) : open_gauge_module(path, gauge);
+  // A module serves its first gauge for a name it lacks; on a panel that is the caller's mistake.
+  const GaugeDescription& d = module->description();
+  if (!gauge.empty() && !same_gauge_name(gauge, d.name))
+    throw GaugeNotHeld(path, gauge_not_held(gauge, d.module_gauges), d.module_gauges);
+  return module;
 }
 
 PanelGauge& Panel::add_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at,

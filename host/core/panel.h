@@ -82,8 +82,8 @@ class Panel {
   Panel& operator=(const Panel&) = delete;
 
   // Opens and checks a module (ModuleError on any fault) with the panel's opener, the in-process
-  // twin without one, for its gauge named `gauge` (module_interface.h: open_gauge_module); `at`
-  // places it on the panel.
+  // twin without one, for its gauge named `gauge` (module_interface.h: open_gauge_module; "" for
+  // its first, GaugeNotHeld when it holds none so named); `at` places it on the panel.
   PanelGauge& add_gauge(const std::string& name, const std::string& path, gauge::PixelPoint at = {0, 0},
                         const std::string& gauge = {});
   PanelGauge& add_gauge(const std::string& name, std::unique_ptr<GaugeModule> module, gauge::PixelPoint at = {0, 0});

@@ -301,6 +301,7 @@ class PlanReader {
       if (!g->gauge.empty()) r.fail("gauge " + name + " picked twice");
       if (r.words.size() < 3) r.word("the module's gauge name");
       g->gauge = words_from_to(text, 2, r.words.size() - 1);
+      g->gauge_origin = file_ + ":" + std::to_string(number_);
       r.next = r.words.size();
       return false;
     }

@@ -5,9 +5,9 @@
 //   size WIDTH HEIGHT            the panel's size in pixels (default: around the gauges)
 //   gauge NAME MODULE X Y        a gauge on the panel (MODULE: a module name or path, which may
 //                                hold spaces but neither begins nor ends with one)
-//   pick NAME GAUGE              gauge NAME is its module's gauge GAUGE (the name in its header;
-//                                it may hold spaces), for a module that holds several; without
-//                                it, the module's first
+//   pick NAME GAUGE              gauge NAME is its module's gauge GAUGE (the name in its header,
+//                                ASCII letters in any case; it may hold spaces), for a module
+//                                that holds several; without it, the module's first
 //   set TOKEN VALUE              a host variable (VALUE: a real in shortest form)
 //   named NAME VALUE             a panel variable (32-bit integer)
 //   fail CODE on|off             a failure code
@@ -49,8 +49,9 @@ struct PlanGauge {
   std::string name;
   std::string module;
   int x = 0, y = 0;
-  std::string origin = {};  // where it was written ("file:line" or "file:line:column"), for errors
-  std::string gauge = {};   // the module's gauge of that name; "" for its first
+  std::string origin = {};        // where it was written ("file:line" or "file:line:column"), for errors
+  std::string gauge = {};         // the module's gauge of that name; "" for its first
+  std::string gauge_origin = {};  // where `gauge` was written (the pick), for errors
 };
 
 struct SetStep {

@@ -32,7 +32,11 @@ struct EventRunner {
     for (std::size_t i = 0; i < plan.gauges.size(); ++i) {
       const PlanGauge& g = plan.gauges[i];
       if (g.name != s.gauge) continue;
-      panel.insert_gauge(panel.index_among_survivors(order, g.name), g.name, paths[i], {g.x, g.y}, g.gauge);
+      try {
+        panel.insert_gauge(panel.index_among_survivors(order, g.name), g.name, paths[i], {g.x, g.y}, g.gauge);
+      } catch (const GaugeNotHeld&) {
+        if (!hooks.not_held) throw;  // a placeholder stays one
+      }
       return;
     }
   }
@@ -42,6 +46,13 @@ struct EventRunner {
     if (hooks.frame) hooks.frame(panel, s.label);
   }
 };
+
+// The pick's line, what the module holds instead, and what to write.
+std::string pick_fault(const PlanGauge& g, const std::string& path, const GaugeNotHeld& e) {
+  const std::string& origin = !g.gauge_origin.empty() ? g.gauge_origin : !g.origin.empty() ? g.origin : path;
+  const std::string hint = e.held().size() == 1 ? "write " + excerpt(e.held().front(), LineShown) : "write one of them";
+  return origin + ": gauge " + excerpt(g.name) + ": module " + excerpt(path, LineShown) + " " + e.fault() + "; " + hint;
+}
 
 }  // namespace
 
@@ -56,10 +67,11 @@ PlanRun::PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks)
     } catch (const ModuleNotFound& e) {
       throw ModuleError(g.origin.empty() ? g.module : g.origin, e.what());
     }
-    const GaugeDescription& added = panel_.add_gauge(g.name, path, {g.x, g.y}, g.gauge).description();
-    if (!g.gauge.empty() && added.name != g.gauge && !hooks.placeholders) {
-      throw ModuleError(g.origin.empty() ? path : g.origin,
-                        "module " + excerpt(path, LineShown) + " " + gauge_not_held(g.gauge, added.module_gauges));
+    try {
+      panel_.add_gauge(g.name, path, {g.x, g.y}, g.gauge);
+    } catch (const GaugeNotHeld& e) {
+      if (!hooks.not_held) throw PlanError(pick_fault(g, path, e));
+      hooks.not_held(g, e.held());
     }
     paths_.push_back(path);
   }

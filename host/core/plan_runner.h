@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/module_search.h"
 #include "core/panel.h"
@@ -25,9 +26,10 @@ struct PlanHooks {
   std::function<void(const Trace& trace)> traced;
   // Check the plan against its gauges before it runs (plan_check.h): for plans a person wrote.
   bool check = false;
-  // A gauge whose module holds no gauge of the name it picks runs as the module's first, for
-  // the caller to draw as a placeholder (a panel.cfg's window); otherwise that is a fault.
-  bool placeholders = false;
+  // A gauge whose module holds no gauge of the name it picks stays off the panel and is passed
+  // here with the gauges the module holds, for the caller to draw as a placeholder (a
+  // panel.cfg's window); unset, that is the plan's fault (PlanError at the pick).
+  std::function<void(const PlanGauge& gauge, const std::vector<std::string>& held)> not_held;
 };
 
 // A plan being carried out on its own panel, one update at a time: the gauges are placed and
@@ -69,8 +71,8 @@ class PlanRun {
 };
 
 // Runs the whole plan. Throws ModuleError when a module is missing or a gauge is at fault
-// ("origin: what" for a missing one), PlanError when a step does not fit the gauges
-// (plan_check.h, with hooks.check).
+// ("origin: what" for a missing one), PlanError when a pick names a gauge its module lacks or
+// a step does not fit the gauges (plan_check.h, with hooks.check).
 void run_plan(const Plan& plan, Trace& trace, const PlanHooks& hooks);
 
 }  // namespace panelsim

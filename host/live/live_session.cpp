@@ -57,14 +57,18 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)), wa
   panel_->hold_delay = gauge::hold_delay_updates(options_.rate);
   panel_->set_opener(options_.opener);
   std::vector<PlanGauge> recorded;
+  std::vector<UnheldGauge> unheld;
   for (WatchedModule& m : watcher_.modules()) {
     const LiveGauge& g = m.gauge;
     m.running = watcher_.private_copy(m);
     try {
-      const GaugeDescription& added = panel_->add_gauge(g.name, m.running, {g.x, g.y}, g.gauge).description();
+      panel_->add_gauge(g.name, m.running, {g.x, g.y}, g.gauge);
+    } catch (const GaugeNotHeld& e) {
       // A panel.cfg window draws such a gauge as a placeholder; a scenario names it in error.
-      if (!g.gauge.empty() && added.name != g.gauge && !options_.window)
-        throw ModuleError(g.path, gauge_not_held(g.gauge, added.module_gauges));
+      if (!options_.window) throw ModuleError(g.path, e.fault());
+      unheld.push_back({g.name, e.held()});
+      m.running.clear();
+      m.error = e.fault();
     } catch (const ModuleError& e) {
       throw ModuleError(g.path, watcher_.readable(e.what()));
     }
@@ -72,7 +76,7 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)), wa
   }
   if (options_.window) {
     painter_ = std::make_unique<PanelPainter>(window_layout(*options_.window));
-    report_notes(options_.window->config_path, check_window_gauges(*options_.window, *panel_, *painter_),
+    report_notes(options_.window->config_path, check_window_gauges(*options_.window, unheld, *painter_),
                  options_.strict);
     recording_ =
         Recording(fs::absolute(options_.window->config_path).string(), options_.window->window.number, options_.rate);

@@ -6,6 +6,7 @@
 
 #include "core/excerpt.h"
 #include "core/gauge_facts.h"
+#include "core/module_check.h"
 #include "panel_cfg/panel_files.h"
 
 namespace panelsim {
@@ -90,7 +91,8 @@ PanelBox gauge_box(const PanelGaugeLine& line, int own_width, int own_height) {
 std::optional<PanelNote> wrong_gauge_name(const PanelWindowLayout& layout, std::size_t index,
                                           const std::vector<std::string>& held) {
   const PanelGaugeLine& g = layout.window.gauges.at(index);
-  if (held.empty() || std::find(held.begin(), held.end(), g.gauge) != held.end()) return std::nullopt;
+  const auto named = [&](const std::string& h) { return same_gauge_name(h, g.gauge); };
+  if (held.empty() || std::any_of(held.begin(), held.end(), named)) return std::nullopt;
   const std::string hint = held.size() == 1
                                ? "write " + excerpt(g.module, LineShown) + "!" + excerpt(held.front(), LineShown)
                                : "write one of them after !";

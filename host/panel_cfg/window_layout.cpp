@@ -1,6 +1,5 @@
 #include "panel_cfg/window_layout.h"
 
-#include "core/panel.h"
 #include "draw/panel_painter.h"
 
 namespace panelsim {
@@ -29,18 +28,16 @@ PanelLayout window_layout(const PanelWindowLayout& window) {
   return layout;
 }
 
-std::vector<PanelNote> check_window_gauges(const PanelWindowLayout& window, Panel& panel, PanelPainter& painter) {
-  const std::vector<GaugeView> views = panel.views();
+std::vector<PanelNote> check_window_gauges(const PanelWindowLayout& window, const std::vector<UnheldGauge>& unheld,
+                                           PanelPainter& painter) {
   std::vector<PanelNote> notes;
   for (std::size_t i = 0; i < window.window.gauges.size(); ++i) {
     const PanelGaugeLine& line = window.window.gauges[i];
     const std::string key = line.key();
-    for (const GaugeView& v : views) {
-      if (v.name != key) continue;
-      if (auto note = wrong_gauge_name(window, i, v.module_gauges)) {
-        notes.push_back(std::move(*note));
-        painter.show_placeholder(key, placeholder_label(line));
-      }
+    for (const UnheldGauge& u : unheld) {
+      if (u.key != key) continue;
+      if (auto note = wrong_gauge_name(window, i, u.held)) notes.push_back(std::move(*note));
+      painter.show_placeholder(key, placeholder_label(line));
     }
   }
   return notes;

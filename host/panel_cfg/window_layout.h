@@ -3,6 +3,7 @@
 // box. A line whose module is not there is a placeholder in its box.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "draw/panel_layout.h"
@@ -10,13 +11,19 @@
 
 namespace panelsim {
 
-class Panel;
 class PanelPainter;
 
 PanelLayout window_layout(const PanelWindowLayout& window);
 
-// Each gauge on the panel, named by its line's key (gaugeNN), that is not the gauge its line
-// names: one warning each, and the painter draws the line as a placeholder from then on.
-std::vector<PanelNote> check_window_gauges(const PanelWindowLayout& window, Panel& panel, PanelPainter& painter);
+// A line whose module holds no gauge of the name after its `!`, kept off the panel: its key
+// (gaugeNN) and the gauges the module does hold.
+struct UnheldGauge {
+  std::string key;
+  std::vector<std::string> held;
+};
+
+// One warning for each such line, and the painter draws it as a placeholder from then on.
+std::vector<PanelNote> check_window_gauges(const PanelWindowLayout& window, const std::vector<UnheldGauge>& unheld,
+                                           PanelPainter& painter);
 
 }  // namespace panelsim

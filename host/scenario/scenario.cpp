@@ -322,6 +322,7 @@ class Compiler {
     }
     if (node["gauge"]) {
       g.gauge = scalar(node["gauge"], "gauge");
+      g.gauge_origin = where(node["gauge"]);
       if (!path_text(g.gauge)) {
         fail(node["gauge"],
              "gauge '" + excerpt(g.gauge) +

@@ -123,6 +123,7 @@ set(bad_scenarios
   "4|gauges:\n  - {name: inst, modul: test_instruments}|:2:18: unknown key 'modul' in a gauge (its keys: name, module, gauge, at)"
   "4|${g}timeline:\n  - {at: 1, click: {gauge: inst, x: 1, yy: 1}}|:4:40: unknown key 'yy' in a click (its keys: gauge, x, y, hold)"
   "4|gauges:\n  - {module: test_instruments}|:2:5: a gauge needs 'name'"
+  "4|gauges:\n  - {name: inst, module: test_instruments, gauge: dial}|:2:51: gauge inst: module test_instruments.so holds gauge test_instruments, not dial\; write test_instruments"
   "4|${g}timeline:\n  - {at: 1, fail: {99: on}}|:4:20: no element lists failure code 99\; the gauges' elements list 1, 3, 6"
   "4|${g}set: {Ligth: 1}|:3:7: no gauge reads a variable named Ligth (did you mean Light?)\; they read 24 (nav1_active: NAV 1 active frequency, MHz\; by token a BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"
   "4|${g}set: {mach: 0.5}|:3:7: no gauge reads 64 (mach: Mach number, Mach\; by token 20480 per Mach)\; they read 24 (nav1_active: NAV 1 active frequency, MHz\; by token a BCD code), 61 (airspeed: indicated airspeed, kt), 62, 354 (marker: marker beacon received (0 none, 1 outer, 2 middle, 3 inner)), panel variable Light"

@@ -100,26 +100,38 @@ TEST(PlanRun, SteppedOneUpdateAtATimeItWritesTheTraceOfAWholeRun) {
   EXPECT_EQ(stepped.str(), whole.str());
 }
 
-TEST(ModuleOfSeveralGauges, ServesEachGaugeByItsHeadersName) {
+// The name after `!` finds its header as the simulator finds it: ASCII letters in any case,
+// every other byte as it is; no name, the module's first.
+TEST(ModuleOfSeveralGauges, ServesTheGaugeItsNameNamesInAnyCase) {
   struct Case {
     const char* asked;
-    const char* served;  // a name the module lacks gets its first gauge, for the caller to tell
+    const char* served;  // "": not held
     int width, height;
   };
   const Case cases[] = {
       {"pair_face", "pair_face", 160, 120},
       {"pair_lamp", "pair_lamp", 120, 90},
       {"", "pair_face", 160, 120},
-      {"Pair_Lamp", "pair_face", 160, 120},
+      {"Pair_Lamp", "pair_lamp", 120, 90},
+      {"PAIR_FACE", "pair_face", 160, 120},
+      {"pair_lamps", "", 0, 0},
+      {"pair lamp", "", 0, 0},
+      {"pair_l\xC1mp", "", 0, 0},
   };
   for (const Case& c : cases) {
     Trace trace;
     Panel panel(trace);
-    const GaugeDescription& d = panel.add_gauge("g", TEST_PAIR_MODULE, {0, 0}, c.asked).description();
-    EXPECT_EQ(d.name, c.served) << c.asked;
-    EXPECT_EQ(d.width, c.width) << c.asked;
-    EXPECT_EQ(d.height, c.height) << c.asked;
-    EXPECT_EQ(d.module_gauges, (std::vector<std::string>{"pair_face", "pair_lamp"}));
+    try {
+      const GaugeDescription& d = panel.add_gauge("g", TEST_PAIR_MODULE, {0, 0}, c.asked).description();
+      EXPECT_EQ(d.name, c.served) << c.asked;
+      EXPECT_EQ(d.width, c.width) << c.asked;
+      EXPECT_EQ(d.height, c.height) << c.asked;
+      EXPECT_EQ(d.module_gauges, (std::vector<std::string>{"pair_face", "pair_lamp"}));
+    } catch (const GaugeNotHeld& e) {
+      EXPECT_STREQ(c.served, "") << c.asked;
+      EXPECT_EQ(e.held(), (std::vector<std::string>{"pair_face", "pair_lamp"}));
+      EXPECT_TRUE(panel.gauges().empty()) << c.asked;
+    }
   }
 }
 
@@ -147,19 +159,39 @@ TEST(ModuleOfSeveralGauges, ItsGaugesRunOnOnePanelEachOnItsOwnRecords) {
                                             "lamp miss  15,15", "lamp image 1 "}));
 }
 
-TEST(PlanRun, APickOfAGaugeTheModuleLacksIsThePlansFault) {
-  std::istringstream text(std::string("panelsim-plan 1\n") + "gauge p " + TEST_PAIR_MODULE + " 0 0\n" +
-                          "pick p pair_lamps\nupdate 1\n");
-  const Plan plan = read_plan(text, "pick.plan");
-  Trace trace;
-  PlanHooks hooks;
-  hooks.resolve_module = same_path;
-  try {
-    run_plan(plan, trace, hooks);
-    ADD_FAILURE() << "ran";
-  } catch (const ModuleError& e) {
-    EXPECT_EQ(std::string(e.what()), std::string("pick.plan:2: module ") + TEST_PAIR_MODULE +
-                                         " holds no gauge pair_lamps (its gauges: pair_face, pair_lamp)");
+// A pick of a gauge the module lacks is the plan's fault at the pick, whatever else of the
+// module is on the panel (its first gauge served in its place would be there twice).
+TEST(PlanRun, APickOfAGaugeTheModuleLacksIsThePlansFaultAtThePick) {
+  const std::string module = TEST_PAIR_MODULE;
+  const std::string lacks = ": module " + module + " holds no gauge pair_lamps (its gauges: pair_face, pair_lamp)";
+  struct Case {
+    std::string gauges;  // lines after the first
+    std::string error;
+  };
+  const Case cases[] = {
+      {"gauge p " + module + " 0 0\npick p pair_lamps\n", "pick.plan:3: gauge p" + lacks},
+      {"gauge a " + module + " 0 0\ngauge p " + module + " 0 0\npick p pair_lamps\n", "pick.plan:4: gauge p" + lacks},
+      {"gauge a " + module + " 0 0\npick a pair_face\ngauge p " + module + " 0 0\npick p pair_lamps\n",
+       "pick.plan:5: gauge p" + lacks},
+      {"gauge a " + module + " 0 0\npick a pair_lamps\ngauge p " + module + " 0 0\npick p pair_lamps\n",
+       "pick.plan:3: gauge a" + lacks},
+      {"gauge a " + module + " 0 0\npick a pair_face\ngauge p " + module + " 0 0\npick p Pair_Face\n",
+       module + ": is already on the panel as gauge a (one gauge per loaded module)"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream text("panelsim-plan 1\n" + c.gauges + "update 1\n");
+    const Plan plan = read_plan(text, "pick.plan");
+    Trace trace;
+    PlanHooks hooks;
+    hooks.resolve_module = same_path;
+    try {
+      run_plan(plan, trace, hooks);
+      ADD_FAILURE() << "ran: " << c.gauges;
+    } catch (const PlanError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error + "; write one of them");
+    } catch (const ModuleError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
   }
 }
 

@@ -205,7 +205,7 @@ std::string test_gauges_dir() {
   return gauges ? gauges : TEST_GAUGES_DIR;
 }
 
-// A module of two gauges: each line gets the gauge it names, at its own size, the second
+// A module of two gauges: each line gets the gauge it names (in any case), at its own size, the second
 // placement of one a gauge of its own; the lamp lit by 354 while the face stays as it is.
 TEST(PanelPicture, AModuleOfSeveralGaugesServesEachLineTheGaugeItNames) {
   const fs::path panel = fs::path(WORK_DIR) / "pair";
@@ -213,7 +213,7 @@ TEST(PanelPicture, AModuleOfSeveralGaugesServesEachLineTheGaugeItNames) {
   std::ofstream(panel / "panel.cfg", std::ios::binary)
       << "[Window Titles]\r\nwindow00=Pair\r\n[Window00]\r\nBackground_color=20,40,60\r\n"
          "gauge00=test_pair!pair_lamp, 0, 0                 // its own 120 x 90\r\n"
-         "gauge01=Test_Pair!pair_face, 130, 0, 80           // 80 x 60, its aspect\r\n"
+         "gauge01=Test_Pair!Pair_Face, 130, 0, 80           // 80 x 60, its aspect; names in any case\r\n"
          "gauge02=test_pair!pair_lamp, 0, 100, 60, 45       // placed again\r\n";
   check_window({(panel / "panel.cfg").string(), 0, {test_gauges_dir()}, {{"354=1", SetStep{354, 1}}}, 1});
   // check finds the gauge a line names, or says which the module holds, after a line naming its first.
@@ -306,9 +306,9 @@ TEST(PanelPicture, AFaultIsOneLineAndAWarningDrawsUnlessStrict) {
   const Case cases[] = {
       {"[Window00]\ngauge00=test_background!test_background, 1\n", 4,
        cfg + ":2: gauge00: 'test_background!test_background, 1' is not module!gauge, x, y[, width[, height]]"},
-      {"[Window00]\ngauge00=test_background!TEST_BACKGROUND, 1, 2\n", 0,
+      {"[Window00]\ngauge00=test_background!test_backdrop, 1, 2\n", 0,
        cfg + ":2: gauge00: module test_background (" + std::string(TEST_GAUGES_DIR) +
-           "/test_background.so) holds gauge test_background, not TEST_BACKGROUND; write "
+           "/test_background.so) holds gauge test_background, not test_backdrop; write "
            "test_background!test_background"},
       {"[Window00]\ngauge00=test_pair!pair_lamps, 1, 2\n", 0,
        cfg + ":2: gauge00: module test_pair (" + std::string(TEST_GAUGES_DIR) +

@@ -108,11 +108,12 @@ TEST_F(PanelFolders, AGaugeNameThatIsNotTheModulesOwnIsAWarning) {
   using Names = std::vector<std::string>;
   EXPECT_FALSE(wrong_gauge_name(layout, 0, Names{"Twin_Gauge"}));
   EXPECT_FALSE(wrong_gauge_name(layout, 0, Names{"first", "Twin_Gauge"}));
-  const auto note = wrong_gauge_name(layout, 0, Names{"twin_gauge"});
+  EXPECT_FALSE(wrong_gauge_name(layout, 0, Names{"twin_gauge"})) << "the simulator takes a name in any case";
+  const auto note = wrong_gauge_name(layout, 0, Names{"twin_dial"});
   ASSERT_TRUE(note);
   EXPECT_EQ(note->line, 3);
   EXPECT_EQ(note->what, "gauge00: module twin (" + (root_ / "Gauges/twin.so").string() +
-                            ") holds gauge twin_gauge, not Twin_Gauge; write twin!twin_gauge");
+                            ") holds gauge twin_dial, not Twin_Gauge; write twin!twin_dial");
   const auto among = wrong_gauge_name(layout, 0, Names{"twin_a", "twin_b"});
   ASSERT_TRUE(among);
   EXPECT_EQ(among->what, "gauge00: module twin (" + (root_ / "Gauges/twin.so").string() +
