@@ -22,7 +22,7 @@ void PageNews::publish(const RgbaImage* picture, const std::vector<PixelRect>& a
   // Only this thread changes the picture, so it reads it without the lock; the frame is
   // encoded once, here, outside the lock, and pages read on meanwhile.
   const std::vector<PixelRect> tiles =
-      picture != nullptr ? changed_tiles(picture_, *picture, areas) : std::vector<PixelRect>{};
+      picture != nullptr ? changed_tiles(*picture_, *picture, areas) : std::vector<PixelRect>{};
   std::optional<KeptFrame> frame;
   if (!tiles.empty()) {
     FrameDelta delta = encode_tiles(*picture, tiles);
@@ -31,12 +31,20 @@ void PageNews::publish(const RgbaImage* picture, const std::vector<PixelRect>& a
     frame = KeptFrame{delta.number, input, frame_event(delta)};
   }
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (frame) {
+      if (picture_.use_count() > 1 || picture_->width != picture->width || picture_->height != picture->height) {
+        // A whole picture is copied off the lock: the pages go on reading meanwhile.
+        lock.unlock();
+        std::shared_ptr<RgbaImage> fresh = fresh_picture(*picture, tiles);
+        lock.lock();
+        picture_ = std::move(fresh);
+      } else {
+        copy_tiles(*picture, tiles, *picture_);
+      }
       frame_number_ = frame->number;
       frames_.push_back(std::move(*frame));
       if (frames_.size() > KeptFrames) frames_.pop_front();
-      copy_tiles(*picture, tiles, picture_);
     }
     if (layout && *layout != layout_) {
       layout_ = std::move(*layout);
@@ -53,6 +61,17 @@ void PageNews::publish(const RgbaImage* picture, const std::vector<PixelRect>& a
     }
   }
   cv_.notify_all();
+}
+
+// The picture as the pages have it with `tiles` of `picture` on it, as a picture of its own.
+std::shared_ptr<RgbaImage> PageNews::fresh_picture(const RgbaImage& picture,
+                                                   const std::vector<PixelRect>& tiles) const {
+  if (picture_->width != picture.width || picture_->height != picture.height) {
+    return std::make_shared<RgbaImage>(picture);
+  }
+  auto fresh = std::make_shared<RgbaImage>(*picture_);
+  copy_tiles(picture, tiles, *fresh);
+  return fresh;
 }
 
 void PageNews::close() {
@@ -105,18 +124,27 @@ std::string PageNews::frames_since(NewsCursor& cursor, std::unique_lock<std::mut
 }
 
 // The picture as one whole frame, encoded once for every page that needs one of it, on the
-// first such page's own thread and off the lock.
+// first such page's own thread and off the lock: the page holds the picture as it was, which
+// the panel's thread does not change while it is held.
 const std::string& PageNews::whole_frame(std::unique_lock<std::mutex>& lock) {
   if (whole_number_ != frame_number_) {
-    const RgbaImage picture = picture_;
+    std::shared_ptr<const RgbaImage> picture = picture_;
     const long number = frame_number_;
     const long input = frames_.empty() ? 0 : frames_.back().input;
     lock.unlock();
-    FrameDelta delta = encode_tiles(picture, {whole(picture)});
-    delta.number = number;
-    delta.input = input;
-    std::string event = frame_event(delta);
+    std::string event;
+    try {
+      FrameDelta delta = encode_tiles(*picture, {whole(*picture)});
+      delta.number = number;
+      delta.input = input;
+      event = frame_event(delta);
+    } catch (...) {
+      lock.lock();
+      picture.reset();
+      throw;
+    }
     lock.lock();
+    picture.reset();  // under the lock, where the panel's thread counts who holds it
     if (number > whole_number_) {
       whole_number_ = number;
       whole_event_ = std::move(event);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -55,9 +56,14 @@ class PageNews {
   const std::string& whole_frame(std::unique_lock<std::mutex>& lock);
   std::string log_since(const NewsCursor& cursor) const;
 
+  std::shared_ptr<RgbaImage> fresh_picture(const RgbaImage& picture, const std::vector<PixelRect>& tiles) const;
+
   mutable std::mutex mutex_;
   std::condition_variable cv_;
-  RgbaImage picture_;             // as the pages have it; changed only by the panel's thread, under the lock
+  // The picture as the pages have it. Only the panel's thread changes it, in place under the
+  // lock while no page holds it; a page encoding it whole holds it (taken and let go under the
+  // lock), and the panel's thread then publishes a changed copy instead.
+  std::shared_ptr<RgbaImage> picture_ = std::make_shared<RgbaImage>();
   std::deque<KeptFrame> frames_;  // the latest few
   long frame_number_ = 0;
   std::string whole_event_;  // the latest whole frame encoded for a page, and its number

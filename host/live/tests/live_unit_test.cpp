@@ -7,12 +7,15 @@ extern "C" {
 }
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "draw/png_reader.h"
 #include "live/frame_delta.h"
@@ -243,6 +246,49 @@ TEST(PageNews, APageGetsTheFramesItLacksOrOneWholeFrame) {
   news.close();
   NewsCursor cursor;
   EXPECT_FALSE(news.news(cursor, std::chrono::milliseconds(0)).has_value());
+}
+
+// Pages joining while the panel publishes a tile at a time: each gets one whole frame, every
+// pixel of it as that frame's picture, although later frames were published while it was
+// being encoded.
+TEST(PageNews, AJoiningPageGetsThePictureOfItsFrameWhole) {
+  constexpr int Columns = 20, Rows = 15;
+  constexpr long Frames = 400;
+  const auto next_picture = [](RgbaImage& picture, long n) {  // frame n: one tile in a shade of its own
+    const int tile = static_cast<int>(n * 7 % (Columns * Rows));
+    const auto shade = rgba(static_cast<std::uint32_t>(n % 256), static_cast<std::uint32_t>(n / 256), 99);
+    for (int y = 0; y < TileSide; ++y) {
+      for (int x = 0; x < TileSide; ++x)
+        picture.at(tile % Columns * TileSide + x, tile / Columns * TileSide + y) = shade;
+    }
+  };
+  PageNews news;
+  std::vector<std::pair<long, std::string>> joined;  // frame number, its picture as sent
+  std::atomic<bool> done{false};
+  RgbaImage picture(Columns * TileSide, Rows * TileSide);
+  publish(news, picture);
+  std::thread pages([&] {
+    while (!done && joined.size() < 40) {
+      NewsCursor cursor{0, 1, 1, 0};
+      for (const auto& [name, data] : events_of(news.news(cursor, std::chrono::milliseconds(100)).value_or(""))) {
+        if (name == "frame") joined.emplace_back(data["number"].get<long>(), data["png"].get<std::string>());
+      }
+    }
+  });
+  for (long n = 2; n <= Frames; ++n) {
+    next_picture(picture, n);
+    publish(news, picture);
+  }
+  done = true;
+  pages.join();
+  ASSERT_FALSE(joined.empty());
+  std::sort(joined.begin(), joined.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  RgbaImage expected(Columns * TileSide, Rows * TileSide);
+  long n = 1;
+  for (const auto& [number, png] : joined) {
+    while (n < number) next_picture(expected, ++n);
+    EXPECT_TRUE(picture_of(png).pixels == expected.pixels) << "frame " << number;
+  }
 }
 
 TEST(PageNews, LayoutStateAndLogOnlyWhenNew) {
