@@ -30,15 +30,23 @@ ContactSheet::PixelRows ContactSheet::pixel_rows(int row) const {
           row == rows_ - 1 ? sheet_.height : layout_.gap + (row + 1) * pitch_y_};
 }
 
+std::pair<int, int> ContactSheet::thumbnail_size(int width, int height) const {
+  const double fit = std::min(static_cast<double>(layout_.cell_width) / width, static_cast<double>(thumb_h_) / height);
+  return {std::max(1, static_cast<int>(std::lround(width * fit))),
+          std::max(1, static_cast<int>(std::lround(height * fit)))};
+}
+
 void ContactSheet::place(int cell, const RgbaImage& frame) {
   if (frame.width <= 0 || frame.height <= 0) return;
+  const auto [w, h] = thumbnail_size(frame.width, frame.height);
+  place_thumbnail(cell, resize_image(frame, w, h));
+}
+
+void ContactSheet::place_thumbnail(int cell, const RgbaImage& thumbnail) {
   const int cx = layout_.gap + (cell % layout_.columns) * pitch_x_,
             cy = layout_.gap + (cell / layout_.columns) * pitch_y_;
-  const double fit =
-      std::min(static_cast<double>(layout_.cell_width) / frame.width, static_cast<double>(thumb_h_) / frame.height);
-  const int w = std::max(1, static_cast<int>(std::lround(frame.width * fit)));
-  const int h = std::max(1, static_cast<int>(std::lround(frame.height * fit)));
-  place_image(sheet_, resize_image(frame, w, h), cx + (layout_.cell_width - w) / 2, cy + (thumb_h_ - h) / 2);
+  place_image(sheet_, thumbnail, cx + (layout_.cell_width - thumbnail.width) / 2,
+              cy + (thumb_h_ - thumbnail.height) / 2);
 }
 
 void ContactSheet::label(int cell, const std::string& text) {

@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <utility>
 
 #include "draw/rgba_image.h"
 #include "draw/text_renderer.h"
@@ -33,6 +34,10 @@ class ContactSheet {
   ContactSheet(int cells, double shape, const SheetLayout& layout = {});
 
   void place(int cell, const RgbaImage& frame);
+  // The same in two steps, for a caller that scales frames itself: the size a frame of width x
+  // height (both above 0) is shrunk to, and that picture put in its cell.
+  std::pair<int, int> thumbnail_size(int width, int height) const;
+  void place_thumbnail(int cell, const RgbaImage& thumbnail);
   void label(int cell, const std::string& text);  // UTF-8
   const RgbaImage& image() const { return sheet_; }
 

@@ -17,7 +17,7 @@ FrameWriter::FrameWriter(std::string dir, long frames, std::unique_ptr<PanelPain
       painter_(std::move(painter)),
       queue_(WorkQueue::threads_for(frames, MostFrameThreads),
              StillsPerThread * WorkQueue::threads_for(frames, MostFrameThreads)) {
-  painters_.resize(static_cast<std::size_t>(queue_.threads()));
+  workers_.resize(static_cast<std::size_t>(queue_.threads()));
 }
 
 FrameWriter::~FrameWriter() = default;
@@ -44,19 +44,21 @@ void FrameWriter::operator()(Panel& panel, const std::string& label) {
 
 void FrameWriter::draw_and_write(int worker, const Frame& frame) {
   try {
-    Picture picture;
+    Worker& kept = workers_[static_cast<std::size_t>(worker)];
+    // A repeat is drawn only for the sheet, which its file does not need.
+    const bool drawn = !frame.repeat || frame.cell >= 0;
+    if (drawn) draw(kept, frame);
     Png png;
     if (!frame.repeat) {
-      std::unique_ptr<PanelPainter>& painter = painters_[static_cast<std::size_t>(worker)];
-      if (!painter) painter = std::make_unique<PanelPainter>(*painter_);
-      picture = std::make_shared<const RgbaImage>(painter->draw(frame.still.views()));
       try {
-        png = std::make_shared<const std::vector<std::uint8_t>>(encode_png(*picture));
+        png = std::make_shared<const std::vector<std::uint8_t>>(encode_png(kept.painter->picture()));
       } catch (const PngError& e) {
         throw PngError(frame.path + ": " + e.what());
       }
     }
-    if (write_in_turn(frame, picture, png) && frame.cell >= 0) add_to_sheet(frame, *picture);
+    if (write_in_turn(frame, png, drawn ? &kept.painter->picture() : nullptr) && frame.cell >= 0) {
+      add_to_sheet(frame, kept);
+    }
   } catch (...) {
     {
       const std::lock_guard lock(turn_mutex_);
@@ -67,18 +69,22 @@ void FrameWriter::draw_and_write(int worker, const Frame& frame) {
   }
 }
 
-// The file, then the sheet's label, in the frames' order; the first frame makes the sheet. A
-// repeat takes the picture and bytes of the frame before it. False once a frame has failed.
-bool FrameWriter::write_in_turn(const Frame& frame, Picture& picture, Png& png) {
+void FrameWriter::draw(Worker& worker, const Frame& frame) {
+  if (!worker.painter) worker.painter = std::make_unique<PanelPainter>(*painter_);
+  worker.painter->draw_changes(frame.still.views());
+}
+
+// The file, then the sheet's label, in the frames' order; the first frame on the sheet makes
+// it, from its picture's shape. A repeat takes the bytes of the frame before it. False once a
+// frame has failed.
+bool FrameWriter::write_in_turn(const Frame& frame, Png& png, const RgbaImage* picture) {
   {
     std::unique_lock lock(turn_mutex_);
     turn_.wait(lock, [&] { return next_to_write_ == frame.index || failed_; });
     if (failed_) return false;
     if (frame.repeat) {
-      picture = last_picture_;
       png = last_png_;
     } else {
-      last_picture_ = picture;
       last_png_ = png;
     }
     write_png_file(frame.path, *png);
@@ -102,13 +108,19 @@ bool FrameWriter::write_in_turn(const Frame& frame, Picture& picture, Png& png) 
   return true;
 }
 
-// Shrinks the frame into its cell; the sheet's row is encoded once its last cell is in.
-void FrameWriter::add_to_sheet(const Frame& frame, const RgbaImage& picture) {
+// Shrinks the worker's picture into the frame's cell, working again only what lies over the
+// pixels that changed since its last thumbnail; the sheet's row is encoded once its last cell
+// is in.
+void FrameWriter::add_to_sheet(const Frame& frame, Worker& worker) {
   {
     const std::lock_guard lock(turn_mutex_);
     if (failed_) return;
   }
-  sheet_->place(frame.cell, picture);
+  const RgbaImage& picture = worker.painter->picture();
+  if (picture.width > 0 && picture.height > 0) {
+    const auto [width, height] = sheet_->thumbnail_size(picture.width, picture.height);
+    sheet_->place_thumbnail(frame.cell, worker.thumbnail.update(picture, width, height));
+  }
   const int row = frame.cell / sheet_->columns();
   bool row_done = false;
   {

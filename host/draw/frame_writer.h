@@ -12,6 +12,7 @@
 
 #include "core/panel.h"
 #include "draw/contact_sheet.h"
+#include "draw/image_resize.h"
 #include "draw/panel_painter.h"
 #include "draw/panel_still.h"
 #include "draw/png_writer.h"
@@ -22,7 +23,9 @@ namespace panelsim {
 class FrameWriter {
  public:
   // `frames`: how many frame steps the plan has. Each thread draws with a copy of `painter`
-  // made at its first frame, so what is shown as a placeholder is settled before the first.
+  // made at its first frame, so what is shown as a placeholder is settled before the first;
+  // it draws again only the gauges that changed since its last frame, and shrinks onto the
+  // sheet again only what lies over the pixels that changed.
   FrameWriter(std::string dir, long frames, std::unique_ptr<PanelPainter> painter);
   ~FrameWriter();
 
@@ -48,28 +51,32 @@ class FrameWriter {
     int cell;
     std::string label, path;
     PanelStill still;
-    bool repeat;  // drawn as the frame before it: its picture and file bytes are used again
+    bool repeat;  // drawn as the frame before it: its file bytes are used again
   };
-  using Picture = std::shared_ptr<const RgbaImage>;
+  // What a thread keeps from one frame to its next.
+  struct Worker {
+    std::unique_ptr<PanelPainter> painter;  // copied at its first frame
+    KeptResize thumbnail;
+  };
   using Png = std::shared_ptr<const std::vector<std::uint8_t>>;
   void draw_and_write(int worker, const Frame& frame);
-  bool write_in_turn(const Frame& frame, Picture& picture, Png& png);
-  void add_to_sheet(const Frame& frame, const RgbaImage& picture);
+  void draw(Worker& worker, const Frame& frame);
+  bool write_in_turn(const Frame& frame, Png& png, const RgbaImage* picture);
+  void add_to_sheet(const Frame& frame, Worker& worker);
 
   std::string dir_;
   long frames_, seen_ = 0;
   StillCamera camera_;
   std::unique_ptr<const PanelPainter> painter_;
-  std::vector<std::unique_ptr<PanelPainter>> painters_;  // one per worker, copied at its first frame
-  std::shared_ptr<const Frame> last_;                    // the frame queued last, on the run's thread
+  std::vector<Worker> workers_;
+  std::shared_ptr<const Frame> last_;  // the frame queued last, on the run's thread
 
   // Written in order: a frame drawn and encoded waits for the one before it to be written.
   std::mutex turn_mutex_;
   std::condition_variable turn_;
   long next_to_write_ = 0;
-  bool failed_ = false;   // a frame's fault: the frames after it are not written
-  Picture last_picture_;  // the frame written last, for a repeat of it
-  Png last_png_;
+  bool failed_ = false;  // a frame's fault: the frames after it are not written
+  Png last_png_;         // the frame written last, for a repeat of it
 
   // Made with the first frame, from its shape; labelled in turn, placed by any thread.
   std::unique_ptr<ContactSheet> sheet_;

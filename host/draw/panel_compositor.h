@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "draw/image_resize.h"
 #include "draw/rgba_image.h"
 
 namespace panelsim {
@@ -11,9 +12,6 @@ struct PanelPlacement {
   const RgbaImage* image = nullptr;
   int x = 0, y = 0, width = 0, height = 0;  // the box on the panel
 };
-
-// Tent filter, widened when shrinking so every source pixel counts (no aliasing).
-RgbaImage resize_image(const RgbaImage& source, int width, int height);
 
 // Gauges are drawn in the order given, over the ground colour, clipped to the panel.
 RgbaImage compose_panel(int width, int height, std::span<const PanelPlacement> gauges, Rgba ground = rgba(48, 48, 48));

@@ -99,8 +99,9 @@ RgbaImage PanelPainter::draw(std::span<const GaugeView> views) {
   return picture;
 }
 
-std::vector<PanelBox> PanelPainter::draw_changes(Panel& panel) {
-  const std::vector<GaugeView> views = panel.views();
+std::vector<PanelBox> PanelPainter::draw_changes(Panel& panel) { return draw_changes(panel.views()); }
+
+std::vector<PanelBox> PanelPainter::draw_changes(std::span<const GaugeView> views) {
   std::vector<CanvasLayer> layers;
   std::vector<PanelBox> boxes;
   for (std::size_t i = 0; i < layout_.gauges.size(); ++i) {
@@ -118,7 +119,7 @@ std::vector<PanelBox> PanelPainter::draw_changes(Panel& panel) {
     const auto view =
         std::find_if(views.begin(), views.end(), [&](const GaugeView& v) { return v.name == gauge.name; });
     if (view == views.end()) continue;
-    const bool redrawn = memos_[i].changed(view->frame);
+    const bool redrawn = memos_[i].changed(view->frame, view->load);
     if (redrawn) {
       try {
         render(i, view->frame);

@@ -43,9 +43,9 @@ class PanelPainter {
 
   // The same into the picture kept here, for a panel shown as it runs: only gauges whose
   // elements show otherwise than at the last call are drawn again, and the panel is composed
-  // again only in their boxes. The areas composed again. Call forget() when a module is
-  // loaded again (its records may lie where the old one's were).
+  // again only in their boxes. The areas composed again.
   std::vector<PanelBox> draw_changes(Panel& panel);
+  std::vector<PanelBox> draw_changes(std::span<const GaugeView> views);
   const RgbaImage& picture() const { return canvas_.picture(); }
   void forget();
 

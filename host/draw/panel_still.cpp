@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/element_bitmaps.h"
+#include "draw/frame_memo.h"
 
 namespace panelsim {
 
@@ -30,19 +31,10 @@ std::shared_ptr<const GaugeLoadCopy> copy_load(const GaugeFrame& frame) {
   return copy;
 }
 
-// Bit for bit: -0 and 0 may draw apart, and a NaN is the same as itself.
-bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-
-bool same_state(const ElementState& a, const ElementState& b) {
-  return a.draw_flags == b.draw_flags && a.blanked == b.blanked && same_bits(a.needle_degrees, b.needle_degrees) &&
-         same_bits(a.moving_x, b.moving_x) && same_bits(a.moving_y, b.moving_y) && a.icon_image == b.icon_image &&
-         a.text == b.text;
-}
-
 bool same_view(const GaugeView& a, const GaugeView& b) {
   return a.name == b.name && a.gauge_name == b.gauge_name && a.at.x == b.at.x && a.at.y == b.at.y &&
          a.width == b.width && a.height == b.height && a.load == b.load &&
-         same_bits(a.frame.brightness, b.frame.brightness);
+         std::bit_cast<std::uint64_t>(a.frame.brightness) == std::bit_cast<std::uint64_t>(b.frame.brightness);
 }
 
 }  // namespace
@@ -51,7 +43,7 @@ bool PanelStill::draws_as(const PanelStill& other) const {
   if (views_.size() != other.views_.size()) return false;
   for (std::size_t i = 0; i < views_.size(); ++i) {
     if (!same_view(views_[i], other.views_[i])) return false;
-    if (!std::ranges::equal(states_[i], other.states_[i], same_state)) return false;
+    if (!std::ranges::equal(states_[i], other.states_[i], draws_alike)) return false;
   }
   return true;
 }

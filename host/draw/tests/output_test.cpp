@@ -115,6 +115,47 @@ TEST(ResizeImage, ASizePastTheLimitIsRefusedBeforeAnythingIsMade) {
   EXPECT_THROW(resize_image(RgbaImage(80, 80), 1 << 20, 10), LimitError);
 }
 
+// Scaled again where its source changed, a kept picture is the one scaled whole, to the bit:
+// changes inside, at the edges and corners, several at once, and a source or target of
+// another size.
+TEST(KeptResize, ScaledAgainOnlyWhereChangedIsScaledWhole) {
+  std::uint32_t seed = 7;
+  const auto paint = [&](RgbaImage& image, const PixelRect& r) {
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      for (int x = r.x; x < r.x + r.width; ++x) {
+        seed = seed * 1664525 + 1013904223;
+        if (image.contains(x, y)) image.at(x, y) = seed | (seed >> 31 ? 0xFF000000u : 0);  // solid and translucent
+      }
+    }
+  };
+  struct Step {
+    const char* what;
+    std::vector<PixelRect> changed;
+    int width = 23, height = 15;
+  };
+  const Step steps[] = {
+      {"first", {{0, 0, 61, 40}}},
+      {"nothing", {}},
+      {"a pixel", {{30, 20, 1, 1}}},
+      {"a box", {{5, 7, 12, 9}}},
+      {"the corners", {{0, 0, 3, 3}, {58, 37, 3, 3}}},
+      {"two far apart on the same rows", {{2, 10, 4, 20}, {50, 15, 6, 10}}},
+      {"whole rows", {{0, 38, 61, 2}}},
+      {"grown", {{40, 0, 5, 40}}, 90, 70},
+      {"shrunk again", {{1, 1, 3, 3}}},
+  };
+  RgbaImage source(61, 40);
+  KeptResize kept;
+  for (const Step& step : steps) {
+    for (const PixelRect& r : step.changed) paint(source, r);
+    EXPECT_EQ(kept.update(source, step.width, step.height).pixels, resize_image(source, step.width, step.height).pixels)
+        << step.what;
+  }
+  RgbaImage taller(61, 41);
+  paint(taller, {0, 0, 61, 41});
+  EXPECT_EQ(kept.update(taller, 23, 15).pixels, resize_image(taller, 23, 15).pixels) << "another source size";
+}
+
 TEST(ComposePanel, PlacesEachGaugeInItsBox) {
   const RgbaImage a(10, 10, rgba(255, 0, 0)), b(20, 20, rgba(0, 0, 255));
   const PanelPlacement gauges[] = {{&a, 0, 0, 20, 20}, {&b, 25, 5, 10, 10}};

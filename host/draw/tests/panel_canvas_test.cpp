@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "draw/frame_memo.h"
@@ -99,17 +100,32 @@ TEST(FrameMemo, ChangedWhenAnythingDrawnFromChanged) {
     return GaugeFrame{e, states, nullptr, brightness};
   };
   FrameMemo memo;
-  EXPECT_TRUE(memo.changed(frame(elements, 1))) << "nothing remembered";
-  EXPECT_FALSE(memo.changed(frame(elements, 1))) << "the same again";
+  EXPECT_TRUE(memo.changed(frame(elements, 1), 1)) << "nothing remembered";
+  EXPECT_FALSE(memo.changed(frame(elements, 1), 1)) << "the same again";
   states[1].needle_degrees = 12.5;
-  EXPECT_TRUE(memo.changed(frame(elements, 1))) << "a needle turned";
+  EXPECT_TRUE(memo.changed(frame(elements, 1), 1)) << "a needle turned";
   states[0].text = "110.50";
-  EXPECT_TRUE(memo.changed(frame(elements, 1))) << "a text";
-  EXPECT_TRUE(memo.changed(frame(elements, 0.5))) << "the panel dimmed";
-  EXPECT_TRUE(memo.changed(frame(others, 0.5))) << "another module's elements";
-  EXPECT_FALSE(memo.changed(frame(others, 0.5)));
+  EXPECT_TRUE(memo.changed(frame(elements, 1), 1)) << "a text";
+  EXPECT_TRUE(memo.changed(frame(elements, 0.5), 1)) << "the panel dimmed";
+  EXPECT_TRUE(memo.changed(frame(others, 0.5), 1)) << "another module's elements";
+  EXPECT_FALSE(memo.changed(frame(others, 0.5), 1));
+  EXPECT_TRUE(memo.changed(frame(others, 0.5), 2)) << "the module loaded again, its records where they were";
   memo.forget();
-  EXPECT_TRUE(memo.changed(frame(others, 0.5))) << "forgotten";
+  EXPECT_TRUE(memo.changed(frame(others, 0.5), 2)) << "forgotten";
+}
+
+// Values that compare equal but may draw apart count as changes; a NaN as itself does not.
+TEST(FrameMemo, StatesAreComparedBitForBit) {
+  const std::vector<ElementDescription> elements(1);
+  std::vector<ElementState> states(1);
+  const GaugeFrame frame{elements, states, nullptr, 1};
+  FrameMemo memo;
+  memo.changed(frame, 1);
+  states[0].needle_degrees = -0.0;
+  EXPECT_TRUE(memo.changed(frame, 1)) << "-0 after 0";
+  states[0].moving_y = std::nan("");
+  EXPECT_TRUE(memo.changed(frame, 1));
+  EXPECT_FALSE(memo.changed(frame, 1)) << "the same NaN again";
 }
 
 }  // namespace
