@@ -7,7 +7,6 @@
 #include <cctype>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 
 #include "cli/command_faults.h"
 #include "cli/exit_codes.h"
@@ -144,14 +143,13 @@ int live_command(const LiveCommand& command) {
           return ExitUsage;
         }
         session.run();
-        std::thread serving([&] { server.serve(); });
+        server.start();
         std::cout << "panelsim live: " << server.url() << "  (Ctrl-C ends)" << std::endl;
         int signal_number = 0;
         sigwait(&stop_signals, &signal_number);
         std::cout << "panelsim live: stopping" << std::endl;
         session.stop();
         server.stop();
-        serving.join();
         return ExitOk;
       },
       on_fault<ModuleError>(ExitModuleFault), on_fault<PanelConfigError>(ExitBadScenario),

@@ -292,7 +292,7 @@ LiveServer::LiveServer(LiveSession& session, std::string address)
   routes();
 }
 
-LiveServer::~LiveServer() = default;
+LiveServer::~LiveServer() { stop(); }
 
 bool LiveServer::bind(int port) {
   if (port == 0) {
@@ -308,10 +308,26 @@ std::string LiveServer::url() const {
   return "http://" + (v6 ? "[" + address_ + "]" : address_) + ":" + std::to_string(port_) + "/?token=" + token_;
 }
 
-void LiveServer::serve() { server_->listen_after_bind(); }
+void LiveServer::start() {
+  serving_ = std::thread([this] {
+    server_->listen_after_bind();
+    std::lock_guard lock(served_mutex_);
+    served_ = true;
+    served_changed_.notify_all();
+  });
+}
+
+// httplib's stop() does nothing until its loop has begun, and a Ctrl-C soon after the start
+// can come before the serving thread has even run: it is asked once that loop runs.
 void LiveServer::stop() {
   server_->stopping = true;
-  server_->stop();
+  if (!serving_.joinable()) return;
+  {
+    std::unique_lock lock(served_mutex_);
+    while (!served_ && !server_->is_running()) served_changed_.wait_for(lock, std::chrono::milliseconds(1));
+    if (!served_) server_->stop();
+  }
+  serving_.join();
 }
 
 std::string LiveServer::cookie_name() const { return "panelsim_live_" + std::to_string(port_); }

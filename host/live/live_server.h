@@ -11,8 +11,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace httplib {
 struct Request;
@@ -34,8 +37,8 @@ class LiveServer {
   bool bind(int port);
   int port() const { return port_; }
   std::string url() const;  // http://127.0.0.1:PORT/?token=...
-  void serve();             // until stop()
-  void stop();
+  void start();             // serves on a thread of its own until stop()
+  void stop();              // returns once serving has ended, however soon after start()
 
  private:
   bool holder(const httplib::Request& req) const;  // of the token, in the address or the cookie
@@ -48,6 +51,10 @@ class LiveServer {
   int port_ = 0;
   std::unique_ptr<BoundedServer> server_;
   std::atomic<int> streams_{0};
+  std::thread serving_;
+  std::mutex served_mutex_;
+  std::condition_variable served_changed_;
+  bool served_ = false;  // the serving loop has returned
 };
 
 }  // namespace panelsim

@@ -5,7 +5,6 @@
 extern "C" {
 #include <b64/cdecode.h>  // a C header without C++ guards
 }
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +16,7 @@ extern "C" {
 #include <sstream>
 #include <thread>
 
+#include "core/temp_folder.h"
 #include "draw/png_reader.h"
 #include "live/frame_delta.h"
 #include "live/log_filter.h"
@@ -27,6 +27,12 @@ extern "C" {
 
 namespace panelsim {
 namespace {
+
+// A folder of this run's own, gone with it.
+struct Folder {
+  TempFolder own{std::filesystem::temp_directory_path(), "panelsim_live_unit"};
+  const std::filesystem::path& path = own.path();
+};
 
 // A plan as text lines, the form plans are written in.
 std::vector<std::string> lines_of(const Plan& plan) {
@@ -92,7 +98,8 @@ TEST(Recording, ReplaysTheInputsAtTheirUpdates) {
 // What a person reads in a recording: frequency codes in hex, a module found by name in the
 // session's module folders by its name.
 TEST(Recording, ReadsAsWritten) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "recording_reads_as_written";
+  const Folder folder;
+  const std::filesystem::path& dir = folder.path;
   std::filesystem::create_directories(dir / "gauges");
   std::ofstream(dir / "gauges" / "radio_one.so") << "a module";
   Recording recording({{"nav1", (dir / "gauges" / "radio_one.so").string(), 0, 0},
@@ -106,7 +113,6 @@ TEST(Recording, ReadsAsWritten) {
                               "{61: 250.5}", "frames: 18"}) {
     EXPECT_NE(text.find(written), std::string::npos) << written << " in\n" << text;
   }
-  std::filesystem::remove_all(dir);
 }
 
 // The log shows what changed: a value once until it changes, a stream of one key event once
@@ -177,10 +183,10 @@ RgbaImage picture_of(const std::string& text) {
   base64_init_decodestate(&state);
   bytes.resize(
       static_cast<std::size_t>(base64_decode_block(text.data(), static_cast<int>(text.size()), bytes.data(), &state)));
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "live_unit_test_frame.png";
+  const Folder folder;
+  const std::filesystem::path path = folder.path / "frame.png";
   std::ofstream(path, std::ios::binary) << bytes;
   RgbaImage picture = read_png(path.string());
-  std::filesystem::remove(path);
   return picture;
 }
 
@@ -304,14 +310,6 @@ TEST(PageNews, LayoutStateAndLogOnlyWhenNew) {
   for (const auto& [name, data] : events_of(*news.news(cursor, std::chrono::milliseconds(0)))) names.push_back(name);
   EXPECT_EQ(names, std::vector<std::string>{"state"});
 }
-
-// A folder of this run's own, gone with it.
-struct Folder {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("panelsim_live_unit_" + std::to_string(getpid()));
-  Folder() { std::filesystem::create_directories(path); }
-  ~Folder() { std::filesystem::remove_all(path); }
-};
 
 void write_file(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
 
