@@ -3,6 +3,7 @@
 // the profile puts them.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 #include <webp/decode.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 
 #include "flight_events.h"
 #include "frame_film.h"
@@ -22,8 +24,9 @@ using Pixels = std::vector<std::uint32_t>;  // bytes R, G, B, A
 
 constexpr int W = 40, H = 24;
 
+// The process's own folder: other builds and runs test at the same time.
 fs::path work_dir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("flight_page_test_" + name);
+  const fs::path dir = fs::temp_directory_path() / ("flight_page_test_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

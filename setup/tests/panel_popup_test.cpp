@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <string>
 
 #include "held_file.h"
 #include "panel_texts.h"
@@ -26,11 +27,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+unsigned long this_process() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
+}
+
 class PanelPopup : public ::testing::Test {
  protected:
+  // The process's own folder: other builds and runs test at the same time.
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("panel_popup_") + info->name());
+    dir_ =
+        fs::temp_directory_path() / (std::string("panel_popup_") + info->name() + "_" + std::to_string(this_process()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "cli/exit_codes.h"
+#include "core/temp_folder.h"
 
 namespace {
 
@@ -16,14 +18,13 @@ namespace fs = std::filesystem;
 
 class ReplayExpecting : public ::testing::Test {
  protected:
+  // A folder of the process's own: other builds and runs test at the same time.
   void SetUp() override {
-    root = fs::path(::testing::TempDir()) /
-           ("replay_expect_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root);
+    folder = std::make_unique<panelsim::TempFolder>(::testing::TempDir(), "replay_expect");
+    root = folder->path();
     fs::create_directories(root / "expected");
     std::ofstream(root / "expected" / "trace.csv") << "update,gauge\n1,vsi\n";
   }
-  void TearDown() override { fs::remove_all(root); }
 
   // The stand-in replay writes `trace` as its trace.csv.
   int run(const panelsim::ExpectRequest& request, const std::string& trace) {
@@ -35,6 +36,7 @@ class ReplayExpecting : public ::testing::Test {
   }
   std::string kept() const { return (root / "expected").string(); }
 
+  std::unique_ptr<panelsim::TempFolder> folder;
   fs::path root;
   int replays = 0;
 };

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "core/temp_folder.h"
 #include "draw/diff_page.h"
 #include "draw/png_writer.h"
 
@@ -38,15 +40,13 @@ const char* const Trace =
 
 class ExpectedReplay : public ::testing::Test {
  protected:
+  // A folder of the process's own: other builds and runs test at the same time.
   void SetUp() override {
-    root = fs::path(::testing::TempDir()) /
-           ("expected_replay_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root);
+    folder = std::make_unique<panelsim::TempFolder>(::testing::TempDir(), "expected_replay");
+    root = folder->path();
     write_replay(expected, {{"0001_level.png", dial_with_mark(10, 10)}, {"0002_climb.png", dial_with_mark(20, 5)}});
     write_replay(now, {{"0001_level.png", dial_with_mark(10, 10)}, {"0002_climb.png", dial_with_mark(20, 5)}});
   }
-  void TearDown() override { fs::remove_all(root); }
-
   void write_replay(const std::string& name, const std::vector<std::pair<std::string, RgbaImage>>& frames,
                     const std::string& trace = Trace) {
     fs::create_directories(root / name / "frames");
@@ -55,6 +55,7 @@ class ExpectedReplay : public ::testing::Test {
   }
   panelsim::ReplayComparison compare() { return panelsim::compare_replay(root / expected, root / now); }
 
+  std::unique_ptr<panelsim::TempFolder> folder;
   fs::path root;
   const std::string expected = "expected", now = "now";
 };
