@@ -17,7 +17,7 @@ std::optional<Message> read_frame(std::FILE* in) {
 
 bool write_frame(std::FILE* out, const Message& message) { return write_frame(out, encode(message)); }
 
-bool write_frame(std::FILE* out, const std::vector<std::uint8_t>& frame) {
+bool write_frame(std::FILE* out, std::span<const std::uint8_t> frame) {
   return std::fwrite(frame.data(), 1, frame.size(), out) == frame.size() && std::fflush(out) == 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <span>
 
 #include "runner/protocol.h"
 
@@ -13,6 +14,6 @@ namespace panelsim::runner {
 std::optional<Message> read_frame(std::FILE* in);
 // Writes and flushes one frame; false when the stream is gone.
 bool write_frame(std::FILE* out, const Message& message);
-bool write_frame(std::FILE* out, const std::vector<std::uint8_t>& frame);
+bool write_frame(std::FILE* out, std::span<const std::uint8_t> frame);
 
 }  // namespace panelsim::runner

@@ -1,6 +1,9 @@
 #include "runner/protocol.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <stdexcept>
 
 #include "runner/wire.h"
 
@@ -91,16 +94,8 @@ void fields(IO& io, Sync& m) {
   io(m.variables), io(m.named), io(m.tracing), io(m.calls), io(m.want_states);
 }
 template <typename IO>
-void fields(IO& io, RowReport& r) {
-  io(r.element), io(r.event), io(r.value), io(r.detail);
-}
-template <typename IO>
-void fields(IO& io, KeyReport& k) {
-  io(k.id), io(k.parameter);
-}
-template <typename IO>
-void fields(IO& io, Report& r) {
-  io(r.call), io(r.what);
+void fields(IO& io, ReportList& r) {
+  io(r.count), io(r.bytes);
 }
 template <typename IO>
 void fields(IO& io, ElementState& s) {
@@ -194,62 +189,198 @@ std::vector<std::uint8_t> encode(const Message& message) {
   return writer.take();
 }
 
-void ReportWriter::put(const void* data, std::size_t size) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  bytes_.insert(bytes_.end(), p, p + size);
+namespace {
+
+// The frame starts with its length, the Synced kind, the report count and the reports' byte
+// count, filled in by finish().
+constexpr std::size_t ReportsAt = 4 + 1 + 4 + 4;
+// The fewest bytes a report takes (SameVisibility: its call and kind).
+constexpr std::size_t LeastReport = 5;
+
+std::uint8_t event_number(const char* event) {
+  for (std::size_t i = 0; i < std::size(ReportEvents); ++i) {
+    if (std::strcmp(event, ReportEvents[i]) == 0) return static_cast<std::uint8_t>(i);
+  }
+  throw std::invalid_argument(std::string("a report of an event \"") + event + "\", which the trace does not know");
 }
 
-// As Writer writes a Report of each alternative.
-void ReportWriter::row(std::uint32_t call, std::int32_t element, std::string_view event, std::string_view value,
-                       std::string_view detail) {
-  const std::uint8_t alternative = 0;
-  put(&call, sizeof call);
-  put(&alternative, 1);
-  put(&element, sizeof element);
-  for (std::string_view text : {event, value, detail}) {
-    const auto n = static_cast<std::uint32_t>(text.size());
-    put(&n, sizeof n);
-    put(text.data(), text.size());
+}  // namespace
+
+std::uint8_t* ReportWriter::room(std::size_t size) {
+  if (used_ + size > bytes_.size()) bytes_.resize(std::max(bytes_.size() * 2, used_ + size));
+  return bytes_.data() + used_;
+}
+
+namespace {
+
+// Fixed sizes, so the compiler copies them in place rather than calling the C library (a call
+// into Wine's for a handful of bytes, hundreds of thousands of times a flight).
+template <typename T>
+std::uint8_t* put_fixed(std::uint8_t* at, T value) {
+  std::memcpy(at, &value, sizeof value);
+  return at + sizeof value;
+}
+
+template <std::size_t N>
+void copy_piece(std::uint8_t*& at, const char*& from, std::size_t& left) {
+  while (left >= N) {
+    std::memcpy(at, from, N);
+    at += N, from += N, left -= N;
   }
+}
+
+// A text: its length, then its bytes, in pieces of fixed size.
+std::uint8_t* put_text(std::uint8_t* at, std::string_view text) {
+  at = put_fixed(at, static_cast<std::uint32_t>(text.size()));
+  const char* from = text.data();
+  std::size_t left = text.size();
+  copy_piece<8>(at, from, left);
+  copy_piece<1>(at, from, left);
+  return at;
+}
+
+}  // namespace
+
+// Events come as the literals of a few places in the host: each pointer is looked up once.
+std::uint8_t ReportWriter::event_of(const char* event) {
+  for (std::size_t i = 0; i < events_seen_; ++i) {
+    if (seen_[i].name == event) return seen_[i].number;
+  }
+  const std::uint8_t number = event_number(event);
+  if (events_seen_ < seen_.size()) seen_[events_seen_++] = {event, number};
+  return number;
+}
+
+void ReportWriter::start(std::uint32_t call, ReportKind kind, std::size_t size) {
+  std::uint8_t* at = room(5 + size);
+  at = put_fixed(at, call);
+  put_fixed(at, kind);
+  used_ += 5;
   ++count_;
+}
+
+void ReportWriter::row(std::uint32_t call, std::int32_t element, const char* event, std::string_view value,
+                       std::string_view detail) {
+  const std::uint8_t number = event_of(event);
+  start(call, ReportKind::Row, 4 + 1 + 4 + value.size() + 4 + detail.size());
+  std::uint8_t* at = bytes_.data() + used_;
+  at = put_fixed(at, element);
+  at = put_fixed(at, number);
+  at = put_text(at, value);
+  at = put_text(at, detail);
+  used_ = static_cast<std::size_t>(at - bytes_.data());
 }
 
 void ReportWriter::key(std::uint32_t call, std::uint32_t id, std::uint32_t parameter) {
-  const std::uint8_t alternative = 1;
-  put(&call, sizeof call);
-  put(&alternative, 1);
-  put(&id, sizeof id);
-  put(&parameter, sizeof parameter);
-  ++count_;
+  start(call, ReportKind::Key, 8);
+  std::uint8_t* at = bytes_.data() + used_;
+  at = put_fixed(at, id);
+  put_fixed(at, parameter);
+  used_ += 8;
 }
 
+void ReportWriter::visibility(std::uint32_t call, std::uint32_t elements, std::span<const std::uint8_t> shown) {
+  const std::size_t bits = (elements + 7) / 8;
+  start(call, ReportKind::Visibility, 4 + bits);
+  put_fixed(bytes_.data() + used_, elements);
+  std::memcpy(bytes_.data() + used_ + 4, shown.data(), bits);
+  used_ += 4 + bits;
+}
+
+void ReportWriter::same_visibility(std::uint32_t call) { start(call, ReportKind::SameVisibility, 0); }
+
 void ReportWriter::clear() {
-  bytes_.clear();
+  if (bytes_.size() < 4096) bytes_.resize(4096);
+  used_ = ReportsAt;
   count_ = 0;
 }
 
-std::vector<std::uint8_t> encode(const Synced& message, const ReportWriter& reports) {
-  Writer writer;
-  std::uint32_t length = 0;
-  Kind kind = Synced::kind;
-  writer(length);
-  writer(kind);
-  std::uint32_t count = reports.count() + static_cast<std::uint32_t>(message.reports.size());
-  writer(count);
-  for (const Report& report : message.reports) writer(const_cast<Report&>(report));
-  writer.put(reports.bytes().data(), reports.bytes().size());
+std::span<const std::uint8_t> ReportWriter::finish(const Synced& message) {
+  const auto report_bytes = static_cast<std::uint32_t>(used_ - ReportsAt);
+  Writer tail;
   auto& m = const_cast<Synced&>(message);
-  writer(m.named), writer(m.pressed), writer(m.states);
-  length = static_cast<std::uint32_t>(writer.size() - 4);
-  std::memcpy(writer.data(), &length, 4);
-  return writer.take();
+  tail(m.named), tail(m.pressed), tail(m.states);
+  std::memcpy(room(tail.size()), tail.data(), tail.size());
+  used_ += tail.size();
+  const auto length = static_cast<std::uint32_t>(used_ - 4);
+  const Kind kind = Synced::kind;
+  std::memcpy(bytes_.data(), &length, 4);
+  std::memcpy(bytes_.data() + 4, &kind, 1);
+  std::memcpy(bytes_.data() + 5, &count_, 4);
+  std::memcpy(bytes_.data() + 9, &report_bytes, 4);
+  return {bytes_.data(), used_};
 }
+
+const std::uint8_t* ReportReader::take(std::size_t n) {
+  if (n > left_) throw ProtocolError("a report ends early");
+  const std::uint8_t* at = at_;
+  at_ += n;
+  left_ -= n;
+  return at;
+}
+
+std::string_view ReportReader::text() {
+  const auto n = number<std::uint32_t>();
+  return {reinterpret_cast<const char*>(take(n)), n};
+}
+
+bool ReportReader::next(ReportView& report) {
+  if (count_ == 0) {
+    if (left_ != 0) throw ProtocolError(std::to_string(left_) + " bytes after the last report");
+    return false;
+  }
+  --count_;
+  report.call = number<std::uint32_t>();
+  report.kind = number<ReportKind>();
+  switch (report.kind) {
+    case ReportKind::Row: {
+      report.element = number<std::int32_t>();
+      const auto event = number<std::uint8_t>();
+      if (event >= std::size(ReportEvents)) throw ProtocolError("a report of event " + std::to_string(event));
+      report.event = ReportEvents[event];
+      report.value = text();
+      report.detail = text();
+      return true;
+    }
+    case ReportKind::Key:
+      report.id = number<std::uint32_t>();
+      report.parameter = number<std::uint32_t>();
+      return true;
+    case ReportKind::Visibility:
+      report.elements = number<std::uint32_t>();
+      if (report.elements > left_ * 8) throw ProtocolError("a report ends early");
+      report.shown = take((report.elements + 7) / 8);
+      return true;
+    case ReportKind::SameVisibility:
+      return true;
+  }
+  throw ProtocolError("a report of kind " + std::to_string(static_cast<int>(report.kind)));
+}
+
+namespace {
+
+// Every report of a Synced is read once as it arrives, so that a garbled one is refused with the
+// reply rather than met half-way through.
+void check(const Message& message) {
+  const auto* synced = std::get_if<Synced>(&message);
+  if (synced == nullptr) return;
+  const ReportList& list = synced->reports;
+  if (list.count > list.bytes.size() / LeastReport)
+    throw ProtocolError("a count of " + std::to_string(list.count) + " past the end of the message");
+  ReportReader reader(list);
+  ReportView report;
+  while (reader.next(report)) {
+  }
+}
+
+}  // namespace
 
 Message decode(const std::uint8_t* body, std::size_t size) {
   if (size == 0) throw ProtocolError("an empty message");
   Reader reader(body + 1, size - 1);
   Message message = decode_kind(static_cast<Kind>(body[0]), reader);
   reader.finish();
+  check(message);
   return message;
 }
 

@@ -15,11 +15,15 @@
 // A Sync carries what changed on the native side since the last one (host and panel
 // variables), then calls of the module interface (module_interface.h) on the runner's gauges,
 // carried out in order: one call, or every call of a run of panel updates the native side held
-// back. Each report (a trace observation or a key event) names the call it came from.
+// back. Each report (a trace observation, a key event, the elements' visibility) names the call
+// it came from.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,7 +37,7 @@
 namespace panelsim::runner {
 
 inline constexpr std::uint32_t Magic = 0x4E525350;  // "PSRN"
-inline constexpr std::uint16_t Version = 6;
+inline constexpr std::uint16_t Version = 7;
 // Far above any message this host makes (the largest is a gauge's bitmaps): a bigger length
 // is a garbled stream, not a message.
 inline constexpr std::uint32_t MaxFrame = 64u << 20;
@@ -133,19 +137,62 @@ struct Sync {
   bool want_states = false;  // of every gauge, after the calls
 };
 
-// What a call reported, in order: a trace observation, or a key event the gauge sent (which
-// the runner has carried out on its copy of the variables, as the native side must too).
-struct RowReport {
-  std::int32_t element = -1;
-  std::string event, value, detail;
+// What a call reported, in order: a trace observation, a key event the gauge sent (which the
+// runner has carried out on its copy of the variables, as the native side must too), or the
+// visibility of every element after an update. Reports travel packed, one after another, as
+// ReportWriter writes them and ReportReader reads them:
+//
+//   call (u32), kind (u8), then by kind:
+//   Row             element (i32), event (u8, its place in ReportEvents), value, detail
+//   Key             id (u32), parameter (u32)
+//   Visibility      element count n (u32), then n bits, element i in bit i % 8 of byte i / 8
+//   SameVisibility  nothing: the gauge's elements are shown as its last Visibility said
+//
+// So a visibility that did not change costs a few bytes, and no report is a string of an event.
+enum class ReportKind : std::uint8_t { Row = 0, Key = 1, Visibility = 2, SameVisibility = 3 };
+
+// The trace's events (trace.h) as a Row names them on the wire: by place in this list.
+inline constexpr const char* ReportEvents[] = {"element", "value", "direction", "text", "image",
+                                               "visible", "key",   "click",     "miss"};
+
+struct ReportList {
+  std::uint32_t count = 0;
+  std::vector<std::uint8_t> bytes;
 };
-struct KeyReport {
-  std::uint32_t id = 0;
-  std::uint32_t parameter = 0;
-};
-struct Report {
+
+// One report as read, pointing into its list's bytes.
+struct ReportView {
   std::uint32_t call = 0;  // index in the Sync's calls
-  std::variant<RowReport, KeyReport> what;
+  ReportKind kind = ReportKind::Row;
+  std::int32_t element = -1;            // Row
+  const char* event = "";               // Row: one of ReportEvents
+  std::string_view value, detail;       // Row
+  std::uint32_t id = 0, parameter = 0;  // Key
+  std::uint32_t elements = 0;           // Visibility
+  const std::uint8_t* shown = nullptr;  // Visibility: (elements + 7) / 8 bytes of bits
+  bool shown_at(std::uint32_t element) const { return ((shown[element / 8] >> (element % 8)) & 1) != 0; }
+};
+
+// Walks a list's reports in order; ProtocolError for bytes that are not `count` reports.
+class ReportReader {
+ public:
+  explicit ReportReader(const ReportList& list)
+      : at_(list.bytes.data()), left_(list.bytes.size()), count_(list.count) {}
+  // The next report into `report`; false after the last.
+  bool next(ReportView& report);
+
+ private:
+  const std::uint8_t* take(std::size_t n);
+  template <typename T>
+  T number() {
+    T v;
+    std::memcpy(&v, take(sizeof v), sizeof v);
+    return v;
+  }
+  std::string_view text();
+  const std::uint8_t* at_;
+  std::size_t left_;
+  std::uint32_t count_;
 };
 
 struct GaugeState {
@@ -157,7 +204,7 @@ struct GaugeState {
 struct Synced {
   static constexpr Kind kind = Kind::Synced;
   static constexpr const char* name = "Synced";
-  std::vector<Report> reports;
+  ReportList reports;
   std::vector<NamedChange> named;     // panel variables as the gauges left them, when changed
   std::vector<std::uint8_t> pressed;  // one per Press call: 1 when it hit a mouse area
   std::vector<GaugeState> states;     // every gauge's, when asked for
@@ -200,27 +247,43 @@ struct Bye {
 using Message = std::variant<Hello, Loaded, Synced, InfoText, Fault, Bye, Load, Sync, Info, Quit>;
 
 // Reports put straight into their wire form as they come (the runner makes hundreds of
-// thousands in a flight), for a Synced sent with encode(message, reports).
+// thousands in a flight), in place in the frame of the Synced that carries them: the buffer is
+// kept from one reply to the next.
 class ReportWriter {
  public:
-  void row(std::uint32_t call, std::int32_t element, std::string_view event, std::string_view value,
+  ReportWriter() { clear(); }
+  // `event` one of ReportEvents (std::invalid_argument otherwise).
+  void row(std::uint32_t call, std::int32_t element, const char* event, std::string_view value,
            std::string_view detail);
   void key(std::uint32_t call, std::uint32_t id, std::uint32_t parameter);
+  // `shown` packed as a Visibility carries it.
+  void visibility(std::uint32_t call, std::uint32_t elements, std::span<const std::uint8_t> shown);
+  void same_visibility(std::uint32_t call);
   std::uint32_t count() const { return count_; }
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  // The frame of `message` holding these reports in place of its own (the bytes encode() makes
+  // of it so); valid until clear().
+  std::span<const std::uint8_t> finish(const Synced& message);
   void clear();
 
  private:
-  void put(const void* data, std::size_t size);
+  std::uint8_t event_of(const char* event);  // its place in ReportEvents
+  // Room for `size` more bytes, at the end of those used.
+  std::uint8_t* room(std::size_t size);
+  // A report's call and kind, with room for `size` bytes of its fields after them.
+  void start(std::uint32_t call, ReportKind kind, std::size_t size);
   std::vector<std::uint8_t> bytes_;
+  std::size_t used_ = 0;
   std::uint32_t count_ = 0;
+  struct SeenEvent {
+    const char* name;
+    std::uint8_t number;
+  };
+  std::array<SeenEvent, 32> seen_{};
+  std::size_t events_seen_ = 0;
 };
 
 // The frame's bytes, length first.
 std::vector<std::uint8_t> encode(const Message& message);
-// The frame of `message` with the reports of `reports` after its own: the bytes encode() makes
-// of the message holding them all.
-std::vector<std::uint8_t> encode(const Synced& message, const ReportWriter& reports);
 // The message in a frame's body (the bytes after the length); ProtocolError when it is not one.
 Message decode(const std::uint8_t* body, std::size_t size);
 // The body length announced by the first 4 bytes of a frame; ProtocolError past MaxFrame.

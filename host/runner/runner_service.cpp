@@ -25,20 +25,45 @@ namespace {
 
 using namespace gauge;
 
-// The host of the runner's gauges: the reports of the call under way go into the reply.
+// The host of the runner's gauges: the reports of the call under way go into the reply. An
+// update's visibility rows are gathered into one report, and one of a few bytes when the gauge
+// shows what it showed last time.
 class CallHost final : public ModuleHost {
  public:
   CallHost(Simulator& simulator, ReportWriter& reports) : simulator_(simulator), reports_(reports) {}
 
-  void begin(std::uint32_t call, bool tracing) {
+  void begin(std::uint32_t call, std::uint32_t gauge, bool tracing) {
     call_ = call;
+    gauge_ = gauge;
     tracing_ = tracing;
+  }
+  void end() { send_visibility(); }
+  void forget(std::uint32_t gauge) { last_shown_.erase(gauge); }
+  // The reports were not sent (a fault answered instead): what was last sent is sent again.
+  void reset() {
+    elements_ = 0;
+    shown_.clear();
+    last_shown_.clear();
   }
 
   Simulator& simulator() override { return simulator_; }
   bool tracing() const override { return tracing_; }
-  void observe(Observation o) override { reports_.row(call_, o.element, o.event, o.value, o.detail); }
+  void observe(Observation o) override {
+    send_visibility();
+    reports_.row(call_, o.element, o.event, o.value, o.detail);
+  }
+  void visible(int element, bool shown) override {
+    // Elements come in drawing order from the first; anything else goes as a row of its own.
+    if (element != static_cast<int>(elements_)) {
+      observe({element, "visible", shown ? "1" : "0", {}});
+      return;
+    }
+    if (elements_ % 8 == 0) shown_.push_back(0);
+    if (shown) shown_.back() = static_cast<std::uint8_t>(shown_.back() | 1u << (elements_ % 8));
+    ++elements_;
+  }
   void key_event(std::uint32_t id, std::uint32_t parameter, long) override {
+    send_visibility();
     reports_.key(call_, id, parameter);
     simulator_.key_event(id, parameter);
   }
@@ -46,10 +71,33 @@ class CallHost final : public ModuleHost {
   bool may_hold() const override { return false; }
 
  private:
+  struct Shown {
+    std::uint32_t elements = 0;
+    std::vector<std::uint8_t> bits;
+  };
+
+  void send_visibility() {
+    if (elements_ == 0) return;
+    Shown& last = last_shown_[gauge_];
+    if (last.elements == elements_ && last.bits == shown_) {
+      reports_.same_visibility(call_);
+    } else {
+      reports_.visibility(call_, elements_, shown_);
+      last.elements = elements_;
+      last.bits = shown_;
+    }
+    elements_ = 0;
+    shown_.clear();
+  }
+
   Simulator& simulator_;
   ReportWriter& reports_;
   std::uint32_t call_ = 0;
+  std::uint32_t gauge_ = 0;
   bool tracing_ = true;
+  std::uint32_t elements_ = 0;                 // of the visibility being gathered
+  std::vector<std::uint8_t> shown_;            // its bits
+  std::map<std::uint32_t, Shown> last_shown_;  // by gauge: the last visibility sent
 };
 
 class Service {
@@ -74,9 +122,10 @@ class Service {
       }
       const Message reply = answer(*request);
       if (const auto* synced = std::get_if<Synced>(&reply)) {
-        write_frame(out_, encode(*synced, reports_));
+        write_frame(out_, reports_.finish(*synced));
       } else {
         send(reply);
+        host_.reset();
       }
       reports_.clear();
     }
@@ -123,7 +172,7 @@ class Service {
     Synced reply;
     for (std::uint32_t i = 0; i < sync.calls.size(); ++i) {
       const Call& call = sync.calls[i];
-      host_.begin(i, sync.tracing);
+      host_.begin(i, call.gauge, sync.tracing);
       GaugeModule& module = gauge(call.gauge);
       switch (call.action) {
         case Action::Start:
@@ -149,8 +198,10 @@ class Service {
           break;
         case Action::Unload:
           gauges_.erase(call.gauge);
+          host_.forget(call.gauge);
           break;
       }
+      host_.end();
     }
 
     for (const auto& [name, value] : simulator_.named_variables()) {

@@ -86,17 +86,34 @@ void RunnerSession::deliver(bool states) {
 void RunnerSession::take(Synced reply, std::vector<Held>& calls) {
   const std::map<std::uint32_t, double> before =
       simulator_ != nullptr ? simulator_->variables() : std::map<std::uint32_t, double>{};
-  for (Report& report : reply.reports) {
+  ReportReader reader(reply.reports);
+  ReportView report;
+  while (reader.next(report)) {
     if (report.call >= calls.size() || calls[report.call].host == nullptr)
       garbled("reports call " + std::to_string(report.call) + ", which was not one to report");
     const Held& h = calls[report.call];
-    if (auto* row = std::get_if<RowReport>(&report.what)) {
-      const char* event = trace_event(row->event);
-      if (event == nullptr) garbled("reports an event \"" + row->event + "\", which the trace does not know");
-      h.host->observe({row->element, event, row->value, row->detail, h.update});
-    } else {
-      const auto& key = std::get<KeyReport>(report.what);
-      h.host->key_event(key.id, key.parameter, h.update);
+    switch (report.kind) {
+      case ReportKind::Row: {
+        const char* event = trace_event(report.event);
+        if (event == nullptr)
+          garbled(std::string("reports an event \"") + report.event + "\", which the trace does not know");
+        h.host->observe({report.element, event, report.value, report.detail, h.update});
+        break;
+      }
+      case ReportKind::Key:
+        h.host->key_event(report.id, report.parameter, h.update);
+        break;
+      case ReportKind::Visibility:
+        keep_visibility(h.call.gauge, report);
+        show(h, shown_.at(h.call.gauge));
+        break;
+      case ReportKind::SameVisibility: {
+        const auto last = shown_.find(h.call.gauge);
+        if (last == shown_.end())
+          garbled("repeats a visibility of gauge " + std::to_string(h.call.gauge) + " it never sent");
+        show(h, last->second);
+        break;
+      }
     }
   }
   // The key events have changed the variables here as they did the runner's copy.
@@ -116,6 +133,26 @@ void RunnerSession::take(Synced reply, std::vector<Held>& calls) {
     if (found == modules_.end()) garbled("holds the state of gauge " + std::to_string(state.gauge) + ", not loaded");
     found->second->take(std::move(state));
   }
+}
+
+void RunnerSession::keep_visibility(std::uint32_t gauge, const ReportView& report) {
+  if (const auto found = modules_.find(gauge); found != modules_.end()) {
+    const std::size_t elements = found->second->description().elements.size();
+    if (report.elements != elements) {
+      garbled("holds the visibility of " + std::to_string(report.elements) + " elements of gauge " +
+              std::to_string(gauge) + ", which has " + std::to_string(elements));
+    }
+  }
+  std::vector<bool>& shown = shown_[gauge];
+  shown.resize(report.elements);
+  for (std::uint32_t i = 0; i < report.elements; ++i) shown[i] = report.shown_at(i);
+}
+
+// As the twin reports them after its update: every element's, in drawing order.
+void RunnerSession::show(const Held& h, const std::vector<bool>& shown) {
+  const char* visible = trace_event("visible");
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    h.host->observe({static_cast<int>(i), visible, shown[i] ? "1" : "0", {}, h.update});
 }
 
 void RunnerSession::garbled(const std::string& what) const {

@@ -55,6 +55,8 @@ class RunnerSession {
   void hold(ModuleHost& host, Call call);  // a call with reports, held until sent
   Changes changes_since_sent() const;
   void take(Synced reply, std::vector<Held>& calls);
+  void keep_visibility(std::uint32_t gauge, const ReportView& report);
+  void show(const Held& h, const std::vector<bool>& shown);
   [[noreturn]] void garbled(const std::string& what) const;
 
   std::string runner_;
@@ -68,6 +70,7 @@ class RunnerSession {
   std::map<std::uint32_t, double> sent_variables_;
   std::map<std::string, std::int32_t> sent_named_;
   std::vector<std::uint8_t> pressed_;
+  std::map<std::uint32_t, std::vector<bool>> shown_;  // by gauge: its elements' last visibility
 };
 
 // Opens each module of a panel: out of process in the panel's one runner, or here.

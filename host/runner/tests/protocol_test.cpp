@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
+#include <string>
+
+#include "core/trace.h"
 
 namespace panelsim::runner {
 namespace {
@@ -72,7 +76,13 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
   sync.want_states = true;
 
   Synced synced;
-  synced.reports = {{0, RowReport{4, "text", "0", "\"108.00\""}}, {17, KeyReport{0x100AC, 4464}}};
+  synced.reports = [] {
+    ReportWriter w;
+    w.row(0, 4, "text", "0", "\"108.00\"");
+    w.key(17, 0x100AC, 4464);
+    const std::span<const std::uint8_t> frame = w.finish(Synced{});
+    return std::get<Synced>(decode(frame.data() + 4, frame.size() - 4)).reports;
+  }();
   synced.named = {{"Light", 0}};
   synced.pressed = {1, 0};
   ElementState needle;
@@ -99,10 +109,11 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
     SCOPED_TRACE(kind_name(m));
     EXPECT_EQ(body_of(round_trip(m)), body_of(m));
   }
-  const auto back = std::get<Synced>(round_trip(synced));
-  EXPECT_EQ(std::get<RowReport>(back.reports[0].what).detail, "\"108.00\"");
-  EXPECT_EQ(back.reports[1].call, 17u);
-  EXPECT_EQ(std::get<KeyReport>(back.reports[1].what).parameter, 4464u);
+  const Synced back = [&] {
+    const std::vector<std::uint8_t> body = body_of(synced);
+    return std::get<Synced>(decode(body.data(), body.size()));
+  }();
+  EXPECT_EQ(back.reports.bytes, synced.reports.bytes);
   EXPECT_EQ(back.states[0].states[0].needle_degrees, 123.456);
   EXPECT_TRUE(back.states[0].states[0].blanked);
   EXPECT_EQ(back.pressed, (std::vector<std::uint8_t>{1, 0}));
@@ -137,28 +148,67 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
   EXPECT_EQ(gauge.bitmaps[0].data.size(), 6u);
 }
 
-TEST(RunnerProtocol, ReportsWrittenAsTheyComeMakeTheSameMessage) {
-  Synced whole;
-  whole.reports = {{0, RowReport{4, "text", "0", "\"108.00\""}},
-                   {3, KeyReport{0x100AC, 4464}},
-                   {3, RowReport{7, "visible", "1", ""}}};
-  whole.pressed = {1};
-  whole.states = {{0, {ElementState{}}, {}}};
-  Synced rest = whole;
-  rest.reports.clear();
-  ReportWriter reports;
-  for (const Report& r : whole.reports) {
-    if (const auto* row = std::get_if<RowReport>(&r.what)) {
-      reports.row(r.call, row->element, row->event, row->value, row->detail);
-    } else {
-      const auto& key = std::get<KeyReport>(r.what);
-      reports.key(r.call, key.id, key.parameter);
+// What ReportWriter wrote, read back from the frame it made, one line a report.
+std::vector<std::string> reports_in(std::span<const std::uint8_t> frame) {
+  const Message m = decode(frame.data() + 4, frame.size() - 4);
+  std::vector<std::string> lines;
+  ReportReader reader(std::get<Synced>(m).reports);
+  ReportView r;
+  while (reader.next(r)) {
+    std::string line = std::to_string(r.call) + " ";
+    switch (r.kind) {
+      case ReportKind::Row:
+        line += std::to_string(r.element) + " " + r.event + " " + std::string(r.value) + " " + std::string(r.detail);
+        break;
+      case ReportKind::Key:
+        line += "key " + std::to_string(r.id) + " " + std::to_string(r.parameter);
+        break;
+      case ReportKind::Visibility:
+        line += "shown ";
+        for (std::uint32_t i = 0; i < r.elements; ++i) line += r.shown_at(i) ? '1' : '0';
+        break;
+      case ReportKind::SameVisibility:
+        line += "shown as before";
+        break;
     }
+    lines.push_back(line);
   }
-  EXPECT_EQ(reports.count(), 3u);
-  EXPECT_EQ(encode(rest, reports), encode(whole));
+  return lines;
+}
+
+TEST(RunnerProtocol, ReportsWrittenAsTheyComeAreReadBackInOrder) {
+  Synced rest;
+  rest.named = {{"Light", 1}};
+  rest.pressed = {1};
+  rest.states = {{0, {ElementState{}}, {}}};
+  ReportWriter reports;
+  // Nine elements: the ninth's bit is the first of a second byte.
+  const std::uint8_t shown[] = {0b10110101, 0b1};
+  reports.row(0, 4, "text", "0", "\"108.00\"");
+  reports.key(3, 0x100AC, 4464);
+  reports.row(3, -1, "click", "1", "area 2 repeat");
+  reports.visibility(3, 9, shown);
+  reports.same_visibility(5);
+  reports.row(5, 7, std::string("visible").c_str(), "1", "");  // the same event by another pointer
+  const std::span<const std::uint8_t> frame = reports.finish(rest);
+  const std::vector<std::string> expected = {
+      "0 4 text 0 \"108.00\"", "3 key 65708 4464",  "3 -1 click 1 area 2 repeat",
+      "3 shown 101011011",     "5 shown as before", "5 7 visible 1 ",
+  };
+  EXPECT_EQ(reports_in(frame), expected);
+  const Synced back = std::get<Synced>(decode(frame.data() + 4, frame.size() - 4));
+  EXPECT_EQ(back.reports.count, 6u);
+  EXPECT_EQ(back.pressed, rest.pressed);
+  EXPECT_EQ(back.named[0].name, "Light");
+  // The buffer is kept, the reports are not.
   reports.clear();
-  EXPECT_EQ(encode(rest, reports), encode(rest));
+  const std::span<const std::uint8_t> empty = reports.finish(rest);
+  EXPECT_EQ(std::vector<std::uint8_t>(empty.begin(), empty.end()), encode(rest));
+  EXPECT_THROW(reports.row(0, 1, "blinked", "1", ""), std::invalid_argument);
+}
+
+TEST(RunnerProtocol, EveryEventOfAReportIsOneTheTraceKnows) {
+  for (const char* event : ReportEvents) EXPECT_NE(trace_event(event), nullptr) << event;
 }
 
 std::vector<std::uint8_t> with(std::vector<std::uint8_t> bytes, std::initializer_list<std::uint8_t> more) {
@@ -188,14 +238,26 @@ TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
   const auto fault = body_of(Fault{"x.gau: broken", 1, "", ""});
   // The last element's kind is the byte before the module's gauge list's count and the bitmaps'.
   const auto one_element = body_of(Loaded{0, GaugeDescription{"", "", "g", 0, 0, 0, 0, {ElementDescription{}}}, {}});
-  // A reply of no reports whose count claims 12: the 12 bytes left could hold 12 bytes, not 12
-  // reports (each takes at least 13).
+  // A reply of no reports whose count claims 12.
   const auto synced = body_of(Synced{});
-  // 16 M reports claimed in 16 MiB: refused before any is made, not grown to gigabytes.
+  // 16 M reports claimed in 16 MiB of report bytes: refused before any is read.
   std::vector<std::uint8_t> huge(16u << 20);
   huge[0] = static_cast<std::uint8_t>(Kind::Synced);
   const std::uint32_t claimed = 16u << 20;
+  const auto huge_bytes = static_cast<std::uint32_t>(huge.size() - 1 - 4 - 4 - 3 * 4);
   std::memcpy(huge.data() + 1, &claimed, 4);
+  std::memcpy(huge.data() + 5, &huge_bytes, 4);
+  // One report each: its kind is at byte 13 (after the kind, the counts and its call), a row's
+  // event at 18, a visibility's element count at 14.
+  const auto one_report = [](auto write) {
+    ReportWriter reports;
+    write(reports);
+    const std::span<const std::uint8_t> frame = reports.finish(Synced{});
+    return std::vector<std::uint8_t>(frame.begin() + 4, frame.end());
+  };
+  const auto row = one_report([](ReportWriter& w) { w.row(0, 1, "value", "2", ""); });
+  const std::uint8_t nine[] = {0xFF, 0x01};
+  const auto shown = one_report([&](ReportWriter& w) { w.visibility(0, 9, nine); });
   struct Case {
     const char* what;
     std::vector<std::uint8_t> body;
@@ -204,6 +266,11 @@ TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
   const Case cases[] = {
       {"reports past the end", patched(synced, 1, 12), "a count of 12 past the end of the message"},
       {"a count of reports the frame cannot hold", huge, "a count of 16777216 past the end of the message"},
+      {"a report of no kind", patched(row, 13, 9), "a report of kind 9"},
+      {"a row of no event", patched(row, 18, 9), "a report of event 9"},
+      {"more reports than there are", patched(row, 1, 2), "a report ends early"},
+      {"bytes after the last report", patched(row, 1, 0), "19 bytes after the last report"},
+      {"visibility past its report", patched(shown, 14, 0xFF), "a report ends early"},
       {"empty", {}, "an empty message"},
       {"unknown kind", {0x7F}, "unknown message kind 127"},
       {"hello cut short", cut(hello, 1), "the message ends early"},
