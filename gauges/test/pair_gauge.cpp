@@ -6,6 +6,9 @@
 //              images 212 (off) and 215 (on)
 //              reads: host variable 354 (the lamp's image)
 // Each element belongs to its own gauge's header; the two share nothing but the module.
+// Built as test_pair_shared (TEST_PAIR_SHARED) they share its storage too, as gauges of one
+// module do in the simulator: the lamp is hidden until a click on the face, counted module-wide
+//   state:  face_clicks, the clicks on the face since the module was loaded
 #include <cstdint>
 
 #include "gauge_module.h"
@@ -29,7 +32,10 @@ StaticImageElement face = {
     {0, 0, 0, 0}};
 ElementHeader* face_root = &face.header;
 
+std::uint32_t face_clicks = 0;
+
 std::uint32_t GAUGE_CALL face_click(std::uint32_t, std::uint32_t) {
+  ++face_clicks;
   send_key_event(0x10001, 0);
   return 1;
 }
@@ -60,7 +66,14 @@ GaugeHeader gauge_header = make_gauge_header("pair_face", &face_root, 100);
 const GaugeHooks gauge_hooks = {nullptr, nullptr, nullptr, nullptr, nullptr, face_rects, nullptr};
 
 GaugeHeader lamp_header = make_gauge_header<GaugeRoutines<lamp_header, lamp_hooks>>("pair_lamp", &lamp_root, 80);
+#if defined(TEST_PAIR_SHARED)
+namespace {
+void lamp_follows_face() { set_hidden(lamp.header, face_clicks == 0); }
+}  // namespace
+const GaugeHooks lamp_hooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, lamp_follows_face};
+#else
 const GaugeHooks lamp_hooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+#endif
 
 }  // namespace gauge
 

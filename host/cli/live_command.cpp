@@ -3,7 +3,6 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <iostream>
@@ -11,10 +10,10 @@
 #include "cli/command_faults.h"
 #include "cli/exit_codes.h"
 #include "core/module_error.h"
-#include "core/panel.h"
 #include "draw/dib.h"
 #include "live/live_server.h"
 #include "live/live_session.h"
+#include "live/module_files.h"
 #include "panel_cfg/panel_config.h"
 #include "panel_cfg/panel_notes.h"
 #include "panel_cfg/panel_window.h"
@@ -25,8 +24,6 @@ namespace panelsim {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int GaugeGap = 8;  // pixels between module files placed side by side
 
 std::string extension_of(const std::string& path) {
   std::string ext = fs::path(path).extension().string();
@@ -74,31 +71,15 @@ void from_scenario(const std::string& path, const ModuleSearch& search, LiveOpti
   }
 }
 
-// Module files side by side, named after their files.
+// Every gauge of each module file, side by side.
 void from_modules(const std::vector<std::string>& modules, const ModuleSearch& search, LiveOptions& options) {
-  Trace trace;
-  Panel measure(trace);
-  measure.set_opener(options.opener);  // the live panel's runner, started once
-  std::vector<std::string> names;
+  std::vector<std::string> paths;
   for (const std::string& m : modules) {
     // A path names its file; a bare name is looked for as a replay would.
     if (m.find('/') != std::string::npos && !fs::is_regular_file(m)) throw ModuleError(m, "there is no such file");
-    const std::string path = fs::is_regular_file(m) ? m : search.resolve(m);
-    std::string name = fs::path(path).stem().string();
-    for (int n = 2; std::find(names.begin(), names.end(), name) != names.end(); ++n) {
-      name = fs::path(path).stem().string() + "_" + std::to_string(n);
-    }
-    names.push_back(name);
-    measure.add_gauge(name, path);
-    options.gauges.push_back({name, path, 0, 0});
+    paths.push_back(fs::is_regular_file(m) ? m : search.resolve(m));
   }
-  int x = 0;
-  for (const auto& gauge : measure.gauges()) {
-    for (LiveGauge& g : options.gauges) {
-      if (g.name == gauge->name()) g.x = x;
-    }
-    x += gauge->width() + GaugeGap;
-  }
+  options.gauges = gauges_side_by_side(paths, options.opener);  // the live panel's runner, started once
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ int draw_window(const PanelConfig& config, int number, const PanelRequest& reque
   const int placed = run_command(
       [&] {
         plan.gauges = window_gauges(layout);  // the placeholders are not among them
-        for (PlanGauge& g : plan.gauges) g.module = copies.place(g.module);
+        for (PlanGauge& g : plan.gauges) g.module = copies.place(g.module, g.gauge);
         return ExitOk;
       },
       on_fault<std::runtime_error>(ExitModuleFault));

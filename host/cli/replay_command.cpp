@@ -132,7 +132,7 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
   // from the panel's folder first, then the search folders; what is not there is a placeholder
   // with its warning line.
   PanelWindowLayout layout;
-  ModuleCopies copies;  // a module placed several times loads once per placement
+  ModuleCopies copies;  // a gauge placed several times loads once per placement
   if (!scenario.panel.empty()) {
     const int laid_out = run_command(
         [&] {
@@ -142,7 +142,7 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
             std::cerr << config.where(n.line) << n.what << "\n";
           for (const PanelNote& n : layout.warnings) std::cerr << config.where(n.line) << n.what << "\n";
           scenario.plan.gauges = window_gauges(layout);
-          for (PlanGauge& g : scenario.plan.gauges) g.module = copies.place(fs::absolute(g.module).string());
+          for (PlanGauge& g : scenario.plan.gauges) g.module = copies.place(fs::absolute(g.module).string(), g.gauge);
           return ExitOk;
         },
         on_fault<PanelConfigError>(ExitBadScenario), on_fault<std::runtime_error>(ExitModuleFault));

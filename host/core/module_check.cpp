@@ -308,10 +308,19 @@ std::vector<GaugeLayout> check_module(const LoadedModule& module) {
   return layouts;
 }
 
+namespace {
+char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
 bool same_gauge_name(std::string_view a, std::string_view b) {
-  const auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return folded(x) == folded(y); });
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return folded(x) == folded(y); });
+}
+
+std::string fold_gauge_name(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = folded(c);
+  return out;
 }
 
 const GaugeLayout& gauge_named(const std::vector<GaugeLayout>& layouts, const std::string& name) {

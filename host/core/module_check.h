@@ -46,6 +46,8 @@ std::vector<GaugeLayout> check_module(const LoadedModule& module);
 // Gauge names compare as the simulator compares the name after `!` in a panel.cfg line with a
 // header's: ASCII letters without regard to case, every other byte as it is.
 bool same_gauge_name(std::string_view a, std::string_view b);
+// The name as same_gauge_name compares it (ASCII letters in lower case), for keys.
+std::string fold_gauge_name(std::string_view name);
 
 // The first gauge whose header has this name (same_gauge_name); the first of all when none has
 // (the caller compares the header's name with the one it asked for).

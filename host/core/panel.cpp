@@ -161,17 +161,6 @@ PanelGauge& Panel::insert_gauge(std::size_t index, const std::string& name, cons
   return g;
 }
 
-void Panel::reload_gauge(const std::string& name) {
-  const auto found = std::find_if(gauges_.begin(), gauges_.end(), [&](const auto& g) { return g->name() == name; });
-  if (found == gauges_.end()) throw std::invalid_argument("no gauge named " + name);
-  const auto index = static_cast<std::size_t>(found - gauges_.begin());
-  const std::string path = (*found)->description().path;
-  const std::string gauge = (*found)->description().name;
-  const gauge::PixelPoint at = (*found)->at();
-  remove_gauge(name);
-  insert_gauge(index, name, path, at, gauge);
-}
-
 PanelGauge* Panel::find_gauge(const std::string& name) {
   for (auto& g : gauges_) {
     if (g->name() == name) return g.get();

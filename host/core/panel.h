@@ -97,8 +97,6 @@ class Panel {
   // The index at which gauge `name` goes back among those still on the panel, so that they
   // keep the order of `order` (every gauge's name, on the panel or not).
   std::size_t index_among_survivors(const std::vector<std::string>& order, const std::string& name);
-  // The gauge's module loaded again from its file, in its place (both of the above).
-  void reload_gauge(const std::string& name);
   const std::vector<std::unique_ptr<PanelGauge>>& gauges() const { return gauges_; }
 
   // How the panel opens its modules (module_interface.h); unset: each in this process.

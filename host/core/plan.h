@@ -18,7 +18,9 @@
 //   release                      let the mouse go
 //   reload GAUGE                 the gauge's module loaded again in its place: killed, loaded
 //                                from its file, installed and initialized, the rest untouched
-//                                (a gauge taken off is put back)
+//                                (a gauge taken off is put back); the other gauges placed from
+//                                the same file share its loaded copy, so they are loaded again
+//                                with it
 //   remove GAUGE                 the gauge taken off the panel (killed), as a live session does
 //                                with a module file that no longer loads
 //   update COUNT                 COUNT panel updates

@@ -21,23 +21,27 @@ struct EventRunner {
   void operator()(const BrightnessStep& s) { panel.brightness = s.value; }
   void operator()(const PressStep& s) { panel.press(s.gauge, s.x, s.y); }
   void operator()(const ReleaseStep&) { panel.release(); }
+  // The module file loaded afresh. The plan's gauges placed from that file share its loaded
+  // copy, so all go off the panel first (the copy is unloaded) and come back in their places,
+  // those a remove took off too.
   void operator()(const ReloadStep& s) {
-    if (panel.find_gauge(s.gauge) != nullptr) {
-      panel.reload_gauge(s.gauge);
-      return;
+    std::string path;
+    for (std::size_t i = 0; i < plan.gauges.size(); ++i) {
+      if (plan.gauges[i].name == s.gauge) path = paths[i];
     }
-    // Put back where it was among the gauges still on the panel.
     std::vector<std::string> order;
     for (const PlanGauge& g : plan.gauges) order.push_back(g.name);
     for (std::size_t i = 0; i < plan.gauges.size(); ++i) {
+      if (paths[i] == path) panel.remove_gauge(plan.gauges[i].name);
+    }
+    for (std::size_t i = 0; i < plan.gauges.size(); ++i) {
       const PlanGauge& g = plan.gauges[i];
-      if (g.name != s.gauge) continue;
+      if (paths[i] != path) continue;
       try {
-        panel.insert_gauge(panel.index_among_survivors(order, g.name), g.name, paths[i], {g.x, g.y}, g.gauge);
+        panel.insert_gauge(panel.index_among_survivors(order, g.name), g.name, path, {g.x, g.y}, g.gauge);
       } catch (const GaugeNotHeld&) {
         if (!hooks.not_held) throw;  // a placeholder stays one
       }
-      return;
     }
   }
   void operator()(const RemoveStep& s) { panel.remove_gauge(s.gauge); }

@@ -58,9 +58,14 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)), wa
   panel_->set_opener(options_.opener);
   std::vector<PlanGauge> recorded;
   std::vector<UnheldGauge> unheld;
+  for (const std::string& file : watcher_.files()) {
+    const std::vector<std::string> copies = watcher_.private_copies(file);
+    for (WatchedModule& m : watcher_.modules()) {
+      if (m.gauge.path == file) m.running = copies.at(m.copy);
+    }
+  }
   for (WatchedModule& m : watcher_.modules()) {
     const LiveGauge& g = m.gauge;
-    m.running = watcher_.private_copy(m);
     try {
       panel_->add_gauge(g.name, m.running, {g.x, g.y}, g.gauge);
     } catch (const GaugeNotHeld& e) {
@@ -209,7 +214,7 @@ void LiveSession::loop() {
       if (id != 0) run_.input = id;
     }
     if (Clock::now() >= next_watch_) {
-      watcher_.look([this](WatchedModule& m) { load(m); });
+      watcher_.look([this](const std::string& path) { load(path); });
       next_watch_ = Clock::now() + WatchEvery;
     }
     const auto period =
@@ -287,11 +292,14 @@ void LiveSession::update() {
   updates_ = panel_->ticks();
 }
 
-// The gauge whose module is at fault leaves the panel; the others run on.
+// The gauges whose loaded module is at fault leave the panel (those of one copy share its
+// storage, which the fault may have left in any state); the others run on.
 void LiveSession::fault(const ModuleError& e) {
   const std::string what = e.what();
+  const std::string copy = e.file();
+  std::string stopped;
   for (WatchedModule& m : watcher_.modules()) {
-    if (m.running.empty() || m.running != e.file()) continue;
+    if (m.running.empty() || m.running != copy) continue;
     m.error = watcher_.readable(what);
     m.running.clear();
     layout_due_ = true;
@@ -301,60 +309,79 @@ void LiveSession::fault(const ModuleError& e) {
       // Its kill faulted too; it is off the panel all the same.
     }
     log(m.gauge.name, "stopped: " + m.error);
-    run_.message = m.gauge.name + " stopped: " + m.error;
-    return;
+    stopped += (stopped.empty() ? "" : ", ") + m.gauge.name;
+    run_.message = stopped + " stopped: " + m.error;
   }
+  if (!stopped.empty()) return;
   run_.message = watcher_.readable(what);
   log("", run_.message);
 }
 
-// A file still being written (it changed as it was copied, or it is cut short) leaves the gauge
-// running as it was: the watcher loads it once it has changed again and holds still.
-std::optional<std::string> LiveSession::whole_copy(WatchedModule& m) {
-  std::string copy;
+// A file still being written (it changed as it was copied, or it is cut short) leaves its
+// gauges running as they were: the watcher loads it once it has changed again and holds still.
+std::optional<std::vector<std::string>> LiveSession::whole_copies(const std::string& path) {
+  std::vector<std::string> copies;
   try {
-    copy = watcher_.private_copy(m);
-    if (const std::string fault = module_file_fault(copy); !fault.empty()) throw ModuleError(m.gauge.path, fault);
-    return copy;
+    copies = watcher_.private_copies(path);
+    if (const std::string fault = module_file_fault(copies.front()); !fault.empty()) throw ModuleError(path, fault);
+    return copies;
   } catch (const ModuleError& e) {
     std::error_code ec;
-    if (!copy.empty()) fs::remove_all(fs::path(copy).parent_path(), ec);
-    run_.message = m.gauge.name + ": " + watcher_.readable(e.what()) + "; it loads once it is whole";
-    log(m.gauge.name, run_.message);
+    for (const std::string& copy : copies) fs::remove_all(fs::path(copy).parent_path(), ec);
+    run_.message =
+        fs::path(path).filename().string() + ": " + watcher_.readable(e.what()) + "; it loads once it is whole";
+    log("", run_.message);
     return std::nullopt;
   }
 }
 
-void LiveSession::load(WatchedModule& m) {
-  const std::optional<std::string> copy = whole_copy(m);
-  if (!copy) return;
-  const bool was_on = panel_->find_gauge(m.gauge.name) != nullptr;
-  try {
-    panel_->remove_gauge(m.gauge.name);
-  } catch (const ModuleError& e) {
-    log(m.gauge.name, "killing the old module: " + watcher_.readable(e.what()));
+// Every gauge of the file is loaded again from fresh copies, each loaded copy afresh: they go
+// off the panel first and come back in their places. A replay does the same at the recorded
+// `reload` of one gauge of each loaded copy.
+void LiveSession::load(const std::string& path) {
+  const std::optional<std::vector<std::string>> copies = whole_copies(path);
+  if (!copies) return;
+  std::vector<WatchedModule*> group;
+  std::vector<bool> was_on;
+  for (WatchedModule& m : watcher_.modules()) {
+    if (m.gauge.path != path) continue;
+    group.push_back(&m);
+    was_on.push_back(panel_->find_gauge(m.gauge.name) != nullptr);
+    try {
+      panel_->remove_gauge(m.gauge.name);
+    } catch (const ModuleError& e) {
+      log(m.gauge.name, "killing the old module: " + watcher_.readable(e.what()));
+    }
+    m.running.clear();
   }
-  m.running.clear();
   painter_->forget();  // the new module's records may lie where the old one's were
   layout_due_ = true;
   std::vector<std::string> order;
   for (const WatchedModule& other : watcher_.modules()) order.push_back(other.gauge.name);
-  const std::size_t index = panel_->index_among_survivors(order, m.gauge.name);
-  try {
-    panel_->insert_gauge(index, m.gauge.name, *copy, {m.gauge.x, m.gauge.y}, m.gauge.gauge);
-    m.running = *copy;
-    m.error.clear();
-    learn_facts(facts_of(*panel_));
-    run_.message = m.gauge.name + ": reloaded " + fs::path(m.gauge.path).filename().string();
-    std::lock_guard lock(record_mutex_);
-    recording_.add(updates_, ReloadStep{m.gauge.name});
-  } catch (const ModuleError& e) {
-    m.error = watcher_.readable(e.what());
-    run_.message = m.gauge.name + ": " + m.error;
-    std::lock_guard lock(record_mutex_);
-    if (was_on) recording_.add(updates_, RemoveStep{m.gauge.name});
+  std::vector<std::size_t> reloaded_copies;
+  for (std::size_t k = 0; k < group.size(); ++k) {
+    WatchedModule& m = *group[k];
+    const std::size_t index = panel_->index_among_survivors(order, m.gauge.name);
+    try {
+      panel_->insert_gauge(index, m.gauge.name, copies->at(m.copy), {m.gauge.x, m.gauge.y}, m.gauge.gauge);
+      m.running = copies->at(m.copy);
+      m.error.clear();
+      run_.message = m.gauge.name + ": reloaded " + fs::path(m.gauge.path).filename().string();
+      std::lock_guard lock(record_mutex_);
+      // One reload a loaded copy: its replay loads every gauge of that copy again with it.
+      if (std::find(reloaded_copies.begin(), reloaded_copies.end(), m.copy) == reloaded_copies.end()) {
+        reloaded_copies.push_back(m.copy);
+        recording_.add(updates_, ReloadStep{m.gauge.name});
+      }
+    } catch (const ModuleError& e) {
+      m.error = watcher_.readable(e.what());
+      run_.message = m.gauge.name + ": " + m.error;
+      std::lock_guard lock(record_mutex_);
+      if (was_on[k]) recording_.add(updates_, RemoveStep{m.gauge.name});
+    }
+    log(m.gauge.name, run_.message);
   }
-  log(m.gauge.name, run_.message);
+  learn_facts(facts_of(*panel_));
 }
 
 void LiveSession::log(const std::string& gauge, const std::string& text) { pending_log_.push_back({0, gauge, text}); }

@@ -102,8 +102,9 @@ class LiveSession {
   bool apply(const LiveInput& input);  // true: update at once
   void update();
   void publish();
-  void load(WatchedModule& module);
-  std::optional<std::string> whole_copy(WatchedModule& module);  // the private copy to load, when whole
+  void load(const std::string& path);  // the module file's gauges loaded again
+  // Fresh private copies of the file to load (by WatchedModule::copy), when it is whole.
+  std::optional<std::vector<std::string>> whole_copies(const std::string& path);
   void fault(const ModuleError& e);
   void log(const std::string& gauge, const std::string& text);
   void learn_facts(std::vector<GaugeFacts> facts);

@@ -1,5 +1,7 @@
 #include "live/module_watcher.h"
 
+#include <algorithm>
+
 #include "core/module_error.h"
 
 namespace panelsim {
@@ -10,44 +12,68 @@ ModuleWatcher::ModuleWatcher(const std::vector<LiveGauge>& gauges) {
   for (const LiveGauge& g : gauges) {
     WatchedModule module;
     module.gauge = g;
-    std::error_code ec;
-    module.seen_time = fs::last_write_time(g.path, ec);
-    module.seen_size = fs::file_size(g.path, ec);
+    module.copy = copies_.placement(g.path, g.gauge);
     modules_.push_back(std::move(module));
+    const auto known = [&](const WatchedFile& f) { return f.path == g.path; };
+    if (std::any_of(files_.begin(), files_.end(), known)) continue;
+    WatchedFile file;
+    file.path = g.path;
+    std::error_code ec;
+    file.seen_time = fs::last_write_time(g.path, ec);
+    file.seen_size = fs::file_size(g.path, ec);
+    files_.push_back(std::move(file));
   }
 }
 
-void ModuleWatcher::look(const std::function<void(WatchedModule&)>& load) {
-  for (WatchedModule& module : modules_) {
+std::vector<std::string> ModuleWatcher::files() const {
+  std::vector<std::string> paths;
+  for (const WatchedFile& f : files_) paths.push_back(f.path);
+  return paths;
+}
+
+void ModuleWatcher::look(const std::function<void(const std::string& path)>& load) {
+  for (WatchedFile& file : files_) {
     std::error_code ec;
-    const auto time = fs::last_write_time(module.gauge.path, ec);
+    const auto time = fs::last_write_time(file.path, ec);
     if (ec) continue;  // gone for now, perhaps being rewritten
-    const auto size = fs::file_size(module.gauge.path, ec);
+    const auto size = fs::file_size(file.path, ec);
     if (ec) continue;
-    if (time != module.seen_time || size != module.seen_size) {
-      module.seen_time = time;
-      module.seen_size = size;
-      module.changing = true;  // load once the writer is done
-    } else if (module.changing) {
-      module.changing = false;
-      load(module);
+    if (time != file.seen_time || size != file.seen_size) {
+      file.seen_time = time;
+      file.seen_size = size;
+      file.changing = true;  // load once the writer is done
+    } else if (file.changing) {
+      file.changing = false;
+      load(file.path);
     }
   }
 }
 
-std::string ModuleWatcher::private_copy(const WatchedModule& module) {
-  const std::string& path = module.gauge.path;
+std::vector<std::string> ModuleWatcher::private_copies(const std::string& path) {
+  const auto file = std::find_if(files_.begin(), files_.end(), [&](const WatchedFile& f) { return f.path == path; });
+  std::size_t count = 0;
+  for (const WatchedModule& m : modules_) {
+    if (m.gauge.path == path) count = std::max(count, m.copy + 1);
+  }
+  std::vector<std::string> made;
   std::error_code ec;
-  const std::string copy = copies_.copy(path, ec);
-  if (ec) throw ModuleError(path, "cannot be read: " + ec.message());
-  // A writer still at work: the copy may be half the file. The watcher sees the new stamp and
+  for (std::size_t i = 0; i < count; ++i) {
+    made.push_back(copies_.copy(path, ec));
+    if (ec) throw ModuleError(path, "cannot be read: " + ec.message());
+  }
+  // A writer still at work: a copy may be half the file. The watcher sees the new stamp and
   // loads the file again once it holds still.
   const auto time = fs::last_write_time(path, ec);
   const auto size = fs::file_size(path, ec);
-  if (ec || time != module.seen_time || size != module.seen_size || fs::file_size(copy, ec) != size) {
+  const bool same = !ec && file != files_.end() && time == file->seen_time && size == file->seen_size;
+  const auto whole = [&](const std::string& copy) {
+    std::error_code copy_ec;
+    return fs::file_size(copy, copy_ec) == size && !copy_ec;
+  };
+  if (!same || !std::all_of(made.begin(), made.end(), whole)) {
     throw ModuleError(path, "changed while it was being copied");
   }
-  return copy;
+  return made;
 }
 
 std::string ModuleWatcher::readable(std::string what) const {

@@ -3,23 +3,42 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/module_check.h"
 #include "core/temp_folder.h"
 
 namespace panelsim {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// One name per file, however the path to it is written.
+std::string canonical_name(const std::string& path) {
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(path, ec);
+  return ec ? path : canonical.string();
+}
+
+}  // namespace
+
 ModuleCopies::ModuleCopies(std::string prefix, EarlierNames earlier) : prefix_(std::move(prefix)), earlier_(earlier) {}
 ModuleCopies::~ModuleCopies() = default;
 
-std::string ModuleCopies::place(const std::string& path) {
+std::size_t ModuleCopies::placement(const std::string& path, const std::string& gauge) {
+  return placed_[{canonical_name(path), fold_gauge_name(gauge)}]++;
+}
+
+std::string ModuleCopies::place(const std::string& path, const std::string& gauge) {
+  const std::size_t placement = this->placement(path, gauge);
+  std::vector<std::string>& loaded = files_[canonical_name(path)];
   std::error_code ec;
-  const fs::path canonical = fs::weakly_canonical(path, ec);
-  const int placements = ++placed_[ec ? path : canonical.string()];
-  if (placements == 1) return path;
-  const std::string copied = copy(path, ec);
-  if (ec) throw std::runtime_error(path + ": cannot be copied: " + ec.message());
-  return copied;
+  if (loaded.empty()) loaded.push_back(path);
+  while (loaded.size() <= placement) {
+    const std::string copied = copy(path, ec);
+    if (ec) throw std::runtime_error(path + ": cannot be copied: " + ec.message());
+    loaded.push_back(copied);
+  }
+  return loaded[placement];
 }
 
 std::string ModuleCopies::copy(const std::string& path, std::error_code& ec) {

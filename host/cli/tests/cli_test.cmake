@@ -89,6 +89,8 @@ set(bad_commands
   "2|render ${instruments_file} --click 160,5 -o x.png|panelsim: --click 160,5: a click at 160,5 lies outside gauge test_instruments's picture (0,0 to 159,119)"
   "2|render ${instruments_file} -o x.jpg|panelsim: x.jpg: render writes PNG pictures only\; name the file .png"
   "5|render ${instruments_file} -o no-such-folder/x.png|no-such-folder/x.png: cannot write: No such file or directory"
+  "4|panel ${instruments_file} -o x.png|${instruments_file}:1: a gauge module, not a panel.cfg\; panelsim info, render and live take a module"
+  "4|check ${PE_MODULE}|${PE_MODULE}:1: a gauge module, not a panel.cfg\; panelsim info, render and live take a module"
   "1|info ${PE_MODULE} --runner no-such-runner.exe|${PE_MODULE}: no runner for 32-bit modules: no-such-runner.exe (from --runner) is not a file")
 foreach(entry IN LISTS bad_commands)
   string(REGEX MATCH "^([0-9]+)\\|([^|]*)\\|(.*)$" _ "${entry}")

@@ -324,7 +324,12 @@ TEST(ModuleWatcher, ARewrittenFileLoadsOnceItHoldsStillFromACopyOfItsOwn) {
   write_file(file, "first build");
   ModuleWatcher watcher({{"nav1", file, 0, 0}});
   std::vector<std::string> loads;
-  const auto look = [&] { watcher.look([&](WatchedModule& m) { loads.push_back(watcher.private_copy(m)); }); };
+  const auto look = [&] {
+    watcher.look([&](const std::string& path) {
+      const std::vector<std::string> copies = watcher.private_copies(path);
+      loads.insert(loads.end(), copies.begin(), copies.end());
+    });
+  };
   look();
   EXPECT_TRUE(loads.empty()) << "unchanged";
   write_file(file, "the second build");
@@ -341,6 +346,31 @@ TEST(ModuleWatcher, ARewrittenFileLoadsOnceItHoldsStillFromACopyOfItsOwn) {
   WatchedModule& nav1 = watcher.modules()[0];
   nav1.running = loads[0];
   EXPECT_EQ(watcher.readable(loads[0] + ": the update routine faulted"), file + ": the update routine faulted");
+}
+
+// Gauges of one file share a loaded copy, a gauge placed again (its name in any case) has one
+// more; a file is watched once however many gauges it serves.
+TEST(ModuleWatcher, TheGaugesOfOneFileShareALoadedCopyAndAGaugePlacedAgainHasItsOwn) {
+  Folder folder;
+  const std::string pair = (folder.path / "pair.so").string(), nav = (folder.path / "nav1.so").string();
+  write_file(pair, "pair");
+  write_file(nav, "nav");
+  ModuleWatcher watcher({{"face", pair, 0, 0, "pair_face"},
+                         {"nav1", nav, 0, 0},
+                         {"lamp", pair, 0, 0, "pair_lamp"},
+                         {"face2", pair, 0, 0, "Pair_Face"}});
+  std::vector<std::size_t> copies;
+  for (const WatchedModule& m : watcher.modules()) copies.push_back(m.copy);
+  EXPECT_EQ(copies, (std::vector<std::size_t>{0, 0, 0, 1}));
+  EXPECT_EQ(watcher.files(), (std::vector<std::string>{pair, nav}));
+  const std::vector<std::string> made = watcher.private_copies(pair);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_NE(made[0], made[1]);
+  EXPECT_EQ(read_file(made[1]), "pair");
+  std::vector<std::string> loads;
+  write_file(pair, "pair, rebuilt");
+  for (int i = 0; i < 3; ++i) watcher.look([&](const std::string& path) { loads.push_back(path); });
+  EXPECT_EQ(loads, std::vector<std::string>{pair});
 }
 
 }  // namespace

@@ -236,6 +236,31 @@ TEST(PanelPicture, AModuleOfSeveralGaugesServesEachLineTheGaugeItNames) {
   EXPECT_FALSE(std::getline(in, more)) << more;
 }
 
+// The lines of one module share its loaded copy, as in the simulator: test_pair_shared's lamp
+// shows once its module's face is clicked, on the line after the face's, not on a second line
+// of the lamp (a copy of its own); a reload loads the face's copy afresh, the lamp dark again.
+TEST(PanelPicture, TheGaugesOfAModuleOfSeveralGaugesShareItsStorage) {
+  const fs::path panel = fs::path(WORK_DIR) / "shared";
+  fs::create_directories(panel);
+  std::ofstream(panel / "panel.cfg", std::ios::binary)
+      << "[Window Titles]\r\nwindow00=Shared\r\n[Window00]\r\nsize_mm=330,200\r\n"
+         "gauge00=test_pair_shared!pair_face, 0, 0\r\ngauge01=test_pair_shared!pair_lamp, 170, 0\r\n"
+         "gauge02=test_pair_shared!PAIR_LAMP, 170, 100\r\n";
+  std::ofstream(panel / "click.yaml")
+      << "panel: panel.cfg\ntimeline:\n  - {at: 2, click: {gauge: gauge00, x: 15, y: 15}}\n"
+         "  - {at: 4, reload: gauge01}\nupdates: 6\n";
+  ASSERT_EQ(run(std::string(PANELSIM) + " replay " + quoted((panel / "click.yaml").string()) + " -o " +
+                quoted((panel / "out").string()) + " --module-dir " + quoted(test_gauges_dir())),
+            0);
+  std::ifstream in(panel / "out" / "trace.csv");
+  std::vector<std::string> lamps;
+  for (std::string row; std::getline(in, row);) {
+    if (row.find(",1,visible,") != std::string::npos) lamps.push_back(row);
+  }
+  EXPECT_EQ(lamps, (std::vector<std::string>{"1,gauge01,1,visible,0,", "1,gauge02,1,visible,0,",
+                                             "3,gauge01,1,visible,1,", "5,gauge01,1,visible,0,"}));
+}
+
 TEST(PanelPicture, ThePacksFragmentInstalledInTheSamplePanelBothWays) {
   const std::string dir = WORK_DIR "/sample";
   const char* fragment = std::getenv("PACK_PANEL_FRAGMENT");  // the pack's CRLF copy, else the source
