@@ -108,8 +108,13 @@ std::string publish_replay(const fs::path& work, const fs::path& dir) {
     if (!fs::exists(work / own, ec)) continue;
     if (std::string fault = move(work / own, dir / own); !fault.empty()) return fault;
   }
+  // An emptied frames folder is replaced by the new one in one rename, not a rename a frame;
+  // one that holds other files too, or is a link, gets the frames one by one.
+  const fs::path frames = dir / "frames";
+  if (!fs::is_symlink(frames, ec) && fs::is_empty(frames, ec) && fs::remove(frames, ec))
+    return move(work / "frames", frames);
   for (const fs::directory_entry& entry : fs::directory_iterator(work / "frames", ec)) {
-    if (std::string fault = move(entry.path(), dir / "frames" / entry.path().filename()); !fault.empty()) return fault;
+    if (std::string fault = move(entry.path(), frames / entry.path().filename()); !fault.empty()) return fault;
   }
   return ec ? (work / "frames").string() + ": " + ec.message() : "";
 }

@@ -245,6 +245,16 @@ file(READ ${WORK}/again/trace.csv trace)
 if(NOT EXISTS ${WORK}/again/notes.txt OR NOT trace MATCHES "^update,gauge,")
   message(FATAL_ERROR "the replay touched what it had not written, or kept the earlier trace")
 endif()
+# A frames folder that is a link stays one, with the frames in the folder it leads to.
+file(MAKE_DIRECTORY ${WORK}/linked ${WORK}/linked_frames)
+file(CREATE_LINK ${WORK}/linked_frames ${WORK}/linked/frames SYMBOLIC)
+expect_run(0 "-> linked\n$" ${PANELSIM} replay good.yaml -o linked)
+expect_run(0 "-> linked\n$" ${PANELSIM} replay good.yaml -o linked)
+file(GLOB linked RELATIVE ${WORK}/linked_frames ${WORK}/linked_frames/*)
+list(SORT linked)
+if(NOT IS_SYMLINK ${WORK}/linked/frames OR NOT linked STREQUAL "0001_swapped.png;0002_update_4.png;0003_update_8.png;0004_update_12.png")
+  message(FATAL_ERROR "a linked frames folder after two replays: ${linked}")
+endif()
 # A replay that fails partway leaves the earlier replay's outputs as they were, and no
 # folder of its own; one a killed replay left (its process gone) goes at the next start.
 file(MAKE_DIRECTORY ${WORK}/again/.replay-2147483647-killed)
