@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +22,12 @@ int deflate_level(PngCompression compression) { return compression == PngCompres
 constexpr std::array<std::uint8_t, 8> Signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t ColourRgb = 2, ColourRgba = 6;
 constexpr std::uint8_t FilterNone = 0;
+
+bool opaque(const RgbaImage& image, int first_row = 0, int end_row = -1) {
+  const auto end = end_row < 0 ? image.pixels.end() : image.pixels.begin() + std::ptrdiff_t{end_row} * image.width;
+  return std::all_of(image.pixels.begin() + std::ptrdiff_t{first_row} * image.width, end,
+                     [](Rgba p) { return alpha_of(p) == 255; });
+}
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
@@ -45,48 +50,24 @@ std::size_t open_chunk(std::vector<std::uint8_t>& out, const char type[5]) {
 
 // The scanlines of rows first_row to end_row - 1 as PNG stores them, into `rows`: a filter
 // byte, then each pixel's R, G, B (and A).
-void size_scanlines(const RgbaImage& image, std::size_t channels, int first_row, int end_row,
-                    std::vector<std::uint8_t>& rows) {
-  rows.resize((1 + channels * static_cast<std::size_t>(image.width)) * static_cast<std::size_t>(end_row - first_row));
-}
-
-void rgba_scanlines(const RgbaImage& image, int first_row, int end_row, std::vector<std::uint8_t>& rows) {
-  size_scanlines(image, 4, first_row, end_row, rows);
-  std::uint8_t* line = rows.data();
+void scanlines(const RgbaImage& image, bool rgb, int first_row, int end_row, std::vector<std::uint8_t>& rows) {
+  const std::size_t channels = rgb ? 3 : 4;
+  const std::size_t stride = 1 + channels * static_cast<std::size_t>(image.width);
+  rows.resize(stride * static_cast<std::size_t>(end_row - first_row));
   for (int y = first_row; y < end_row; ++y) {
-    *line++ = FilterNone;
-    std::memcpy(line, image.row(y), 4 * static_cast<std::size_t>(image.width));  // already R, G, B, A in memory
-    line += 4 * static_cast<std::size_t>(image.width);
-  }
-}
-
-static_assert(std::endian::native == std::endian::little, "pixels and scanline words are packed low byte first");
-
-// Three bytes of each pixel, as long as every pixel is opaque: false at the first that is not
-// (the rows then hold nothing useful). Four pixels go as three words, so the check and the
-// packing are one pass.
-bool rgb_scanlines(const RgbaImage& image, int first_row, int end_row, std::vector<std::uint8_t>& rows) {
-  size_scanlines(image, 3, first_row, end_row, rows);
-  std::uint8_t* line = rows.data();
-  for (int y = first_row; y < end_row; ++y) {
+    std::uint8_t* line = rows.data() + stride * static_cast<std::size_t>(y - first_row);
     *line++ = FilterNone;
     const Rgba* pixel = image.row(y);
-    int x = 0;
-    for (; x + 4 <= image.width; x += 4, line += 12) {
-      const std::uint32_t p0 = pixel[x], p1 = pixel[x + 1], p2 = pixel[x + 2], p3 = pixel[x + 3];
-      if (alpha_of(p0 & p1 & p2 & p3) != 255) return false;
-      const std::uint32_t words[3] = {(p0 & 0xFFFFFF) | (p1 << 24), ((p1 >> 8) & 0xFFFF) | (p2 << 16),
-                                      ((p2 >> 16) & 0xFF) | (p3 << 8)};
-      std::memcpy(line, words, sizeof words);
+    if (!rgb) {
+      std::memcpy(line, pixel, 4 * static_cast<std::size_t>(image.width));  // already R, G, B, A in memory
+      continue;
     }
-    for (; x < image.width; ++x, line += 3) {
-      if (alpha_of(pixel[x]) != 255) return false;
+    for (int x = 0; x < image.width; ++x, line += 3) {
       line[0] = static_cast<std::uint8_t>(red_of(pixel[x]));
       line[1] = static_cast<std::uint8_t>(green_of(pixel[x]));
       line[2] = static_cast<std::uint8_t>(blue_of(pixel[x]));
     }
   }
-  return true;
 }
 
 struct FreeCompressor {
@@ -118,11 +99,11 @@ std::vector<std::uint8_t> png_start(int width, int height, bool rgb, std::size_t
 
 std::vector<std::uint8_t> encode_png(const RgbaImage& image, PngCompression compression) {
   if (image.width <= 0 || image.height <= 0) throw PngError("empty image");
+  const bool rgb = opaque(image);
   // Kept by the thread between pictures: a replay encodes hundreds of the same size, and fresh
   // buffers cost as much again in zeroed pages.
   thread_local std::vector<std::uint8_t> rows, packed;
-  const bool rgb = rgb_scanlines(image, 0, image.height, rows);  // RGB when nothing shows through
-  if (!rgb) rgba_scanlines(image, 0, image.height, rows);
+  scanlines(image, rgb, 0, image.height, rows);
   libdeflate_compressor* deflate = compressor(deflate_level(compression));
   const std::size_t bound = libdeflate_zlib_compress_bound(deflate, rows.size());
   if (packed.size() < bound) packed.resize(bound);
@@ -196,12 +177,10 @@ void BandedPng::encode(std::size_t band, const RgbaImage& picture) {
   const int first = first_rows_.at(band);
   const int end = band + 1 < first_rows_.size() ? first_rows_[band + 1] : height_;
   Band& b = bands_[band];
+  if (!opaque(picture, first, end)) translucent_ = true;
   if (translucent_) return;
   std::vector<std::uint8_t> rows;
-  if (!rgb_scanlines(picture, first, end, rows)) {
-    translucent_ = true;
-    return;
-  }
+  scanlines(picture, true, first, end, rows);
   b.deflated = deflate_stretch(rows);
   b.adler = static_cast<std::uint32_t>(adler32(1, rows.data(), static_cast<uInt>(rows.size())));
   b.raw_size = rows.size();
