@@ -3,11 +3,24 @@
 #include <algorithm>
 #include <string>
 
+#include "core/output_file.h"
+
 namespace panelsim {
 namespace {
 
 constexpr int MostFrameThreads = 8;  // past this the run cannot take stills fast enough to keep them busy
 constexpr int StillsPerThread = 2;   // waiting in the queue: enough to keep every thread busy
+
+// A frame's file is new in the replay's folder: made in one go, without the temporary name and
+// rename that replacing a file takes. One already there is replaced whole, as any output is.
+void write_frame_file(const std::string& path, const std::vector<std::uint8_t>& png) {
+  try {
+    if (write_new_file(path, {reinterpret_cast<const char*>(png.data()), png.size()})) return;
+  } catch (const std::runtime_error& e) {
+    throw PngError(e.what());
+  }
+  write_png_file(path, png);
+}
 
 }  // namespace
 
@@ -87,7 +100,7 @@ bool FrameWriter::write_in_turn(const Frame& frame, Png& png, const RgbaImage* p
     } else {
       last_png_ = png;
     }
-    write_png_file(frame.path, *png);
+    write_frame_file(frame.path, *png);
     if (frame.cell >= 0) {
       if (!sheet_) {
         sheet_ = std::make_unique<ContactSheet>(static_cast<int>(std::min(frames_, MaxSheetCells)),
