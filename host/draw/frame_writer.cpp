@@ -111,7 +111,7 @@ bool FrameWriter::write_in_turn(const Frame& frame, Png& png, const RgbaImage* p
           const int cells = static_cast<int>(std::min(frames_, MaxSheetCells));
           cells_to_place_.push_back(std::min(sheet_->columns(), cells - row * sheet_->columns()));
         }
-        sheet_png_ = std::make_unique<BandedPng>(sheet_->image().width, sheet_->image().height, std::move(first_rows));
+        sheet_png_ = std::make_unique<BandedPng>(sheet_->width(), sheet_->height(), std::move(first_rows));
       }
       sheet_->label(frame.cell, frame.label);
     }
@@ -140,7 +140,13 @@ void FrameWriter::add_to_sheet(const Frame& frame, Worker& worker) {
     const std::lock_guard lock(sheet_mutex_);
     row_done = --cells_to_place_[static_cast<std::size_t>(row)] == 0;
   }
-  if (row_done) sheet_png_->encode(static_cast<std::size_t>(row), sheet_->image());
+  if (row_done) encode_sheet_row(row);
+}
+
+// An opaque sheet's row is not needed once encoded; a translucent sheet is encoded whole.
+void FrameWriter::encode_sheet_row(int row) {
+  sheet_png_->encode(static_cast<std::size_t>(row), sheet_->row_pixels(row));
+  if (sheet_->opaque()) sheet_->let_go(row);
 }
 
 void FrameWriter::finish(const std::string& sheet_path) {
@@ -148,7 +154,10 @@ void FrameWriter::finish(const std::string& sheet_path) {
   if (!sheet_) return;
   std::vector<std::uint8_t> png;
   try {
-    png = sheet_png_->finish(sheet_->image());
+    for (int row = 0; row < sheet_->rows(); ++row) {
+      if (!sheet_png_->done(static_cast<std::size_t>(row))) encode_sheet_row(row);  // cells no frame came to
+    }
+    png = sheet_png_->translucent() ? encode_png(sheet_->image()) : sheet_png_->finish();
   } catch (const PngError& e) {
     throw PngError(sheet_path + ": " + e.what());
   }

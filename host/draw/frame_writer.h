@@ -63,6 +63,7 @@ class FrameWriter {
   void draw(Worker& worker, const Frame& frame);
   bool write_in_turn(const Frame& frame, Png& png, const RgbaImage* picture);
   void add_to_sheet(const Frame& frame, Worker& worker);
+  void encode_sheet_row(int row);
 
   std::string dir_;
   long frames_, seen_ = 0;

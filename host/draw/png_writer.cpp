@@ -173,27 +173,26 @@ BandedPng::BandedPng(int width, int height, std::vector<int> first_rows)
   bands_.resize(first_rows_.size());
 }
 
-void BandedPng::encode(std::size_t band, const RgbaImage& picture) {
+void BandedPng::encode(std::size_t band, const RgbaImage& rows) {
   const int first = first_rows_.at(band);
   const int end = band + 1 < first_rows_.size() ? first_rows_[band + 1] : height_;
+  if (rows.width != width_ || rows.height != end - first) throw std::invalid_argument("not the band's rows");
   Band& b = bands_[band];
-  if (!opaque(picture, first, end)) translucent_ = true;
+  if (!opaque(rows)) translucent_ = true;
   if (translucent_) return;
-  std::vector<std::uint8_t> rows;
-  scanlines(picture, true, first, end, rows);
-  b.deflated = deflate_stretch(rows);
-  b.adler = static_cast<std::uint32_t>(adler32(1, rows.data(), static_cast<uInt>(rows.size())));
-  b.raw_size = rows.size();
+  std::vector<std::uint8_t> raw;
+  scanlines(rows, true, 0, rows.height, raw);
+  b.deflated = deflate_stretch(raw);
+  b.adler = static_cast<std::uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size())));
+  b.raw_size = raw.size();
   b.done = true;
 }
 
-std::vector<std::uint8_t> BandedPng::finish(const RgbaImage& picture) {
+std::vector<std::uint8_t> BandedPng::finish() const {
   if (width_ <= 0 || height_ <= 0) throw PngError("empty image");
-  if (picture.width != width_ || picture.height != height_) throw std::invalid_argument("not the banded picture");
-  for (std::size_t i = 0; i < bands_.size() && !translucent_; ++i) {
-    if (!bands_[i].done) encode(i, picture);
+  for (const Band& b : bands_) {
+    if (!b.done || translucent_) throw std::logic_error("a band not encoded");
   }
-  if (translucent_) return encode_png(picture);
   std::size_t size = ZlibHeader.size() + FinalEmptyBlock.size() + 4;
   for (const Band& b : bands_) size += b.deflated.size();
   std::vector<std::uint8_t> out = png_start(width_, height_, true, size);

@@ -39,10 +39,13 @@ class BandedPng {
   // starts at row 0.
   BandedPng(int width, int height, std::vector<int> first_rows);
 
-  // Band `band` of `picture` (width x height), whose rows there must not change after.
-  void encode(std::size_t band, const RgbaImage& picture);
-  // The file's bytes; a band not encoded yet is encoded now. Throws PngError.
-  std::vector<std::uint8_t> finish(const RgbaImage& picture);
+  // Band `band`, given as a picture of its own rows (width x the band's height). A band with a
+  // pixel that is not opaque makes the picture one to encode whole (encode_png) instead.
+  void encode(std::size_t band, const RgbaImage& rows);
+  bool done(std::size_t band) const { return bands_.at(band).done; }
+  bool translucent() const { return translucent_; }
+  // The file's bytes, once every band is encoded and none was translucent. Throws PngError.
+  std::vector<std::uint8_t> finish() const;
 
  private:
   struct Band {

@@ -48,8 +48,16 @@ TEST(WritePng, ReadsBackPixelForPixel) {
   std::filesystem::remove(path);
 }
 
+// The rows first to end - 1 of `image`, as a picture of their own.
+RgbaImage rows_of(const RgbaImage& image, int first, int end) {
+  RgbaImage rows(image.width, end - first);
+  std::copy(image.row(first), image.row(end), rows.pixels.begin());
+  return rows;
+}
+
 // A picture encoded band by band, the bands in any order and from several threads at once, is
-// a standard PNG (libpng reads it) with every pixel as drawn.
+// a standard PNG (libpng reads it) with every pixel as drawn; one with a translucent pixel
+// says so, to be encoded whole.
 TEST(BandedPng, ReadsBackPixelForPixelWhateverTheBandsAndTheirOrder) {
   RgbaImage opaque(37, 23);
   for (int y = 0; y < opaque.height; ++y) {
@@ -60,12 +68,12 @@ TEST(BandedPng, ReadsBackPixelForPixelWhateverTheBandsAndTheirOrder) {
   const struct {
     const char* what;
     std::vector<int> first_rows;
-    std::vector<std::size_t> order;  // bands encoded before finish, in this order; the rest by finish
+    std::vector<std::size_t> order;  // bands encoded by threads at once; the rest then in turn
   } cases[] = {
       {"one band", {0}, {0}},
       {"even bands, last first", {0, 8, 16}, {2, 1, 0}},
       {"uneven bands, one of a single row", {0, 1, 12, 13}, {3, 0, 2, 1}},
-      {"bands left to finish", {0, 5, 10, 15, 20}, {4, 1}},
+      {"bands left to the end", {0, 5, 10, 15, 20}, {4, 1}},
       {"every row a band", {}, {}},
   };
   std::string name = "panelsim_banded_test_";
@@ -79,13 +87,22 @@ TEST(BandedPng, ReadsBackPixelForPixelWhateverTheBandsAndTheirOrder) {
     }
     for (const RgbaImage* image : {&opaque, &translucent}) {
       BandedPng png(image->width, image->height, first_rows);
+      std::vector<RgbaImage> bands;
+      for (std::size_t i = 0; i < first_rows.size(); ++i) {
+        bands.push_back(rows_of(*image, first_rows[i], i + 1 < first_rows.size() ? first_rows[i + 1] : image->height));
+      }
       std::vector<std::thread> threads;
-      for (std::size_t band : c.order) threads.emplace_back([&, band] { png.encode(band, *image); });
+      for (std::size_t band : c.order) threads.emplace_back([&, band] { png.encode(band, bands[band]); });
       for (std::thread& t : threads) t.join();
-      write_png_file(path, png.finish(*image));
+      for (std::size_t band = 0; band < bands.size(); ++band) {
+        if (!png.done(band)) png.encode(band, bands[band]);
+      }
+      EXPECT_EQ(png.translucent(), image == &translucent) << c.what;
+      if (png.translucent()) continue;
+      write_png_file(path, png.finish());
       const RgbaImage back = read_png(path);
       EXPECT_EQ(back.width, image->width) << c.what;
-      EXPECT_EQ(back.pixels, image->pixels) << c.what << (image == &opaque ? ", opaque" : ", translucent");
+      EXPECT_EQ(back.pixels, image->pixels) << c.what;
     }
   }
   std::filesystem::remove(path);
@@ -209,8 +226,8 @@ TEST(ContactSheet, FilledCellByCellInAnyOrderIsTheSheetOfAllFrames) {
 TEST(ContactSheet, ManyCellsOfTallFramesFitThePictureLimit) {
   for (const double shape : {1.0, 3.0, 100.0, 1e6}) {
     ContactSheet sheet(300, shape);
-    EXPECT_LE(sheet.image().height, MaxPictureSide) << shape;
-    EXPECT_LE(sheet.image().width, MaxPictureSide) << shape;
+    EXPECT_LE(sheet.height(), MaxPictureSide) << shape;
+    EXPECT_LE(sheet.width(), MaxPictureSide) << shape;
     EXPECT_GE(sheet.rows() * sheet.columns(), 300) << shape;
     sheet.place(299, RgbaImage(10, static_cast<int>(std::min(10 * shape, 1000.0)), rgba(1, 2, 3)));
   }
@@ -231,14 +248,27 @@ TEST(ContactSheet, ARowOfCellsChangesOnlyItsOwnRowsOfPixels) {
         sheet.place(cell, RgbaImage(400, 200, rgba(250, 250, 250)));
         sheet.label(cell, "a label with descenders: gjpqy");
       }
-      for (int y = 0; y < sheet.image().height; ++y) {
+      const RgbaImage after = sheet.image();
+      for (int y = 0; y < after.height; ++y) {
         if (y >= rows.first && y < rows.end) continue;
-        EXPECT_TRUE(std::equal(before.row(y), before.row(y) + before.width, sheet.image().row(y)))
+        EXPECT_TRUE(std::equal(before.row(y), before.row(y) + before.width, after.row(y)))
             << cells << " cells: row " << row << " changed pixel row " << y;
       }
+      EXPECT_EQ(sheet.row_pixels(row).pixels, rows_of(after, rows.first, rows.end).pixels) << cells << " cells";
     }
-    EXPECT_EQ(covered, sheet.image().height) << cells << " cells";
+    EXPECT_EQ(covered, sheet.height()) << cells << " cells";
   }
+}
+
+// A row let go lends its storage to a row made later, which starts as all ground.
+TEST(ContactSheet, ARowMadeFromOneLetGoStartsAsGround) {
+  ContactSheet sheet(8, 0.5);
+  sheet.place(0, RgbaImage(400, 200, rgba(250, 250, 250)));
+  sheet.label(1, "first row");
+  sheet.let_go(0);
+  const RgbaImage& second = sheet.row_pixels(1);
+  EXPECT_TRUE(
+      std::all_of(second.pixels.begin(), second.pixels.end(), [](Rgba p) { return p == SheetLayout{}.ground; }));
 }
 
 }  // namespace
