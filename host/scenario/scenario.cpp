@@ -1,6 +1,6 @@
 #include "scenario/scenario.h"
 
-#include <yaml-cpp/yaml.h>
+#include <yaml-cpp/exceptions.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +26,7 @@
 #include "panel_cfg/panel_config.h"
 #include "scenario/event_order.h"
 #include "scenario/timeline_index.h"
+#include "scenario/yaml_tree.h"
 
 namespace panelsim {
 namespace {
@@ -107,7 +108,7 @@ std::string nesting_fault(const std::string& text, const std::string& file) {
 }
 
 // A key given twice in one mapping (the YAML reader would keep one of them silently).
-void refuse_duplicate_keys(const YAML::Node& node, const std::string& file) {
+void refuse_duplicate_keys(const YamlNode& node, const std::string& file) {
   if (node.IsMap()) {
     std::map<std::string, YAML::Mark> seen;
     for (const auto& pair : node) {
@@ -122,7 +123,7 @@ void refuse_duplicate_keys(const YAML::Node& node, const std::string& file) {
       refuse_duplicate_keys(pair.second, file);
     }
   } else if (node.IsSequence()) {
-    for (const YAML::Node& item : node) refuse_duplicate_keys(item, file);
+    for (const YamlNode& item : node) refuse_duplicate_keys(item, file);
   }
 }
 
@@ -148,11 +149,11 @@ class Compiler {
  public:
   explicit Compiler(std::string file) : file_(std::move(file)) {}
 
-  Scenario compile(const YAML::Node& root) {
+  Scenario compile(const YamlNode& root) {
     Scenario scenario = head(root);
-    if (const YAML::Node timeline = root["timeline"]) {
+    if (const YamlNode timeline = root["timeline"]) {
       if (!timeline.IsSequence()) fail(timeline, "timeline: a list of events");
-      for (const YAML::Node& e : timeline) event(e, scenario.plan);
+      for (const YamlNode& e : timeline) event(e, scenario.plan);
     }
     tail(root, scenario);
     emit(scenario.plan, total_);
@@ -160,13 +161,13 @@ class Compiler {
   }
 
   // All but the timeline's events: the top-level keys before them.
-  Scenario head(const YAML::Node& root) {
+  Scenario head(const YamlNode& root) {
     if (!root.IsMap()) fail(root, "a scenario is a mapping (" + listed(TopKeys) + ")");
     keys(root, TopKeys, "a scenario");
     if (root["rate"]) rate_ = positive(root["rate"], "rate");
     Scenario scenario;
     scenario.plan.hold_delay = gauge::hold_delay_updates(rate_);
-    if (const YAML::Node size = root["size"]) {
+    if (const YamlNode size = root["size"]) {
       const auto wh = pair(size, "size");
       if (wh.first <= 0 || wh.second <= 0) fail(size, "size: [width, height], both above 0");
       if (wh.first > MaxPictureSide || wh.second > MaxPictureSide) {
@@ -180,23 +181,23 @@ class Compiler {
       panel_window(root, scenario);
     } else {
       if (root["window"]) fail(root["window"], "window: belongs with panel: PANEL_CFG");
-      const YAML::Node gauges = root["gauges"];
+      const YamlNode gauges = root["gauges"];
       if (!gauges || !gauges.IsSequence() || gauges.size() == 0)
         fail(gauges ? gauges : root, "gauges: a list of at least one gauge");
-      for (const YAML::Node& g : gauges) gauge(g, scenario.plan);
+      for (const YamlNode& g : gauges) gauge(g, scenario.plan);
     }
-    if (const YAML::Node set = root["set"]) variables(set, 0);
+    if (const YamlNode set = root["set"]) variables(set, 0);
     return scenario;
   }
 
   // After the timeline's events: the updates in all, the frames rule.
-  void tail(const YAML::Node& root, Scenario& scenario) {
+  void tail(const YamlNode& root, Scenario& scenario) {
     long total = last_;
-    if (const YAML::Node updates = root["updates"]) {
+    if (const YamlNode updates = root["updates"]) {
       total = time(updates, "updates");
       if (last_ > total) fail(updates, "updates: " + std::to_string(total) + " ends before the last event");
     }
-    if (const YAML::Node frames = root["frames"]) {
+    if (const YamlNode frames = root["frames"]) {
       const long every = time(frames, "frames");
       if (every <= 0) fail(frames, "frames: a positive number of updates");
       scenario.plan.frame_every = every;
@@ -216,16 +217,16 @@ class Compiler {
   long total() const { return total_; }
   long labelled_frames() const { return static_cast<long>(labels_.size()); }
   // An event's time (the event checked already).
-  long time_of(const YAML::Node& event) const { return time(event["at"], "at"); }
+  long time_of(const YamlNode& event) const { return time(event["at"], "at"); }
 
  private:
   YAML::Mark shifted(YAML::Mark mark) const {
     if (!mark.is_null()) mark.line += line_offset_;
     return mark;
   }
-  std::string where(const YAML::Node& node) const { return yaml_where(file_, shifted(node.Mark())); }
+  std::string where(const YamlNode& node) const { return yaml_where(file_, shifted(node.Mark())); }
 
-  [[noreturn]] void fail(const YAML::Node& node, const std::string& what) const {
+  [[noreturn]] void fail(const YamlNode& node, const std::string& what) const {
     throw PlanError(where(node) + ": " + what);
   }
   [[noreturn]] void fail_at(const YAML::Mark& mark, const std::string& what) const {
@@ -233,7 +234,7 @@ class Compiler {
   }
 
   // A mapping's keys must be among `allowed`.
-  void keys(const YAML::Node& map, const std::vector<std::string>& allowed, const std::string& what) const {
+  void keys(const YamlNode& map, const std::vector<std::string>& allowed, const std::string& what) const {
     for (const auto& item : map) {
       const std::string key = item.first.IsScalar() ? item.first.Scalar() : "";
       if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
@@ -243,25 +244,25 @@ class Compiler {
   }
 
   // A key of a mapping that must be there.
-  YAML::Node required(const YAML::Node& map, const char* key, const char* what) const {
-    const YAML::Node node = map[key];
+  YamlNode required(const YamlNode& map, const char* key, const char* what) const {
+    const YamlNode node = map[key];
     if (!node) fail(map, std::string(what) + " needs '" + key + "'");
     return node;
   }
 
-  std::string scalar(const YAML::Node& node, const char* what) const {
+  std::string scalar(const YamlNode& node, const char* what) const {
     if (!node || !node.IsScalar()) fail(node, std::string(what) + ": a single value expected");
     return node.Scalar();
   }
 
-  double number(const YAML::Node& node, const char* what) const {
+  double number(const YamlNode& node, const char* what) const {
     double v = 0;
     if (!parse_number(scalar(node, what), v))
       fail(node, std::string(what) + ": '" + excerpt(node.Scalar()) + "' is not a number");
     return v;
   }
 
-  long integer(const YAML::Node& node, const char* what, long low, long high) const {
+  long integer(const YamlNode& node, const char* what, long low, long high) const {
     const std::optional<long long> v = whole_number(number(node, what), low, high);
     if (!v) {
       fail(node, std::string(what) + ": " + excerpt(node.Scalar()) + " is not a whole number from " +
@@ -270,20 +271,20 @@ class Compiler {
     return static_cast<long>(*v);
   }
 
-  double positive(const YAML::Node& node, const char* what) const {
+  double positive(const YamlNode& node, const char* what) const {
     const double v = number(node, what);
     if (!(v > 0)) fail(node, std::string(what) + ": must be above 0");
     return v;
   }
 
-  std::pair<int, int> pair(const YAML::Node& node, const char* what) const {
+  std::pair<int, int> pair(const YamlNode& node, const char* what) const {
     if (!node.IsSequence() || node.size() != 2) fail(node, std::string(what) + ": [x, y] expected");
     return {static_cast<int>(integer(node[0], what, -100000, 100000)),
             static_cast<int>(integer(node[1], what, -100000, 100000))};
   }
 
   // An update count, or seconds with an "s" ending at the scenario's rate.
-  long time(const YAML::Node& node, const char* what) const {
+  long time(const YamlNode& node, const char* what) const {
     std::string text = scalar(node, what);
     if (!text.empty() && text.back() == 's') {
       text.pop_back();
@@ -308,7 +309,7 @@ class Compiler {
     return !s.empty() && std::none_of(s.begin(), s.end(), [](unsigned char c) { return c <= ' ' || c == '#'; });
   }
 
-  void gauge(const YAML::Node& node, Plan& plan) {
+  void gauge(const YamlNode& node, Plan& plan) {
     if (!node.IsMap()) fail(node, "a gauge is {" + listed(GaugeKeys) + "}");
     keys(node, GaugeKeys, "a gauge");
     PlanGauge g;
@@ -337,7 +338,7 @@ class Compiler {
   }
 
   // The gauges of a panel.cfg window, named by their keys; their modules are found when it runs.
-  void panel_window(const YAML::Node& root, Scenario& scenario) {
+  void panel_window(const YamlNode& root, Scenario& scenario) {
     if (root["gauges"]) fail(root["gauges"], "gauges: and panel: exclude each other; the panel.cfg places the gauges");
     namespace fs = std::filesystem;
     const std::string panel = scalar(root["panel"], "panel");
@@ -365,7 +366,7 @@ class Compiler {
     }
   }
 
-  void variables(const YAML::Node& node, long at) {
+  void variables(const YamlNode& node, long at) {
     if (!node.IsMap()) fail(node, "set: a mapping of token or name to value");
     for (const auto& item : node) {
       const std::string key = scalar(item.first, "variable");
@@ -380,15 +381,15 @@ class Compiler {
 
   // One event of the timeline, its steps added to the events.
  public:
-  void event(const YAML::Node& node, const Plan& plan) {
+  void event(const YamlNode& node, const Plan& plan) {
     if (!node.IsMap() || !node["at"])
       fail(node, "an event is {at: N, and one of set, click, fail, brightness, frame, reload, remove}");
     keys(node, EventKeys, "an event");
     const long at = time(node["at"], "at");
     int actions = 0;
     for (const auto& item : node) {
-      const std::string key = item.first.as<std::string>();
-      const YAML::Node& value = item.second;
+      const std::string key = item.first.Scalar();
+      const YamlNode& value = item.second;
       if (key == "at") continue;
       ++actions;
       if (key == "set") {
@@ -508,10 +509,12 @@ PlanStep setting_step(const std::string& variable, double value) {
 
 Scenario parse_scenario(const std::string& text, const std::string& file) {
   if (const std::string fault = nesting_fault(text, file); !fault.empty()) throw PlanError(fault);
-  YAML::Node root;
+  YamlDocument document;
+  YamlNode root;
   try {
     if (const std::string fault = second_document(text, file); !fault.empty()) throw PlanError(fault);
-    root = YAML::Load(text);
+    document = load_yaml(text);
+    root = document.root();
     refuse_duplicate_keys(root, file);
   } catch (const YAML::Exception& e) {
     throw PlanError(yaml_where(file, e.mark) + ": " + e.msg);
@@ -535,12 +538,8 @@ Scenario load_scenario(const std::string& path) {
 
 namespace {
 
-// A timeline event of a scenario file, by its time.
-struct TimedEvent {
-  std::int64_t pos;
-  std::int32_t length, line, column;
-  std::int32_t at;  // updates (at most MaxPlanUpdates)
-};
+// A timeline event of a scenario file, by its time (at most MaxPlanUpdates).
+using TimedEvent = TimelineIndex::Item;
 
 std::string read_bytes(std::istream& in, std::int64_t pos, std::int64_t length) {
   std::string text(static_cast<std::size_t>(std::max<std::int64_t>(0, length)), '\0');
@@ -553,13 +552,13 @@ std::string read_bytes(std::istream& in, std::int64_t pos, std::int64_t length) 
 
 // An event's text as a document of its own, at its own columns. All but the last end where the
 // next one's "-" begins, which is left out.
-YAML::Node load_event(std::istream& in, const TimedEvent& event, bool last) {
+YamlDocument load_event(std::istream& in, const TimedEvent& event, bool last) {
   std::string text = read_bytes(in, event.pos, event.length);
   if (!last) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     if (!text.empty() && text.back() == '-') text.pop_back();
   }
-  return YAML::Load(std::string(static_cast<std::size_t>(event.column), ' ') + text);
+  return load_yaml(std::string(static_cast<std::size_t>(event.column), ' ') + text);
 }
 
 // What a stream of the scenario's steps starts from: the compiler as it stood after the keys
@@ -623,7 +622,7 @@ class ScenarioSteps final : public StepStream {
     if (next_ >= events.size()) return;
     const TimedEvent& item = events[next_++];
     compiler_.lines_before(item.line);
-    compiler_.event(load_event(in_, item, item.pos == timeline_->last_written), timeline_->gauges);
+    compiler_.event(load_event(in_, item, item.pos == timeline_->last_written).root(), timeline_->gauges);
     for (Event& e : compiler_.take_events()) {
       e.order = item.pos;  // releases held past this time keep the order the events were written in
       if (e.at > item.at) {
@@ -646,64 +645,109 @@ class ScenarioSteps final : public StepStream {
   std::priority_queue<Event, std::vector<Event>, Later> waiting_;
 };
 
-// The keys around the timeline as a document of their own: the timeline an empty list, every
-// key after it on its own line and column.
-std::string outside_timeline(std::istream& in, const TimelineIndex& index) {
-  std::string text = read_bytes(in, 0, index.start.pos) + "[]";
-  if (!index.end) return text + "\n";
-  text.append(static_cast<std::size_t>(index.end->line - index.start.line), '\n');
-  text.append(static_cast<std::size_t>(index.end->column), ' ');
-  in.clear();
-  in.seekg(index.end->pos);
-  std::ostringstream rest;
-  rest << in.rdbuf();
-  return text + rest.str();
+// A timeline's events checked in the order written (their times filled in): the compiler as it
+// stood after the keys before the timeline, and the one that checked the events.
+struct CheckedTimeline {
+  Compiler compiler, checking;
+  Scenario scenario;
+  Plan gauges;  // the plan's gauges, which the events name
+};
+
+CheckedTimeline headed(const std::string& path, const YamlNode& root) {
+  refuse_duplicate_keys(root, path);
+  CheckedTimeline checked{Compiler(path), Compiler(path), {}, {}};
+  checked.scenario = checked.compiler.head(root);
+  checked.gauges.gauges = checked.scenario.plan.gauges;
+  checked.checking = checked.compiler;
+  checked.checking.take_events();
+  return checked;
 }
 
-Scenario stream_indexed(const std::string& path, std::istream& in, const TimelineIndex& index) {
-  const YAML::Node root = YAML::Load(outside_timeline(in, index));
-  refuse_duplicate_keys(root, path);
-  auto timeline = std::make_shared<CompiledTimeline>(CompiledTimeline{path, Compiler(path), {}, {}});
-  Compiler& compiler = timeline->compiler;
-  Scenario scenario = compiler.head(root);
-  timeline->gauges.gauges = scenario.plan.gauges;
-  Compiler checking = compiler;  // the events checked in the order written, then dropped
-  checking.take_events();
-  std::vector<TimedEvent>& events = timeline->events;
-  events.reserve(index.items.size());
-  in.clear();
-  in.seekg(0, std::ios::end);
-  const std::int64_t file_end = in.tellg();
-  for (std::size_t i = 0; i < index.items.size(); ++i) {
-    const TimelineIndex::Item& item = index.items[i];
-    const std::int64_t end = i + 1 < index.items.size() ? index.items[i + 1].pos
-                             : index.end                ? index.end->pos
-                                                        : file_end;
-    if (end - item.pos > INT32_MAX) return load_scenario(path);  // one event of 2 GB: not worth a stream
-    TimedEvent timed{item.pos, static_cast<std::int32_t>(end - item.pos), item.line, item.column, 0};
-    const YAML::Node node = load_event(in, timed, i + 1 == index.items.size());
+// The event checked, its time filled in.
+void check_event(CheckedTimeline& checked, TimedEvent& item, const YamlNode& event) {
+  checked.checking.event(event, checked.gauges);
+  item.at = static_cast<std::int32_t>(checked.checking.time_of(event));
+  checked.checking.take_events();
+}
+
+// The events checked as the file is first read, against the keys before the timeline. What it
+// finds holds when it met no fault and nothing after the timeline changes what those keys
+// compile to; otherwise the events are checked again from the file (check_again), whose
+// messages, the whole reader's, are the ones given.
+class FirstReadCheck {
+ public:
+  explicit FirstReadCheck(std::string path) : path_(std::move(path)) {}
+
+  void event(TimedEvent& item, const YamlNode& event, const YamlNode& scenario) {
+    if (failed_) return;
     try {
-      refuse_duplicate_keys(node, path);
+      if (!checked_) checked_ = headed(path_, scenario);
+      refuse_duplicate_keys(event, path_);
+      check_event(*checked_, item, event);
+      ++events_;
     } catch (const PlanError&) {
-      return load_scenario(path);  // which names the line in the file
+      failed_ = true;
     }
-    checking.lines_before(item.line);
-    checking.event(node, timeline->gauges);
-    timed.at = static_cast<std::int32_t>(checking.time_of(node));
-    checking.take_events();
-    events.push_back(timed);
   }
+
+  // The check, when it holds for the whole scenario.
+  std::optional<CheckedTimeline> result(const TimelineRead& read) {
+    if (failed_ || !checked_ || events_ != read.index.items.size()) return std::nullopt;
+    for (const std::string& key : read.index.keys_after) {
+      if (key != "updates" && key != "frames") return std::nullopt;
+    }
+    try {
+      refuse_duplicate_keys(read.outside.root(), path_);
+    } catch (const PlanError&) {
+      return std::nullopt;
+    }
+    return std::move(checked_);
+  }
+
+ private:
+  std::string path_;
+  std::optional<CheckedTimeline> checked_;
+  std::size_t events_ = 0;
+  bool failed_ = false;
+};
+
+// The events checked as the whole reader checks them, each read again from the file; none when
+// that reader must say what is wrong.
+std::optional<CheckedTimeline> check_again(const std::string& path, std::istream& in, TimelineRead& read) {
+  CheckedTimeline checked = headed(path, read.outside.root());
+  std::vector<TimedEvent>& items = read.index.items;
+  for (TimedEvent& item : items) {
+    const YamlDocument event = load_event(in, item, &item == &items.back());
+    try {
+      refuse_duplicate_keys(event.root(), path);
+    } catch (const PlanError&) {
+      return std::nullopt;  // the whole reader names the line in the file
+    }
+    checked.checking.lines_before(item.line);
+    check_event(checked, item, event.root());
+  }
+  return checked;
+}
+
+Scenario stream_indexed(const std::string& path, std::istream& in, TimelineRead& read, FirstReadCheck& first) {
+  if (read.index.huge_event) return load_scenario(path);  // one event of 2 GB: not worth a stream
+  std::optional<CheckedTimeline> checked = first.result(read);
+  if (!checked) checked = check_again(path, in, read);
+  if (!checked) return load_scenario(path);
+  Scenario scenario = std::move(checked->scenario);
+  Compiler& checking = checked->checking;
   checking.lines_before(0);
-  checking.tail(root, scenario);
-  timeline->last_written = index.items.back().pos;
-  timeline->total = checking.total();
+  checking.tail(read.outside.root(), scenario);
+  std::vector<TimedEvent>& events = read.index.items;
+  const std::int64_t last_written = events.back().pos;
   std::sort(events.begin(), events.end(),
             [](const TimedEvent& a, const TimedEvent& b) { return a.at != b.at ? a.at < b.at : a.pos < b.pos; });
+  auto timeline = std::make_shared<const CompiledTimeline>(
+      CompiledTimeline{path, std::move(checked->compiler), std::move(checked->gauges), std::move(events), last_written,
+                       checking.total()});
   scenario.plan.streamed_updates = timeline->total;
   scenario.plan.streamed_frames = checking.labelled_frames();
-  scenario.plan.stream = [timeline = std::shared_ptr<const CompiledTimeline>(timeline)] {
-    return std::make_unique<ScenarioSteps>(timeline);
-  };
+  scenario.plan.stream = [timeline] { return std::make_unique<ScenarioSteps>(timeline); };
   return scenario;
 }
 
@@ -724,15 +768,18 @@ Scenario stream_scenario(const std::string& path) {
     in.clear();
     in.seekg(0);
   }
-  std::optional<TimelineIndex> index;
+  FirstReadCheck first(path);
+  std::optional<TimelineRead> read;
   try {
-    index = index_timeline(in);
+    read = read_timeline(in, [&](TimedEvent& item, const YamlNode& event, const YamlNode& scenario) {
+      first.event(item, event, scenario);
+    });
   } catch (const YAML::Exception& e) {
     throw PlanError(yaml_where(path, e.mark) + ": " + e.msg);
   }
-  if (!index || index->items.empty()) return load_scenario(path);
+  if (!read || read->index.items.empty()) return load_scenario(path);
   try {
-    return stream_indexed(path, in, *index);
+    return stream_indexed(path, in, *read, first);
   } catch (const YAML::Exception&) {
     return load_scenario(path);  // which reports it as for any scenario
   }
