@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include "runner/quiet_prefix.h"
 
 namespace panelsim::runner {
 namespace {
@@ -16,10 +19,12 @@ namespace fs = std::filesystem;
 // A prefix made for the first time takes Wine a while; a prefix that is there starts in seconds.
 constexpr std::chrono::seconds PrefixTime{300};
 
-// Services Wine starts with its server that the runner never uses (event log, volume manager,
-// network drivers, plug and play): started on demand, a cold start does not wait for them.
-// Only in a prefix panelsim owns; scripts/wine-run keeps the same list.
-constexpr const char* OnDemandServices[] = {"Eventlog", "MountMgr", "NDIS", "nsiproxy", "PlugPlay"};
+// Marks a prefix of panelsim's own as quieted (QuietPrefix imported). It holds the prefix's
+// Wine update stamp: a newer Wine updates the prefix, putting back what was taken out, and the
+// next start imports it again. scripts/wine-run reads and writes the same mark.
+constexpr const char* QuietMark = ".pack-quiet";
+constexpr const char* QuietFile = "drive_c/pack-quiet.reg";
+constexpr const char* QuietFileInWine = "C:\\pack-quiet.reg";
 
 // Runtime installers and the desktop menu builder are of no use to a gauge host.
 constexpr const char* QuietDlls = "mscoree,mshtml=;winemenubuilder.exe=d";
@@ -81,9 +86,36 @@ std::string setting(const char* name, const char* fallback) {
   return std::string(name) + "=" + (std::getenv(name) != nullptr ? value : fallback);
 }
 
+// A one-line file's text without its line end (Wine writes it with CR LF).
+std::string file_line(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+  return text;
+}
+
+std::string update_stamp(const fs::path& prefix) { return file_line(prefix / ".update-timestamp"); }
+
+bool quieted(const fs::path& prefix) {
+  return is_file(prefix / QuietMark) && file_line(prefix / QuietMark) == update_stamp(prefix);
+}
+
 bool wine_prefix_ready(const RunnerCommand& command) {
   const fs::path prefix = command.wine_prefix;
-  return is_file(prefix / ".pack-ready") && (!command.own_prefix || is_file(prefix / ".pack-on-demand"));
+  return is_file(prefix / ".pack-ready") && (!command.own_prefix || quieted(prefix));
+}
+
+// Imports QuietPrefix; true when Wine took all of it.
+bool quiet(const RunnerCommand& command, const ChildCommand& settle) {
+  const fs::path prefix = command.wine_prefix;
+  std::error_code ec;
+  fs::create_directories((prefix / QuietFile).parent_path(), ec);
+  std::ofstream(prefix / QuietFile, std::ios::binary) << QuietPrefix;
+  const bool imported =
+      run_to_end({command.child.program, {"reg", "import", QuietFileInWine}, command.child.env, ""}, PrefixTime);
+  fs::remove(prefix / QuietFile, ec);
+  run_to_end(settle, PrefixTime);  // the server writes the registry out as it ends
+  return imported;
 }
 
 }  // namespace
@@ -145,19 +177,8 @@ void prepare_wine_prefix(const RunnerCommand& command) {
     run_to_end(settle, PrefixTime);
     std::ofstream(prefix / ".pack-ready").flush();
   }
-  if (command.own_prefix && !is_file(prefix / ".pack-on-demand")) {
-    bool all = true;
-    for (const char* service : OnDemandServices) {
-      const std::string key = std::string("HKLM\\System\\CurrentControlSet\\Services\\") + service;
-      all = run_to_end({command.child.program,
-                        {"reg", "add", key, "/v", "Start", "/t", "REG_DWORD", "/d", "3", "/f"},
-                        command.child.env,
-                        ""},
-                       PrefixTime) &&
-            all;
-    }
-    run_to_end(settle, PrefixTime);  // the server writes the registry out as it ends
-    if (all) std::ofstream(prefix / ".pack-on-demand").flush();
+  if (command.own_prefix && !quieted(prefix) && quiet(command, settle)) {
+    std::ofstream(prefix / QuietMark, std::ios::binary) << update_stamp(prefix);
   }
   flock(lock, LOCK_UN);
   close(lock);

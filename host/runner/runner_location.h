@@ -26,8 +26,8 @@ struct RunnerCommand {
 RunnerCommand locate_runner(const std::string& given);
 
 // Makes the Wine prefix once (wineboot under the prefix's lock file, shared with
-// scripts/wine-run) and, in a prefix of its own, sets the services the runner never uses to
-// start on demand; throws ChildError when the prefix cannot be made.
+// scripts/wine-run) and, in a prefix of its own, takes out of Wine's boot what the runner never
+// uses (quiet_prefix.h); throws ChildError when the prefix cannot be made.
 void prepare_wine_prefix(const RunnerCommand& command);
 
 }  // namespace panelsim::runner

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The Wine prefix panelsim starts the runner in, with a Wine that only notes what it is asked:
-# the prefix it chose itself is made once and its unused services set to start on demand
-# once; a WINEPREFIX of the user's is made if missing but otherwise left as it is.
+# the prefix it chose itself is made once and quiet_prefix.reg imported into it once (again
+# after a newer Wine updated the prefix), with the mark scripts/wine-run shares; a WINEPREFIX of
+# the user's is made if missing but otherwise left as it is.
 #   wine_prefix_test.sh PANELSIM
 set -euo pipefail
 panelsim=$1
+source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -16,7 +18,9 @@ for tool in wine wineboot wineserver; do
   printf '#!/bin/sh\nprintf "%%s\\n" "%s $* | $WINEPREFIX | $WINEDLLOVERRIDES" >>"%s"\n' "$tool" "$tmp/log" >"$tmp/bin/$tool"
   chmod +x "$tmp/bin/$tool"
 done
-echo 'mkdir -p "$WINEPREFIX"' >>"$tmp/bin/wineboot"
+printf '%s\n' 'mkdir -p "$WINEPREFIX"' "printf '1676758571\\r\\n' >\"\$WINEPREFIX/.update-timestamp\"" >>"$tmp/bin/wineboot"
+# What a registry import was given.
+echo '[ "$1 $2" != "reg import" ] || cp "$WINEPREFIX/drive_c/pack-quiet.reg" "'"$tmp"'/imported.reg"' >>"$tmp/bin/wine"
 touch "$tmp/tree/CMakeCache.txt"
 printf 'MZ' >"$tmp/tree/runner.exe"
 printf 'MZ' >"$tmp/module.gau"
@@ -34,31 +38,42 @@ expect() {  # WHAT LOG PATTERN COUNT
   n=$(count "$3" "$2")
   [[ $n -eq $4 ]] || fail "$1: '$3' $n times, not $4, in:"$'\n'"$2"
 }
-services=(Eventlog MountMgr NDIS nsiproxy PlugPlay)
 own=$tmp/tree/wineprefix
+import="^wine reg import C:\\\\pack-quiet.reg | $own |"
 
 log=$(unset WINEPREFIX WINEDLLOVERRIDES; run)
 expect "own prefix, first start" "$log" "^wineboot -i | $own |" 1
-for s in "${services[@]}"; do
-  expect "own prefix, first start" "$log" "^wine reg add HKLM\\\\System\\\\CurrentControlSet\\\\Services\\\\$s /v Start /t REG_DWORD /d 3 /f | $own |" 1
-done
+expect "own prefix, first start" "$log" "$import" 1
+cmp -s "$tmp/imported.reg" "$source_dir/host/runner/quiet_prefix.reg" || fail "own prefix: imported another file"
+[[ ! -e $own/drive_c/pack-quiet.reg ]] || fail "own prefix: the imported file left behind"
 expect "own prefix, first start" "$log" "^wine $tmp/tree/runner.exe runner | $own | mscoree,mshtml=;winemenubuilder.exe=d$" 1
-[[ -f $own/.pack-ready && -f $own/.pack-on-demand ]] || fail "own prefix: not marked made"
+[[ -f $own/.pack-ready && -f $own/.pack-quiet ]] || fail "own prefix: not marked made"
 
 log=$(unset WINEPREFIX WINEDLLOVERRIDES; run)
 expect "own prefix, next start" "$log" "^wine" 1
 expect "own prefix, next start" "$log" " runner " 1
 
-# A prefix made before its services were set (an older panelsim's) gets them set, once.
-rm "$own/.pack-on-demand"
-log=$(unset WINEPREFIX; run)
-expect "older own prefix" "$log" "^wineboot" 0
-expect "older own prefix" "$log" "^wine reg add" 5
+# scripts/wine-run reads the same mark: it imports nothing into the prefix panelsim quieted.
+log=$(cd "$tmp/tree" && unset WINEPREFIX && PATH=$tmp/bin:$PATH && rm -f "$tmp/log" &&
+  "$source_dir/scripts/wine-run" program.exe && cat "$tmp/log")
+expect "scripts/wine-run after panelsim" "$log" "^wine" 1
+expect "scripts/wine-run after panelsim" "$log" "^wine program.exe | $own |" 1
+
+# A prefix quieted before (an older panelsim's), or updated by a newer Wine since: imported
+# again, once.
+for change in "rm $own/.pack-quiet" "echo 1700000000 >$own/.update-timestamp"; do
+  eval "$change"
+  log=$(unset WINEPREFIX; run)
+  expect "after $change" "$log" "^wineboot" 0
+  expect "after $change" "$log" "$import" 1
+  log=$(unset WINEPREFIX; run)
+  expect "after $change, next start" "$log" "reg import" 0
+done
 
 user=$tmp/user-prefix
 log=$(WINEPREFIX=$user WINEDLLOVERRIDES=user= run)
 expect "user's prefix, first start" "$log" "^wineboot -i | $user |" 1
-expect "user's prefix, first start" "$log" "reg add" 0
+expect "user's prefix, first start" "$log" "reg import" 0
 expect "user's prefix, first start" "$log" "^wine $tmp/tree/runner.exe runner | $user | user=$" 1
-[[ ! -e $user/.pack-on-demand ]] || fail "user's prefix: marked on demand"
+[[ ! -e $user/.pack-quiet ]] || fail "user's prefix: marked quieted"
 echo "ok"
