@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -166,6 +167,12 @@ void ChildProcess::take(ChildPipes pipes) {
   to_child_ = pipes.to_child;
   from_child_ = pipes.from_child;
   errors_ = pipes.errors;
+  wake_ = eventfd(0, EFD_CLOEXEC);
+  if (wake_ < 0) {
+    const std::string why = std::strerror(errno);
+    finish(std::chrono::milliseconds(0));  // no thread yet: it is ended and reaped
+    throw ChildError("cannot make an event: " + why);
+  }
   error_thread_ = std::thread([this] { pass_errors(); });
   fcntl(to_child_, F_SETFL, fcntl(to_child_, F_GETFL) | O_NONBLOCK);
   fcntl(from_child_, F_SETFL, fcntl(from_child_, F_GETFL) | O_NONBLOCK);
@@ -228,20 +235,25 @@ void ChildProcess::pass_errors() {
     if (!text.empty()) (void)!::write(2, text.data(), text.size());
   };
   char buffer[4096];
+  // Once the child is reaped (the wake), what is in the pipe is passed (at most a pipe's worth)
+  // and no more is waited for: a process it started (Wine's services) may hold the pipe open
+  // for long after.
+  bool woken = false;
+  std::size_t after_wake = 0;  // bytes read since
   for (;;) {
-    pollfd p{errors_, POLLIN, 0};
-    const int ready = poll(&p, 1, 50);
+    pollfd p[2] = {{errors_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    const int ready = poll(p, woken ? 1 : 2, woken ? 0 : -1);
     if (ready < 0 && errno == EINTR) continue;
-    // Once the child is reaped, what is left is read until the pipe is quiet: a process it
-    // started may hold the pipe open for long after.
-    if (ready <= 0) {
-      if (ready < 0 || errors_done_) return pass(lines.finish());
+    if (ready < 0 || (woken && ready == 0)) return pass(lines.finish());
+    if (!woken && (p[1].revents & POLLIN) != 0) {
+      woken = true;
       continue;
     }
     const ssize_t n = read(errors_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return pass(lines.finish());
     pass(lines.feed(std::string_view(buffer, static_cast<std::size_t>(n))));
+    if (woken && (after_wake += static_cast<std::size_t>(n)) >= 64 * 1024) return pass(lines.finish());
   }
 }
 
@@ -286,8 +298,9 @@ void ChildProcess::end_now() {
 std::string ChildProcess::finish(std::chrono::milliseconds grace) {
   if (to_child_ >= 0) close(to_child_), to_child_ = -1;
   if (pid_ > 0 && !done_) {
+    // Fine slices: a runner told to quit ends within a few milliseconds, which every command waits.
     const auto deadline = Clock::now() + grace;
-    while (!reaped(WNOHANG) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!reaped(WNOHANG) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!done_) {
       end_now();
       reaped(0);
@@ -297,10 +310,12 @@ std::string ChildProcess::finish(std::chrono::milliseconds grace) {
   if (pid_ > 0 && !lent_) kill(-pid_, SIGKILL);
   if (from_child_ >= 0) close(from_child_), from_child_ = -1;
   if (error_thread_.joinable()) {
-    errors_done_ = true;
+    const std::uint64_t one = 1;
+    (void)!write(wake_, &one, sizeof one);
     error_thread_.join();
   }
   if (errors_ >= 0) close(errors_), errors_ = -1;
+  if (wake_ >= 0) close(wake_), wake_ = -1;
   return ended_;
 }
 

@@ -6,7 +6,6 @@
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
@@ -34,6 +33,7 @@ struct ChildCommand {
   std::vector<std::string> args;  // after the program's name
   std::vector<std::string> env;   // NAME=VALUE, added to this process's environment
   std::string working_directory;  // "" for this process's
+  bool operator==(const ChildCommand&) const = default;
 };
 
 // A started child as its parent holds it: its process id and this end of each of its pipes.
@@ -91,9 +91,9 @@ class ChildProcess {
   int to_child_ = -1;
   int from_child_ = -1;
   int errors_ = -1;  // the child's stderr
+  int wake_ = -1;    // told when the child is reaped, for pass_errors
   int keeper_ = -1;  // for a lent child, the connection to its parent until it ended
   bool lent_ = false;
-  std::atomic<bool> errors_done_{false};
   std::thread error_thread_;
   bool done_ = false;
   int exit_status_ = -1;
