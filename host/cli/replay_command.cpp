@@ -20,6 +20,7 @@
 #include "core/temp_folder.h"
 #include "panel_cfg/module_copies.h"
 #include "panel_cfg/panel_window.h"
+#include "runner/runner_ahead.h"
 #include "runner/runner_session.h"
 #include "scenario/scenario.h"
 
@@ -153,6 +154,8 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
         on_fault<PanelConfigError>(ExitBadScenario), on_fault<std::runtime_error>(ExitModuleFault));
     if (laid_out != ExitOk) return laid_out;
   }
+  // Wine starts while the scenario's steps are compiled into plan.txt.
+  runner::start_runner_ahead(runner, scenario.plan.gauges, search);
   std::error_code ec;
   fs::create_directories(fs::path(dir) / "frames", ec);
   if (ec) {

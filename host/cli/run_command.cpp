@@ -15,6 +15,7 @@
 #include "core/output_file.h"
 
 #if !defined(_WIN32)
+#include "runner/runner_ahead.h"
 #include "runner/runner_session.h"
 #endif
 
@@ -69,7 +70,9 @@ int run_file_command(const std::string& plan_path, const ModuleSearch& search, c
       [&] {
         PlanHooks hooks;
         hooks.opener = runner::runner_opener(runner);
-        return run_plan_command(load_plan(plan_path), search, trace_path, hooks, every_visible);
+        // Wine starts while the rest of the plan is checked.
+        const auto placed = [&](const Plan& p) { runner::start_runner_ahead(runner, p.gauges, search); };
+        return run_plan_command(stream_plan_file(plan_path, placed), search, trace_path, hooks, every_visible);
       },
       on_fault<PlanError>(ExitBadScenario));
 }

@@ -416,14 +416,15 @@ Plan read_plan(std::istream& in, const std::string& file) {
   return std::move(reader.plan());
 }
 
-Plan stream_plan_file(const std::string& path) {
+Plan stream_plan_file(const std::string& path, const std::function<void(const Plan&)>& placed) {
   check_input_file_as<PlanError>(path, "the plan");
   std::ifstream in(path, std::ios::binary);  // bytes: text mode would end a plan at a byte 0x1A
   if (!in) throw PlanError(path + ":1: cannot read the plan");
   PlanReader reader(in, path);
   PlanStep step;
   std::string origin;
-  while (reader.next(step, origin)) {
+  for (bool first = true; reader.next(step, origin); first = false) {
+    if (first && placed) placed(reader.plan());
   }
   Plan plan = std::move(reader.plan());
   plan.streamed_updates = reader.updates();

@@ -154,7 +154,9 @@ std::string write_plan(const Plan& plan);
 void write_plan(std::ostream& out, const Plan& plan);
 Plan read_plan(std::istream& in, const std::string& file);
 // The plan file checked whole as read_plan checks it, its steps then read again line by line as
-// the run reaches them (Plan::stream). Throws PlanError as read_plan does.
-Plan stream_plan_file(const std::string& path);
+// the run reaches them (Plan::stream). Throws PlanError as read_plan does. `placed`, when given,
+// is shown the gauges placed before the first step as soon as they are read, before the rest
+// is checked.
+Plan stream_plan_file(const std::string& path, const std::function<void(const Plan&)>& placed = {});
 
 }  // namespace panelsim

@@ -8,7 +8,7 @@
 
 #include "core/host_table.h"
 #include "core/module_error.h"
-#include "runner/served_runner.h"
+#include "runner/runner_ahead.h"
 
 namespace panelsim::runner {
 
@@ -24,13 +24,7 @@ Timeouts timeouts_from_environment() {
 RunnerClient::RunnerClient(const std::string& runner, const std::string& subject, Timeouts timeouts)
     : first_module_(subject), reply_timeout_(timeouts.reply) {
   try {
-    const RunnerCommand command = locate_runner(runner);
-    if (std::optional<LentChild> lent = borrow_served_runner(command)) {
-      child_ = std::make_unique<ChildProcess>(std::move(*lent));
-    } else {
-      prepare_wine_prefix(command);
-      child_ = std::make_unique<ChildProcess>(command.child);
-    }
+    child_ = start_runner(locate_runner(runner));
   } catch (const ChildError& e) {
     throw ModuleError(subject, e.what());
   }

@@ -2,10 +2,11 @@
 # The Wine prefix panelsim starts the runner in, with a Wine that only notes what it is asked:
 # the prefix it chose itself is made once and quiet_prefix.reg imported into it once (again
 # after a newer Wine updated the prefix), with the mark scripts/wine-run shares; a WINEPREFIX of
-# the user's is made if missing but otherwise left as it is.
-#   wine_prefix_test.sh PANELSIM
+# the user's is made if missing but otherwise left as it is. A plan's runner is started, its
+# prefix made, as soon as the plan's gauges are read, before the rest is checked.
+#   wine_prefix_test.sh PANELSIM TWIN_MODULE
 set -euo pipefail
-panelsim=$1
+panelsim=$1 twin=$2
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -76,4 +77,17 @@ expect "user's prefix, first start" "$log" "^wineboot -i | $user |" 1
 expect "user's prefix, first start" "$log" "reg import" 0
 expect "user's prefix, first start" "$log" "^wine $tmp/tree/runner.exe runner | $user | user=$" 1
 [[ ! -e $user/.pack-quiet ]] || fail "user's prefix: marked quieted"
+
+# A plan whose fourth line is no step: the runner of its .gau is started (its prefix made)
+# before that line is read; a plan of twins alone starts no Wine.
+for module in "$tmp/module.gau" "$twin"; do
+  printf 'panelsim-plan 1\ngauge g %s 0 0\nupdate 1\nbogus\n' "$module" >"$tmp/plan.txt"
+  rm -rf "$tmp/log" "$tmp/tree/wineprefix"
+  status=0
+  err=$(unset WINEPREFIX; "$panelsim" run "$tmp/plan.txt" -o "$tmp/trace.csv" --runner "$tmp/tree/runner.exe" 2>&1) ||
+    status=$?
+  [[ $status -eq 4 && $err == "$tmp/plan.txt:4: unknown step 'bogus'" ]] || fail "$module: exit $status, said: $err"
+  log=$(cat "$tmp/log" 2>/dev/null || true)
+  expect "plan of $module" "$log" "^wineboot -i" "$([[ $module == "$twin" ]] && echo 0 || echo 1)"
+done
 echo "ok"
