@@ -208,16 +208,25 @@ PanelEdit add_popup(std::string_view text, const std::string& path, const PopupW
   }
   const Section* titles = layout.section_named("window titles");
 
-  // In use: every window section and every title, a title without its window too.
-  int highest = -1;
-  for (const panelsim::PanelWindow& w : config.windows) highest = std::max(highest, w.number);
-  for (const panelsim::PanelTitle& t : config.titles) highest = std::max(highest, t.number);
+  // The simulator offers the titled windows up to the first title number missing, so the pack's
+  // window takes that number: after every title on a panel without a gap, in the gap of one
+  // with (whose titled windows past it the simulator then offers again too).
+  std::set<int> titled;
+  for (const panelsim::PanelTitle& t : config.titles) titled.insert(t.number);
+  int number = 0;
+  while (titled.count(number) != 0) ++number;
   std::string title_word, header_word;
   if (!config.titles.empty()) title_word = window_word(layout.lines[config.titles[0].line - 1].body);
-  const int number = highest + 1;
   if (number > MaxWindow) {
     throw PanelEditError(path + ":1: every window number up to " + std::to_string(MaxWindow) +
                          " is in use; nothing changed (remove a window you no longer use, then run this again)");
+  }
+  if (const panelsim::PanelWindow* untitled = config.window(number)) {
+    throw PanelEditError(path + ":" + std::to_string(untitled->line) + ": [Window" + two_digits(number) +
+                         "] has no title, and window" + two_digits(number) +
+                         " is the first number [Window Titles] lacks, the only one the simulator would offer the "
+                         "pack's window under; nothing changed (give [Window" +
+                         two_digits(number) + "] a title, or remove it, then run this again)");
   }
 
   // The window section last in the file, as the host's reader found it.

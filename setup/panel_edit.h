@@ -8,7 +8,8 @@
 //                                 <- added: a blank line, then the whole section
 //   [Window03]
 //   size_mm=536,356 ... gauge03=MUOR_RADIO_NAV2!muor_radio_nav2, 377, 183, 149, 163
-// The window number is the lowest above every one in use (in a section or a title), the ident
+// The window number is the first one [Window Titles] lacks (the simulator offers windows by their
+// titles up to the first number missing, so a gap is filled), the ident
 // the pack's own unless another window holds it; new lines end as the file's lines do (CR LF,
 // or LF in a file that has no CR LF at all), and "Window" is written in the file's own case.
 // The text is first read by the host's panel.cfg reader: a file it refuses is not edited.

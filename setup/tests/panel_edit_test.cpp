@@ -18,21 +18,24 @@ struct AddCase {
 };
 
 const AddCase AddCases[] = {
-    {"a gap in the window numbers: the number above every one in use",
+    {"a gap in the window titles: the number missing, which the simulator offers (and Radio again)",
      "[Window Titles]\r\nWindow00=Main\r\nWindow02=Radio\r\n\r\n[Window00]\r\nsize_mm=1,1\r\n\r\n"
      "[Window02]\r\nsize_mm=1,1\r\n",
-     "[Window Titles]\r\nWindow00=Main\r\nWindow02=Radio\r\nWindow03=Pop\r\n\r\n[Window00]\r\nsize_mm=1,1\r\n\r\n"
-     "[Window02]\r\nsize_mm=1,1\r\n\r\n[Window03]\r\nsize_mm=10,10\r\nident=77\r\ngauge00=a!a, 0, 0\r\n",
+     "[Window Titles]\r\nWindow00=Main\r\nWindow02=Radio\r\nWindow01=Pop\r\n\r\n[Window00]\r\nsize_mm=1,1\r\n\r\n"
+     "[Window02]\r\nsize_mm=1,1\r\n\r\n[Window01]\r\nsize_mm=10,10\r\nident=77\r\ngauge00=a!a, 0, 0\r\n",
      ""},
-    {"a title with no section still holds its number",
-     "[Window Titles]\r\nWindow00=Main\r\nWindow05=Gone\r\n[Window00]\r\nsize_mm=1,1\r\n",
-     "[Window Titles]\r\nWindow00=Main\r\nWindow05=Gone\r\nWindow06=Pop\r\n[Window00]\r\nsize_mm=1,1\r\n\r\n"
-     "[Window06]\r\nsize_mm=10,10\r\nident=77\r\ngauge00=a!a, 0, 0\r\n",
+    {"titles without a gap: the number after them, past a section no title names",
+     "[Window Titles]\r\nWindow00=Main\r\nWindow01=Radio\r\n[Window00]\r\nsize_mm=1,1\r\n[Window01]\r\n"
+     "size_mm=1,1\r\n[Window05]\r\nsize_mm=1,1\r\n",
+     "[Window Titles]\r\nWindow00=Main\r\nWindow01=Radio\r\nWindow02=Pop\r\n[Window00]\r\nsize_mm=1,1\r\n"
+     "[Window01]\r\nsize_mm=1,1\r\n[Window05]\r\nsize_mm=1,1\r\n\r\n"
+     "[Window02]\r\nsize_mm=10,10\r\nident=77\r\ngauge00=a!a, 0, 0\r\n",
      ""},
-    {"no [Window Titles]: one is added before the first section, comments above stay first",
-     "// my panel\r\n[Window00]\r\nsize_mm=1,1\r\n",
-     "// my panel\r\n[Window Titles]\r\nWindow01=Pop\r\n\r\n[Window00]\r\nsize_mm=1,1\r\n\r\n" + PopCrlf,
-     "// my panel\r\n[Window Titles]\r\n\r\n[Window00]\r\nsize_mm=1,1\r\n"},
+    {"no [Window Titles] and no window: one is added before the first section, comments above stay first",
+     "// my panel\r\n[Vcockpit01]\r\nsize_mm=1,1\r\n",
+     "// my panel\r\n[Window Titles]\r\nWindow00=Pop\r\n\r\n[Vcockpit01]\r\nsize_mm=1,1\r\n\r\n"
+     "[Window00]\r\nsize_mm=10,10\r\nident=77\r\ngauge00=a!a, 0, 0\r\n",
+     "// my panel\r\n[Window Titles]\r\n\r\n[Vcockpit01]\r\nsize_mm=1,1\r\n"},
     {"a file with LF line ends only gets LF lines", "[Window Titles]\nWindow00=Main\n[Window00]\nsize_mm=1,1\n",
      "[Window Titles]\nWindow00=Main\nWindow01=Pop\n[Window00]\nsize_mm=1,1\n\n[Window01]\nsize_mm=10,10\n"
      "ident=77\ngauge00=a!a, 0, 0\n",
@@ -85,11 +88,12 @@ TEST(PanelEdit, RealPanelGetsTheTitleAndTheSectionOnly) {
   const std::string before = panel_fixture("trijet.cfg");
   const PanelEdit added = add_popup(before, "trijet.cfg", pack_popup());
   ASSERT_EQ(added.outcome, EditOutcome::Added);
-  EXPECT_EQ(added.window, 4);
+  EXPECT_EQ(added.window, 2);  // in the gap the old radio stack left: the simulator offers it
   EXPECT_EQ(added.text, panel_fixture("trijet_added.cfg"));
 
   const panelsim::PanelConfig read = panelsim::parse_panel_config(added.text, "trijet.cfg");
-  const panelsim::PanelWindow* window = read.window(4);
+  EXPECT_TRUE(read.warnings.empty()) << read.where(read.warnings.front().line) << read.warnings.front().what;
+  const panelsim::PanelWindow* window = read.window(2);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->title, "Airliner gauges");
   EXPECT_EQ(window->gauges.size(), 4u);
@@ -119,9 +123,9 @@ TEST(PanelEdit, ChangedLinesAreLeftAndSaidSo) {
   const ChangedCase cases[] = {
       {"a gauge moved", "gauge00=a!a, 0, 0", "gauge00=a!a, 5, 0"},
       {"a line added to the section", "ident=77\r\n", "ident=77\r\nvisible=1\r\n"},
-      {"a comment on the title", "Window03=Pop", "Window03=Pop ; mine"},
+      {"a comment on the title", "Window01=Pop", "Window01=Pop ; mine"},
       {"a comment inside the section", "ident=77\r\n", "ident=77\r\n// keep\r\n"},
-      {"the title renamed", "Window03=Pop", "Window03=My gauges"},
+      {"the title renamed", "Window01=Pop", "Window01=My gauges"},
   };
   for (const ChangedCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -133,7 +137,7 @@ TEST(PanelEdit, ChangedLinesAreLeftAndSaidSo) {
     EXPECT_EQ(add_popup(text, "p.cfg", short_popup()).outcome, EditOutcome::AlreadyThere);
     EXPECT_EQ(
         describe(edit, "p.cfg", short_popup()),
-        "p.cfg:12: [Window03] \"Pop\" was changed since it was added, so it is left as it is (take it out by hand "
+        "p.cfg:12: [Window01] \"Pop\" was changed since it was added, so it is left as it is (take it out by hand "
         "if you no longer want it)");
   }
 }
@@ -160,6 +164,14 @@ TEST(PanelEdit, RefusesWhatItCannotEditSafely) {
   EXPECT_EQ(add_error(full),
             "p.cfg:1: every window number up to 99 is in use; nothing changed (remove a window you no longer use, "
             "then run this again)");
+  // The number the titles lack held by a window no title names (or no titles at all): no
+  // number the simulator would offer, short of renumbering the pilot's windows.
+  const std::string untitled = " has no title, and window0";
+  EXPECT_EQ(add_error("[Window Titles]\r\nWindow00=Main\r\n[Window00]\r\nsize_mm=1,1\r\n[Window01]\r\n"),
+            "p.cfg:5: [Window01] has no title, and window01 is the first number [Window Titles] lacks, the only one "
+            "the simulator would offer the pack's window under; nothing changed (give [Window01] a title, or remove "
+            "it, then run this again)");
+  EXPECT_EQ(add_error("// my panel\r\n[Window00]\r\nsize_mm=1,1\r\n").rfind("p.cfg:2: [Window00]" + untitled, 0), 0u);
   // Whatever the host's reader refuses (a gauge line the simulator cannot place), with its line.
   EXPECT_EQ(add_error("[Window00]\r\nsize_mm=1,1\r\ngauge00=no module, 1, 2\r\n").rfind("p.cfg:3: gauge00", 0), 0u);
 }

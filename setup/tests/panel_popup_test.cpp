@@ -74,14 +74,14 @@ TEST_F(PanelPopup, AddKeepsTheFileAsItWasAndRemovePutsItsBytesBack) {
   const std::string cfg = path("panel.cfg");
   EXPECT_EQ(run({"add", cfg}), Changed);
   EXPECT_EQ(output_, cfg +
-                         ": added the pop-up window [Window04] \"Airliner gauges\" and its [Window Titles] entry; the "
+                         ": added the pop-up window [Window02] \"Airliner gauges\" and its [Window Titles] entry; the "
                          "file as it was is kept in " +
                          cfg + ".bak\n");
   EXPECT_EQ(bytes("panel.cfg"), panel_fixture("trijet_added.cfg"));
   EXPECT_EQ(bytes("panel.cfg.bak"), before);
 
   EXPECT_EQ(run({"add", cfg}), Unchanged);
-  EXPECT_EQ(output_, cfg + ":45: [Window04] \"Airliner gauges\" is already there; nothing changed\n");
+  EXPECT_EQ(output_, cfg + ":45: [Window02] \"Airliner gauges\" is already there; nothing changed\n");
   EXPECT_EQ(bytes("panel.cfg"), panel_fixture("trijet_added.cfg"));
 
   EXPECT_EQ(run({"remove", cfg, "--backup", cfg + ".bak"}), Changed);

@@ -71,8 +71,8 @@ diff -u "$work/original/FS2002/Aircraft/Airliner Trijet/panel/panel.cfg" "$trije
 cmp -s "$trijet" "$panels/trijet_added.cfg" || fail "install: the trijet's panel.cfg is not the original plus the added lines"
 same_tree "$work/original/FS2002/Aircraft/Twin Turboprop" "$sim/Aircraft/Twin Turboprop" ||
   fail "install: the turboprop was changed: $(cat "$work/tree.diff")"
-grep -q "added the pop-up window \[Window04\]" "$work/install.log" || fail "install: the log does not say what it added"
-if ! "$native" panel "$trijet" --window 4 --gauges "$sim/Gauges" --runner "$runner" --set 61=250 --updates 2 \
+grep -q "added the pop-up window \[Window02\]" "$work/install.log" || fail "install: the log does not say what it added"
+if ! "$native" panel "$trijet" --window 2 --gauges "$sim/Gauges" --runner "$runner" --set 61=250 --updates 2 \
   -o "$work/popup.png" >"$work/panel.log" 2>&1; then
   fail "install: panelsim could not draw the pop-up window: $(cat "$work/panel.log")"
 fi
