@@ -1,10 +1,12 @@
 #include "draw/png_writer.h"
 
+#include <emmintrin.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,12 +24,6 @@ int deflate_level(PngCompression compression) { return compression == PngCompres
 constexpr std::array<std::uint8_t, 8> Signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t ColourRgb = 2, ColourRgba = 6;
 constexpr std::uint8_t FilterNone = 0;
-
-bool opaque(const RgbaImage& image, int first_row = 0, int end_row = -1) {
-  const auto end = end_row < 0 ? image.pixels.end() : image.pixels.begin() + std::ptrdiff_t{end_row} * image.width;
-  return std::all_of(image.pixels.begin() + std::ptrdiff_t{first_row} * image.width, end,
-                     [](Rgba p) { return alpha_of(p) == 255; });
-}
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
@@ -49,25 +45,50 @@ std::size_t open_chunk(std::vector<std::uint8_t>& out, const char type[5]) {
 }
 
 // The scanlines of rows first_row to end_row - 1 as PNG stores them, into `rows`: a filter
-// byte, then each pixel's R, G, B (and A).
-void scanlines(const RgbaImage& image, bool rgb, int first_row, int end_row, std::vector<std::uint8_t>& rows) {
-  const std::size_t channels = rgb ? 3 : 4;
-  const std::size_t stride = 1 + channels * static_cast<std::size_t>(image.width);
+// byte, then each pixel's R, G, B, A.
+void rgba_scanlines(const RgbaImage& image, int first_row, int end_row, std::vector<std::uint8_t>& rows) {
+  const std::size_t stride = 1 + 4 * static_cast<std::size_t>(image.width);
   rows.resize(stride * static_cast<std::size_t>(end_row - first_row));
   for (int y = first_row; y < end_row; ++y) {
     std::uint8_t* line = rows.data() + stride * static_cast<std::size_t>(y - first_row);
     *line++ = FilterNone;
+    std::memcpy(line, image.row(y), 4 * static_cast<std::size_t>(image.width));  // already R, G, B, A in memory
+  }
+}
+
+static_assert(std::endian::native == std::endian::little, "a pixel's R, G, B, A are its bytes from the lowest");
+
+// The same with R, G, B only, as long as every pixel is opaque: false at the first that is not
+// (the rows then hold nothing useful). Four pixels at a time: each pair packed into the low six
+// bytes of an 8-byte lane, the lanes stored six bytes apart (the two above each are overwritten
+// by what follows).
+bool rgb_scanlines(const RgbaImage& image, int first_row, int end_row, std::vector<std::uint8_t>& rows) {
+  const std::size_t stride = 1 + 3 * static_cast<std::size_t>(image.width);
+  const std::size_t size = stride * static_cast<std::size_t>(end_row - first_row);
+  rows.resize(size + 2);  // room for the last lane's two spare bytes
+  const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i low = _mm_set1_epi64x(0xFFFFFF), high = _mm_set1_epi64x(0xFFFFFF000000);
+  for (int y = first_row; y < end_row; ++y) {
+    std::uint8_t* line = rows.data() + stride * static_cast<std::size_t>(y - first_row);
+    *line++ = FilterNone;
     const Rgba* pixel = image.row(y);
-    if (!rgb) {
-      std::memcpy(line, pixel, 4 * static_cast<std::size_t>(image.width));  // already R, G, B, A in memory
-      continue;
+    int x = 0;
+    for (; x + 4 <= image.width; x += 4, line += 12) {
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + x));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, alphas), alphas)) != 0xFFFF) return false;
+      const __m128i packed = _mm_or_si128(_mm_and_si128(four, low), _mm_and_si128(_mm_srli_epi64(four, 8), high));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(line), packed);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(line + 6), _mm_srli_si128(packed, 8));
     }
-    for (int x = 0; x < image.width; ++x, line += 3) {
+    for (; x < image.width; ++x, line += 3) {
+      if (alpha_of(pixel[x]) != 255) return false;
       line[0] = static_cast<std::uint8_t>(red_of(pixel[x]));
       line[1] = static_cast<std::uint8_t>(green_of(pixel[x]));
       line[2] = static_cast<std::uint8_t>(blue_of(pixel[x]));
     }
   }
+  rows.resize(size);
+  return true;
 }
 
 struct FreeCompressor {
@@ -99,11 +120,11 @@ std::vector<std::uint8_t> png_start(int width, int height, bool rgb, std::size_t
 
 std::vector<std::uint8_t> encode_png(const RgbaImage& image, PngCompression compression) {
   if (image.width <= 0 || image.height <= 0) throw PngError("empty image");
-  const bool rgb = opaque(image);
   // Kept by the thread between pictures: a replay encodes hundreds of the same size, and fresh
   // buffers cost as much again in zeroed pages.
   thread_local std::vector<std::uint8_t> rows, packed;
-  scanlines(image, rgb, 0, image.height, rows);
+  const bool rgb = rgb_scanlines(image, 0, image.height, rows);  // RGB when nothing shows through
+  if (!rgb) rgba_scanlines(image, 0, image.height, rows);
   libdeflate_compressor* deflate = compressor(deflate_level(compression));
   const std::size_t bound = libdeflate_zlib_compress_bound(deflate, rows.size());
   if (packed.size() < bound) packed.resize(bound);
@@ -178,10 +199,12 @@ void BandedPng::encode(std::size_t band, const RgbaImage& rows) {
   const int end = band + 1 < first_rows_.size() ? first_rows_[band + 1] : height_;
   if (rows.width != width_ || rows.height != end - first) throw std::invalid_argument("not the band's rows");
   Band& b = bands_[band];
-  if (!opaque(rows)) translucent_ = true;
   if (translucent_) return;
   std::vector<std::uint8_t> raw;
-  scanlines(rows, true, 0, rows.height, raw);
+  if (!rgb_scanlines(rows, 0, rows.height, raw)) {
+    translucent_ = true;
+    return;
+  }
   b.deflated = deflate_stretch(raw);
   b.adler = static_cast<std::uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size())));
   b.raw_size = raw.size();

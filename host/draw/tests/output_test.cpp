@@ -48,6 +48,26 @@ TEST(WritePng, ReadsBackPixelForPixel) {
   std::filesystem::remove(path);
 }
 
+// Pixels are packed several at a time: every width around that, and a see-through pixel at
+// every place in the last row, reads back as drawn (RGB only when every pixel is solid).
+TEST(WritePng, EveryWidthAndEveryPlaceOfASeeThroughPixelReadsBack) {
+  std::string name = "panelsim_widths_test_";
+  name += std::to_string(::getpid());
+  name += ".png";
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  for (int width = 1; width <= 9; ++width) {
+    RgbaImage image(width, 3);
+    for (int i = 0; i < 3 * width; ++i) image.pixels[static_cast<std::size_t>(i)] = rgba(i * 9, 255 - i, i * 31 % 256);
+    for (int clear = -1; clear < width; ++clear) {  // -1: none
+      RgbaImage drawn = image;
+      if (clear >= 0) drawn.at(clear, 2) = rgba(7, 8, 9, 40);
+      write_png_file(path, encode_png(drawn));
+      EXPECT_EQ(read_png(path).pixels, drawn.pixels) << width << " wide, see-through at " << clear;
+    }
+  }
+  std::filesystem::remove(path);
+}
+
 // The rows first to end - 1 of `image`, as a picture of their own.
 RgbaImage rows_of(const RgbaImage& image, int first, int end) {
   RgbaImage rows(image.width, end - first);
