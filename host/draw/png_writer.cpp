@@ -206,7 +206,7 @@ void BandedPng::encode(std::size_t band, const RgbaImage& rows) {
     return;
   }
   b.deflated = deflate_stretch(raw);
-  b.adler = static_cast<std::uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size())));
+  b.adler = libdeflate_adler32(1, raw.data(), raw.size());  // libdeflate's is the faster; zlib joins them
   b.raw_size = raw.size();
   b.done = true;
 }
