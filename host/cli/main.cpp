@@ -162,7 +162,10 @@ int main(int argc, char** argv) {
   LiveCommand live;
   std::vector<std::string> live_modules, live_dirs;
   CLI::App* live_cmd = app.add_subcommand("live", "serve the running panel to a browser on this machine");
-  live_cmd->add_option("INPUT", live.inputs, "a scenario (YAML), a panel.cfg, or module files or names")->required();
+  live_cmd
+      ->add_option("INPUT", live.inputs,
+                   "a scenario (YAML), a panel.cfg, or module files or names (every gauge of each, side by side)")
+      ->required();
   live_cmd->add_option("--window", live.window, "of a panel.cfg, the [WindowNN] section to run (default 0)")
       ->check(CLI::Range(0, 99));
   live_cmd->add_flag("--strict", live.strict,

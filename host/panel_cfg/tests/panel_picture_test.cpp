@@ -205,16 +205,23 @@ std::string test_gauges_dir() {
   return gauges ? gauges : TEST_GAUGES_DIR;
 }
 
+// A folder of WORK_DIR holding a panel.cfg of `text`.
+fs::path panel_folder(const std::string& name, const std::string& text) {
+  const fs::path panel = fs::path(WORK_DIR) / name;
+  fs::create_directories(panel);
+  std::ofstream(panel / "panel.cfg", std::ios::binary) << text;
+  return panel;
+}
+
 // A module of two gauges: each line gets the gauge it names (in any case), at its own size, the second
 // placement of one a gauge of its own; the lamp lit by 354 while the face stays as it is.
 TEST(PanelPicture, AModuleOfSeveralGaugesServesEachLineTheGaugeItNames) {
-  const fs::path panel = fs::path(WORK_DIR) / "pair";
-  fs::create_directories(panel);
-  std::ofstream(panel / "panel.cfg", std::ios::binary)
-      << "[Window Titles]\r\nwindow00=Pair\r\n[Window00]\r\nBackground_color=20,40,60\r\n"
-         "gauge00=test_pair!pair_lamp, 0, 0                 // its own 120 x 90\r\n"
-         "gauge01=Test_Pair!Pair_Face, 130, 0, 80           // 80 x 60, its aspect; names in any case\r\n"
-         "gauge02=test_pair!pair_lamp, 0, 100, 60, 45       // placed again\r\n";
+  const fs::path panel =
+      panel_folder("pair",
+                   "[Window Titles]\r\nwindow00=Pair\r\n[Window00]\r\nBackground_color=20,40,60\r\n"
+                   "gauge00=test_pair!pair_lamp, 0, 0                 // its own 120 x 90\r\n"
+                   "gauge01=Test_Pair!Pair_Face, 130, 0, 80           // 80 x 60, its aspect; any case\r\n"
+                   "gauge02=test_pair!pair_lamp, 0, 100, 60, 45       // placed again\r\n");
   check_window({(panel / "panel.cfg").string(), 0, {test_gauges_dir()}, {{"354=1", SetStep{354, 1}}}, 1});
   // check finds the gauge a line names, or says which the module holds, after a line naming its first.
   std::ofstream(panel / "wrong.cfg", std::ios::binary) << "[Window Titles]\r\nwindow00=Pair\r\n[Window00]\r\n"
@@ -240,12 +247,11 @@ TEST(PanelPicture, AModuleOfSeveralGaugesServesEachLineTheGaugeItNames) {
 // shows once its module's face is clicked, on the line after the face's, not on a second line
 // of the lamp (a copy of its own); a reload loads the face's copy afresh, the lamp dark again.
 TEST(PanelPicture, TheGaugesOfAModuleOfSeveralGaugesShareItsStorage) {
-  const fs::path panel = fs::path(WORK_DIR) / "shared";
-  fs::create_directories(panel);
-  std::ofstream(panel / "panel.cfg", std::ios::binary)
-      << "[Window Titles]\r\nwindow00=Shared\r\n[Window00]\r\nsize_mm=330,200\r\n"
-         "gauge00=test_pair_shared!pair_face, 0, 0\r\ngauge01=test_pair_shared!pair_lamp, 170, 0\r\n"
-         "gauge02=test_pair_shared!PAIR_LAMP, 170, 100\r\n";
+  const fs::path panel = panel_folder("shared",
+                                      "[Window Titles]\r\nwindow00=Shared\r\n[Window00]\r\nsize_mm=330,200\r\n"
+                                      "gauge00=test_pair_shared!pair_face, 0, 0\r\n"
+                                      "gauge01=test_pair_shared!pair_lamp, 170, 0\r\n"
+                                      "gauge02=test_pair_shared!PAIR_LAMP, 170, 100\r\n");
   std::ofstream(panel / "click.yaml")
       << "panel: panel.cfg\ntimeline:\n  - {at: 2, click: {gauge: gauge00, x: 15, y: 15}}\n"
          "  - {at: 4, reload: gauge01}\nupdates: 6\n";
