@@ -35,14 +35,19 @@ fault_line() {
   [[ $status -eq 1 ]] || fail "$* ended with $status, not 1: $err"
   echo "$err"
 }
-gone() {  # PID: ended (or a zombie that nobody waits for)
-  local i
-  for i in $(seq 100); do
-    [[ ! -e /proc/$1/stat || $(cut -d' ' -f3 "/proc/$1/stat") == Z ]] && return 0
+# Waits for the command CHECK... to succeed: true once it does, false after a minute. Under load a
+# process may take seconds to start or end; the wait ends as soon as it has.
+eventually() {
+  local until=$((SECONDS + 60))
+  until "$@"; do
+    ((SECONDS < until)) || return 1
     sleep 0.05
   done
-  return 1
 }
+ended() { [[ ! -e /proc/$1/stat || $(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null) == Z ]]; }
+gone() { eventually ended "$1"; }  # PID: ended (or a zombie that nobody waits for)
+children() { ps -o pid= --ppid "$server" | tr -d ' '; }  # the server's runners
+a_child() { [[ -n $(children) ]]; }
 
 if [[ $1 != --real ]]; then
   runner=$1
@@ -68,7 +73,6 @@ if [[ $1 != --real ]]; then
   [[ $again == *"is not served" ]] || fail "a second --stop said: $again"
 
   FAKE_RUNNER=stranger serve --runner "$runner" --idle 1
-  gone "$server" || sleep 2
   gone "$server" || fail "the server outlived its idle limit"
   [[ $(info) == "$tmp/m.gau: $own"* ]] || fail "after the idle limit: $(info)"
 
@@ -84,11 +88,12 @@ if [[ $1 != --real ]]; then
 
   # A command killed while it holds a lent runner takes that runner along.
   FAKE_RUNNER=silent serve --runner "$runner"
-  children() { ps -o pid= --ppid "$server" | tr -d ' '; }
+  eventually a_child || fail "no runner started ahead"
   ahead=$(children)
   PANELSIM_RUNNER_TIMEOUT=60 "$panelsim" info "$tmp/m.gau" --runner "$runner" 2>/dev/null &
   client=$!
-  for _ in $(seq 100); do [[ $(children | wc -l) -ge 2 ]] && break; sleep 0.05; done
+  two_children() { [[ $(children | wc -l) -ge 2 ]]; }
+  eventually two_children || fail "the command did not take the runner lent to it"
   kill -9 "$client"
   wait "$client" 2>/dev/null || true
   gone "$ahead" || fail "the runner lent to a killed command outlived it"
@@ -111,15 +116,13 @@ shift
 runner=$1 plan=$2 twin_trace=$3
 shift 3
 serve --runner "$runner" --idle 120
-children() { ps -o pid= --ppid "$server" | tr -d ' '; }
-for _ in $(seq 100); do [[ -n $(children) ]] && break; sleep 0.05; done
+eventually a_child || fail "no runner started ahead"
 ahead=$(children)
-[[ -n $ahead ]] || fail "no runner started ahead"
 "$panelsim" run "$plan" -o "$tmp/trace.csv" "$@" --runner "$runner"
 cmp "$tmp/trace.csv" "$twin_trace" || fail "the trace through the served runner is not the twin's"
 gone "$ahead" || fail "the runner started ahead was not the one taken (still there)"
-next=$(children)
-[[ -n $next && $next != "$ahead" ]] || fail "no next runner started ahead"
+next=$(children | grep -vx "$ahead" || true)  # the one taken may not be reaped yet
+[[ -n $next ]] || fail "no next runner started ahead"
 "$panelsim" runner --stop --runner "$runner" >/dev/null
 gone "$server" || fail "the server outlived --stop"
 gone "$next" || fail "the next runner outlived --stop"
