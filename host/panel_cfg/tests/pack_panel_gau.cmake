@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # Makes the pack from the 32-bit tree, then runs the native panel picture test's pack and test
 # aircraft cases on the pack's own Gauges folder and panel.cfg.add.txt (CRLF), and its modules of
 # several gauges on the 32-bit tree's test_pair.gau and test_pair_shared.gau, the .gau files run
-# by RUNNER.
+# by RUNNER, in a folder of WORK.
 if(NOT EXISTS ${TEST})
   message(FATAL_ERROR "${TEST} is missing: build the native preset first (scripts/test does)")
 endif()
@@ -13,7 +13,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "package failed: ${err}")
 endif()
 set(pack ${WORK}/dist/AirlinerGaugePack)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env PACK_PANEL_GAUGES=${pack}/Gauges
+file(MAKE_DIRECTORY ${WORK}/panel_work)  # this tree's own, not the native tree's folder of the same test
+execute_process(COMMAND ${CMAKE_COMMAND} -E env PACK_PANEL_WORK=${WORK}/panel_work PACK_PANEL_GAUGES=${pack}/Gauges
                         PACK_PANEL_FRAGMENT=${pack}/panel.cfg.add.txt PACK_TEST_GAUGES=${BUILD}/gauges/test
                         PANELSIM_RUNNER=${RUNNER}
                         ${TEST} --gtest_filter=*PacksFragment*:*SeveralGauges*:Aircraft.* --gtest_brief=1

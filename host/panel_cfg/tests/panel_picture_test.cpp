@@ -29,13 +29,23 @@ namespace fs = std::filesystem;
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
+// The folder the tests write in: $PACK_PANEL_WORK when the 32-bit tree runs them on its .gau
+// files, so that they never share this tree's folder with its own run of them.
+const std::string& work_dir() {
+  static const std::string dir = [] {
+    const char* given = std::getenv("PACK_PANEL_WORK");
+    return std::string(given != nullptr && *given != '\0' ? given : WORK_DIR);
+  }();
+  return dir;
+}
+
 int run(const std::string& command) {
-  const int status = std::system((command + " 2>" + quoted(WORK_DIR "/stderr.txt")).c_str());
+  const int status = std::system((command + " 2>" + quoted(work_dir() + "/stderr.txt")).c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string last_error() {
-  std::ifstream in(WORK_DIR "/stderr.txt");
+  std::ifstream in(work_dir() + "/stderr.txt");
   std::string line;
   std::getline(in, line);
   return line;
@@ -81,7 +91,7 @@ RgbaImage draw_alone(const std::string& module, const std::string& gauge, const 
 // Draws the window, then checks each gauge's box against the gauge drawn alone. Returns the
 // number of pixels across all boxes where a clear gauge pixel let the background show.
 long check_window(const Window& w) {
-  const std::string picture = WORK_DIR "/window.png";
+  const std::string picture = work_dir() + "/window.png";
   std::string command = std::string(PANELSIM) + " panel " + quoted(w.config) + " --window " + std::to_string(w.number);
   for (const std::string& d : w.gauge_dirs) command += " --gauges " + quoted(d);
   fs::remove(picture);
@@ -185,7 +195,7 @@ std::vector<std::string> pack_gauge_dirs() {
 }
 
 TEST(PanelPicture, GaugesAtTheirOwnSizeByAspectAndStretchedOverA24BitBackground) {
-  const fs::path panel = fs::path(WORK_DIR) / "fixture" / "panel";
+  const fs::path panel = fs::path(work_dir()) / "fixture" / "panel";
   fs::create_directories(panel / "panel");
   write_gradient_bmp((panel / "panel" / "Day.BMP").string(), 330, 140);
   std::ofstream(panel / "panel.cfg", std::ios::binary)
@@ -205,9 +215,9 @@ std::string test_gauges_dir() {
   return gauges ? gauges : TEST_GAUGES_DIR;
 }
 
-// A folder of WORK_DIR holding a panel.cfg of `text`.
+// A folder of the tests' folder holding a panel.cfg of `text`.
 fs::path panel_folder(const std::string& name, const std::string& text) {
-  const fs::path panel = fs::path(WORK_DIR) / name;
+  const fs::path panel = fs::path(work_dir()) / name;
   fs::create_directories(panel);
   std::ofstream(panel / "panel.cfg", std::ios::binary) << text;
   return panel;
@@ -228,7 +238,7 @@ TEST(PanelPicture, AModuleOfSeveralGaugesServesEachLineTheGaugeItNames) {
                                                           "size_mm=300,200\r\ngauge00=test_pair!pair_face, 0, 0\r\n"
                                                           "gauge01=test_pair!pair_lamp, 160, 0\r\n"
                                                           "gauge02=test_pair!pair_lamps, 0, 130\r\n";
-  const std::string report = WORK_DIR "/pair_check.txt";
+  const std::string report = work_dir() + "/pair_check.txt";
   EXPECT_EQ(run(std::string(PANELSIM) + " check " + quoted((panel / "wrong.cfg").string()) + " --gauges " +
                 quoted(test_gauges_dir()) + " > " + report),
             1);
@@ -268,7 +278,7 @@ TEST(PanelPicture, TheGaugesOfAModuleOfSeveralGaugesShareItsStorage) {
 }
 
 TEST(PanelPicture, ThePacksFragmentInstalledInTheSamplePanelBothWays) {
-  const std::string dir = WORK_DIR "/sample";
+  const std::string dir = work_dir() + "/sample";
   const char* fragment = std::getenv("PACK_PANEL_FRAGMENT");  // the pack's CRLF copy, else the source
   ASSERT_EQ(
       run(std::string(SAMPLE_PANEL) + " " + quoted(fragment ? fragment : FRAGMENT) + " " + quoted(dir) + " >/dev/null"),
@@ -285,7 +295,7 @@ TEST(PanelPicture, ThePacksFragmentInstalledInTheSamplePanelBothWays) {
 }
 
 TEST(PanelPicture, AScenarioOnAPanelWindowDrawsWhatThePanelCommandDraws) {
-  const std::string dir = WORK_DIR "/scenario";
+  const std::string dir = work_dir() + "/scenario";
   ASSERT_EQ(run(std::string(SAMPLE_PANEL) + " " + quoted(FRAGMENT) + " " + quoted(dir + "/aircraft") + " >/dev/null"),
             0);
   std::ofstream(dir + "/pop_up.yaml") << "panel: aircraft/panel.cfg\nwindow: 1\nset: {61: 180, 354: 3}\n"
@@ -325,7 +335,7 @@ TEST(PanelPicture, AScenarioOnAPanelWindowDrawsWhatThePanelCommandDraws) {
 // What the simulator cannot read either is a refusal; what it takes is a warning, the window
 // drawn all the same, and under --strict the refusal it would be elsewhere.
 TEST(PanelPicture, AFaultIsOneLineAndAWarningDrawsUnlessStrict) {
-  const fs::path panel = fs::path(WORK_DIR) / "faults";
+  const fs::path panel = fs::path(work_dir()) / "faults";
   fs::create_directories(panel);
   std::ofstream(panel / "not_a_bitmap.bmp") << "text";
   struct Case {
@@ -352,7 +362,7 @@ TEST(PanelPicture, AFaultIsOneLineAndAWarningDrawsUnlessStrict) {
       {"[Window00]\ngauge00=test_background!test_background, 1, 2\ngauge00=x!y, 1, 2\n", 0,
        cfg + ":3: gauge00 is given twice in this section (first at line 2); the simulator reads the first"},
   };
-  const std::string picture = WORK_DIR "/fault.png";
+  const std::string picture = work_dir() + "/fault.png";
   for (const Case& c : cases) {
     std::ofstream(cfg, std::ios::binary) << c.text;
     for (const bool strict : {false, true}) {
@@ -390,7 +400,7 @@ class Aircraft : public ::testing::Test {
     }
     ASSERT_EQ(run(std::string(FIXTURE_AIRCRAFT) + " " + quoted(dir()) + modules + " >/dev/null"), 0);
   }
-  static std::string dir() { return WORK_DIR "/aircraft"; }
+  static std::string dir() { return work_dir() + "/aircraft"; }
   static std::string config() { return dir() + "/Aircraft/VQ 727-200/panel/panel.cfg"; }
   // panelsim COMMAND run in the aircraft's folder, so every line it writes names the panel.cfg
   // by the same relative path on every machine.
@@ -411,9 +421,9 @@ TEST_F(Aircraft, TheMainWindowHoldsThePacksGaugesInTheirBoxesAndAPlaceholderInEv
   check_window({config(), 0, {dir() + "/Gauges"}, settings, 3});
   // Each missing gauge named once, in line order, and nothing else.
   ASSERT_EQ(panelsim("panel " + Cfg + " --gauges Gauges -o " + quoted(dir() + "/main.png")), 0);
-  EXPECT_EQ(read(WORK_DIR "/stderr.txt"), read(std::string(FIXTURE_DIR) + "/panel_main.expected"));
+  EXPECT_EQ(read(work_dir() + "/stderr.txt"), read(std::string(FIXTURE_DIR) + "/panel_main.expected"));
   EXPECT_EQ(panelsim("panel " + Cfg + " --gauges Gauges --strict -o " + quoted(dir() + "/strict.png")), 4);
-  EXPECT_EQ(read(WORK_DIR "/stderr.txt"), read(std::string(FIXTURE_DIR) + "/panel_main.expected"));
+  EXPECT_EQ(read(work_dir() + "/stderr.txt"), read(std::string(FIXTURE_DIR) + "/panel_main.expected"));
   EXPECT_FALSE(fs::exists(dir() + "/strict.png"));
 }
 
