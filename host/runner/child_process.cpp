@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/wait.h>
@@ -58,6 +59,20 @@ void install_signal_handlers() {
     return true;
   }();
   (void)installed;
+}
+
+// A helper thread never takes a stop signal: it goes to the thread that waits for it
+// (`panelsim live` stops in order) or runs the handler above. Taken by a helper, it would end
+// the process at once, wherever the thread that waits for it was.
+template <typename Work>
+std::thread without_stop_signals(Work work) {
+  sigset_t stop, before;
+  sigemptyset(&stop);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop, s);
+  pthread_sigmask(SIG_BLOCK, &stop, &before);
+  std::thread thread(std::move(work));
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return thread;
 }
 
 int milliseconds_until(Clock::time_point deadline) {
@@ -173,7 +188,7 @@ void ChildProcess::take(ChildPipes pipes) {
     finish(std::chrono::milliseconds(0));  // no thread yet: it is ended and reaped
     throw ChildError("cannot make an event: " + why);
   }
-  error_thread_ = std::thread([this] { pass_errors(); });
+  error_thread_ = without_stop_signals([this] { pass_errors(); });
   fcntl(to_child_, F_SETFL, fcntl(to_child_, F_GETFL) | O_NONBLOCK);
   fcntl(from_child_, F_SETFL, fcntl(from_child_, F_GETFL) | O_NONBLOCK);
 }
