@@ -1,7 +1,5 @@
 #include "core/in_process_module.h"
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -50,6 +48,7 @@ InProcessModule::InProcessModule(const std::string& path, const std::string& gau
     if (contents) with_contents_.push_back(static_cast<int>(i));
   }
   states_.resize(layout_.elements.size());
+  shown_.resize(layout_.elements.size());
   description_.path = module_->path();
   // Two gauges of one loaded copy share its records, but each header is a gauge of its own.
   description_.module_key = std::to_string(reinterpret_cast<std::uintptr_t>(module_->linkage())) + " " + header().name;
@@ -174,10 +173,12 @@ void InProcessModule::update(ModuleHost& host) {
     header().update();
     if (fault_) return;
     if (host.tracing()) {
-      for (int i = 0; i < element_count(); ++i) {
-        const bool visible = (element(i).draw_flags & DrawHidden) == 0 && !states_[static_cast<std::size_t>(i)].blanked;
-        host_->visible(i, visible);
-      }
+      const ElementInfo* elements = layout_.elements.data();
+      const ElementState* states = states_.data();
+      std::uint8_t* shown = shown_.data();
+      for (std::size_t i = 0; i < shown_.size(); ++i)
+        shown[i] = (elements[i].element->draw_flags & DrawHidden) == 0 && !states[i].blanked;
+      host_->visibility(shown_);
     }
     if (!enter({"generate"})) return;
     header().generate(0);
@@ -363,34 +364,17 @@ void InProcessModule::update_elements(ElementHeader* given) {
 }
 
 // Trace rows of an update, out of the way of the update itself.
-namespace {
-
-// The text of `value` as `put` writes it, written again only when the value changed.
-template <class Put>
-std::string_view traced_text(TracedNumber& memo, double value, Put put) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  if (!memo.set || memo.bits != bits) {
-    memo.size = static_cast<std::uint8_t>(put(memo.text, value) - memo.text);
-    memo.bits = bits;
-    memo.set = true;
-  }
-  return {memo.text, memo.size};
-}
-
-}  // namespace
-
 [[gnu::noinline]] void InProcessModule::trace_value(int element, double value, const char* detail, int memo) {
-  TracedNumber& traced = runtime_[static_cast<std::size_t>(element)].traced[memo];
-  observe(element, "value", traced_text(traced, value, put_real), detail);
+  NumberText& text = runtime_[static_cast<std::size_t>(element)].traced[memo];
+  host_->observe_number(element, "value", value, NumberForm::Real, detail, text);
 }
 [[gnu::noinline]] void InProcessModule::trace_direction(int element, double degrees) {
-  TracedNumber& traced = runtime_[static_cast<std::size_t>(element)].traced[1];
-  observe(element, "direction",
-          traced_text(traced, degrees, [](char* out, double d) { return put_degrees(out, normalised_degrees(d)); }));
+  NumberText& text = runtime_[static_cast<std::size_t>(element)].traced[1];
+  host_->observe_number(element, "direction", degrees, NumberForm::Direction, "", text);
 }
 [[gnu::noinline]] void InProcessModule::trace_image(int element, std::int32_t image) {
-  char text[16];
-  observe(element, "image", {text, std::to_chars(text, text + sizeof text, image).ptr});
+  NumberText& text = runtime_[static_cast<std::size_t>(element)].traced[0];
+  host_->observe_number(element, "image", image, NumberForm::Whole, "", text);
 }
 
 // The host's work for one element at every update, by the element's kind; inlined into the
@@ -437,10 +421,7 @@ void InProcessModule::update_record(StringElement* s, const Updating& u) {
     fault("element #" + std::to_string(u.index) + " (string): text routine wrote more than max_chars " +
           std::to_string(limit) + " characters");
   }
-  if (u.tracing) {
-    char number[RealTextSize];
-    observe(u.index, "text", {number, put_real(number, result)}, text.data());
-  }
+  if (u.tracing) observe(u.index, "text", u.rt.traced[0].of(result, NumberForm::Real), text.data());
 }
 
 [[gnu::always_inline]] inline void InProcessModule::update_record(IconElement* icon, const Updating& u) {

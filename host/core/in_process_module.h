@@ -29,14 +29,6 @@ struct HostImage {
   std::uint32_t reserved[5] = {};
 };
 
-// A number as last traced: its text is written again only when the number changes.
-struct TracedNumber {
-  std::uint64_t bits = 0;
-  bool set = false;
-  std::uint8_t size = 0;
-  char text[RealTextSize] = {};
-};
-
 class InProcessModule final : public GaugeModule, private ServiceHandler {
  public:
   // Loads and checks the module, and runs its gauge named `gauge`: the header of that name in
@@ -75,7 +67,7 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
     HostImage image;                             // static images
     bool frozen = false;                         // an active failure stops its updates (ReactionFreeze)
     SourceSlot sources[3];                       // of the record's variables, in record order
-    TracedNumber traced[2];                      // the value (y) and the direction or x value
+    NumberText traced[2];                        // the value (y) or text result, and the direction or x value
   };
   struct CheckedVariable {
     const gauge::ModuleVariable* record = nullptr;
@@ -179,6 +171,7 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
   mutable std::vector<ElementState> states_;
   mutable bool records_read_ = false;  // states_ holds what the records held after the last operation
   std::vector<int> with_contents_;     // elements whose record holds state beyond the flags
+  std::vector<std::uint8_t> shown_;    // by element: shown after the last update, for the trace
   bool installed_ = false;
   std::vector<MouseList> mouse_lists_;
   std::vector<BoundVariable> bound_variables_;

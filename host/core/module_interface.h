@@ -24,6 +24,7 @@
 
 #include "core/element_view.h"
 #include "core/simulator.h"
+#include "core/trace_numbers.h"
 
 namespace panelsim {
 
@@ -49,9 +50,20 @@ class ModuleHost {
   // False while nobody reads the trace: a module may then skip forming observations.
   virtual bool tracing() const = 0;
   virtual void observe(Observation observation) = 0;
+  // An observation of the update under way whose value is a number (a "value", "direction" or
+  // "image"), written as `form` says, with `detail` a string literal. `text` is the reporter's
+  // own memo of the number's text: a host that forms its rows from the number need not use it.
+  virtual void observe_number(int element, const char* event, double value, NumberForm form, const char* detail,
+                              NumberText& text) {
+    observe({element, event, text.of(value, form), detail});
+  }
   // An element's visibility after an update, the observation {element, "visible", "1" or "0"}:
   // a panel keeps only the changes, and need not form a row for the others.
   virtual void visible(int element, bool shown) { observe({element, "visible", shown ? "1" : "0", {}}); }
+  // The same for every element of the gauge at once, in drawing order: non-zero where shown.
+  virtual void visibility(std::span<const std::uint8_t> shown) {
+    for (std::size_t i = 0; i < shown.size(); ++i) visible(static_cast<int>(i), shown[i] != 0);
+  }
   // A key event the gauge sent: the panel traces it and the simulator carries it out at once
   // (a swap sets a variable). An out-of-process module reports them in order among its
   // observations and must apply the same effect to the variables its gauge reads during the

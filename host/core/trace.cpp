@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -19,6 +20,15 @@ constexpr int VisibleEvent = 5;
 constexpr int FirstRepeating = 1, RepeatingEvents = 4;
 // Rows are handed to the stream in blocks of about this many bytes.
 constexpr std::size_t RowsBlock = 16384;
+// A kept row is copied in whole blocks of this many bytes (fixed-size copies, no call), so it
+// is kept, and copied to, with room up to the end of its last block.
+constexpr std::size_t CopyBlock = 32;
+constexpr std::size_t whole_blocks(std::size_t size) { return (size + CopyBlock - 1) / CopyBlock * CopyBlock; }
+
+char* copy_blocks(char* at, const char* from, std::size_t size) {
+  for (std::size_t i = 0; i < size; i += CopyBlock) std::memcpy(at + i, from + i, CopyBlock);
+  return at + size;
+}
 
 // The event's place in Events, found by its first letters (rows are made by the thousand);
 // -1 for a word that is none of them.
@@ -53,6 +63,14 @@ int event_slot(const char* event) {
       return -1;
   }
   return event == Events[slot] || std::strcmp(event, Events[slot]) == 0 ? slot : -1;
+}
+
+// A number row's event (value, direction or image), most often the very literal of Events.
+int number_slot(const char* event) {
+  if (event == Events[1]) return 1;
+  if (event == Events[2]) return 2;
+  if (event == Events[4]) return 4;
+  return event_slot(event);
 }
 
 int event_slot(std::string_view event) {
@@ -170,33 +188,51 @@ int Trace::gauge_key(const std::string& gauge) {
 
 bool Trace::repeats_visible(int gauge_key, int element, std::string_view value) {
   if (element < 0) return false;
-  std::vector<LastVisible>& elements = visible_[static_cast<std::size_t>(gauge_key)];
-  if (static_cast<std::size_t>(element) >= elements.size()) elements.resize(static_cast<std::size_t>(element) + 1);
-  LastVisible& last = elements[static_cast<std::size_t>(element)];
-  if (last.seen && last.value == value) return true;
-  last.seen = true;
-  last.value = value;
+  std::vector<char>& elements = visible_[static_cast<std::size_t>(gauge_key)];
+  if (static_cast<std::size_t>(element) >= elements.size())
+    elements.resize(static_cast<std::size_t>(element) + 1, Unseen);
+  char& last = elements[static_cast<std::size_t>(element)];
+  if (value == "0" || value == "1") {
+    if (last == value[0]) return true;
+    last = value[0];
+    return false;
+  }
+  std::string& other = other_visible_[{gauge_key, element}];
+  if (last == OtherText && other == value) return true;
+  last = OtherText;
+  other = value;
   return false;
 }
 
-Trace::LastRow* Trace::last_row(int gauge_key, int element, int event) {
+[[gnu::always_inline]] inline Trace::LastRow* Trace::last_row(int gauge_key, int element, int event) {
   if (element < 0 || event < FirstRepeating || event >= FirstRepeating + RepeatingEvents) return nullptr;
   std::vector<LastRow>& rows = last_rows_[static_cast<std::size_t>(gauge_key)];
   const auto at = static_cast<std::size_t>(element * RepeatingEvents + event - FirstRepeating);
-  if (at >= rows.size()) rows.resize(at + RepeatingEvents);
+  if (at >= rows.size()) [[unlikely]]
+    grow(rows, at);
   return &rows[at];
 }
+
+[[gnu::noinline]] void Trace::grow(std::vector<LastRow>& rows, std::size_t at) { rows.resize(at + RepeatingEvents); }
 
 void Trace::visible(int gauge_key, long update, const std::string& gauge, int element, bool shown) {
   const char value = shown ? '1' : '0';
   if (!every_visible && element >= 0) {
-    const std::vector<LastVisible>& elements = visible_[static_cast<std::size_t>(gauge_key)];
-    if (static_cast<std::size_t>(element) < elements.size()) {
-      const LastVisible& last = elements[static_cast<std::size_t>(element)];
-      if (last.seen && last.value.size() == 1 && last.value[0] == value) return;
-    }
+    const std::vector<char>& elements = visible_[static_cast<std::size_t>(gauge_key)];
+    if (static_cast<std::size_t>(element) < elements.size() && elements[static_cast<std::size_t>(element)] == value)
+      return;
   }
   add(gauge_key, update, gauge, element, Events[VisibleEvent], {&value, 1}, {});
+}
+
+void Trace::visibility(int gauge_key, long update, const std::string& gauge, std::span<const std::uint8_t> shown) {
+  std::vector<char>& last = visible_[static_cast<std::size_t>(gauge_key)];
+  if (last.size() < shown.size()) last.resize(shown.size(), Unseen);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const char value = shown[i] != 0 ? '1' : '0';
+    if (last[i] != value || every_visible) [[unlikely]]
+      add(gauge_key, update, gauge, static_cast<int>(i), Events[VisibleEvent], {&value, 1}, {});
+  }
 }
 
 void Trace::add(const TraceRow& row) {
@@ -212,41 +248,126 @@ void Trace::add(int gauge_key, long update, const std::string& gauge, int elemen
   if (observer) observer(TraceRow{update, gauge, element, event, std::string(value), std::string(detail)});
 }
 
+void Trace::number(int gauge_key, long update, const std::string& gauge, int element, const char* event, double value,
+                   NumberForm form, const char* detail, NumberText& text) {
+  const int slot = number_slot(event);
+  LastRow* last = out_ != nullptr ? last_row(gauge_key, element, slot) : nullptr;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  if (last == nullptr || !last->number || last->bits != bits || last->form != form || last->literal != detail)
+      [[unlikely]] {
+    new_number_row(gauge_key, update, gauge, element, event, value, form, detail, text);
+    return;
+  }
+  ++counts_[static_cast<std::size_t>(slot)];
+  start_update(update);
+  copy_row(*last);
+  if (observer) [[unlikely]]
+    observer(TraceRow{update, gauge, element, event, std::string(text.of(value, form)), detail});
+}
+
+[[gnu::noinline]] void Trace::new_number_row(int gauge_key, long update, const std::string& gauge, int element,
+                                             const char* event, double value, NumberForm form, const char* detail,
+                                             NumberText& text) {
+  const int slot = number_slot(event);
+  LastRow* last = out_ != nullptr ? last_row(gauge_key, element, slot) : nullptr;
+  if (last == nullptr) {
+    add(gauge_key, update, gauge, element, event, text.of(value, form), detail);
+    return;
+  }
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  // The twin faces of a gauge (by day and lit) show one number twice in an update.
+  const std::string_view number = recent_[(bits * 0x9E3779B97F4A7C15U) >> 60].of(value, form);
+  const std::size_t detail_size = std::strlen(detail);
+  // A number's text never needs quotes.
+  char* at =
+      put(start_tail(*last, gauge_key, element, EventNames[slot], number.size() + most_for_field(detail_size)), number);
+  *at++ = ',';
+  end_tail(*last, put_field(at, {detail, detail_size}));
+  last->number = true;
+  last->bits = bits;
+  last->form = form;
+  last->literal = detail;
+  ++counts_[static_cast<std::size_t>(slot)];
+  start_update(update);
+  copy_row(*last);
+  if (observer) observer(TraceRow{update, gauge, element, event, std::string(number), detail});
+}
+
+// Rows of one update share their first field, made once.
+[[gnu::always_inline]] inline void Trace::start_update(long update) {
+  if (update == update_) return;
+  update_ = update;
+  update_size_ = static_cast<std::size_t>(put_integer(update_text_, update) - update_text_);
+  update_text_[update_size_++] = ',';
+}
+
+// Room for `most` bytes after the rows so far.
+[[gnu::always_inline]] inline char* Trace::room(std::size_t most) {
+  if (rows_size_ + most > rows_.size()) [[unlikely]]
+    make_room(most);
+  return rows_.data() + rows_size_;
+}
+
+[[gnu::noinline]] void Trace::make_room(std::size_t most) {
+  flush();
+  if (rows_.size() < most) rows_.resize(std::max(most, RowsBlock));
+}
+
+// The element's kept row of an event from its value on, `most` bytes of room for the value
+// and detail fields: the fields before them are made the first time only.
+char* Trace::start_tail(LastRow& last, int gauge_key, int element, std::string_view name, std::size_t most) {
+  if (last.prefix_size == 0) {
+    const std::string& gauge = gauge_fields_[static_cast<std::size_t>(gauge_key)];
+    last.row.resize(whole_blocks(MostForNumbers + gauge.size() + name.size()));
+    char* at = put_integer(put(last.row.data(), gauge), element);
+    *at++ = ',';
+    at = put(at, name);
+    *at++ = ',';
+    last.prefix_size = static_cast<std::size_t>(at - last.row.data());
+  }
+  const std::size_t size = whole_blocks(last.prefix_size + most + 2);  // the comma between and the line's end
+  if (last.row.size() < size) last.row.resize(size);
+  return last.row.data() + last.prefix_size;
+}
+
+void Trace::end_tail(LastRow& last, char* end) {
+  *end++ = '\n';
+  last.row_size = static_cast<std::size_t>(end - last.row.data());
+}
+
+// The kept row under the update under way (start_update), both copied whole.
+[[gnu::always_inline]] inline void Trace::copy_row(const LastRow& last) {
+  char* start = room(sizeof update_text_ + whole_blocks(last.row_size));
+  std::memcpy(start, update_text_, sizeof update_text_);
+  char* end = copy_blocks(start + update_size_, last.row.data(), last.row_size);
+  rows_size_ += static_cast<std::size_t>(end - start);
+}
+
 void Trace::write_row(int gauge_key, long update, int element, int event, std::string_view name, std::string_view value,
                       std::string_view detail) {
-  // Rows of one update share their first field; a gauge's name is made a field once.
-  if (update != update_) {
-    update_ = update;
-    update_size_ = static_cast<std::size_t>(put_integer(update_text_, update) - update_text_);
-    update_text_[update_size_++] = ',';
-  }
-  // Most rows repeat the element's last one but for the update: that one's text, copied.
-  LastRow* last = last_row(gauge_key, element, event);
-  const bool repeat = last != nullptr && last->set && last->value == value && last->detail == detail;
-  const std::string& gauge = gauge_fields_[static_cast<std::size_t>(gauge_key)];
-  const std::size_t most = repeat ? update_size_ + last->row.size()
-                                  : MostForNumbers + gauge.size() + name.size() + most_for_field(value.size()) +
-                                        most_for_field(detail.size());
-  if (rows_size_ + most > rows_.size()) {
-    flush();
-    if (rows_.size() < most) rows_.resize(std::max(most, RowsBlock));
-  }
-  char* start = rows_.data() + rows_size_;
-  char* at = put(start, std::string_view(update_text_, update_size_));
-  if (repeat) {
-    at = put(at, last->row);
-  } else {
-    char* row = at;
-    at = put(at, gauge);
-    at = put_rest(at, element, name, value, detail);
-    *at++ = '\n';
-    if (last != nullptr) {
-      last->set = true;
+  start_update(update);
+  // Most rows repeat the element's last one but for the update: that one is copied.
+  if (LastRow* last = last_row(gauge_key, element, event)) {
+    if (last->number || last->value != value || last->detail != detail || last->prefix_size == 0) {
+      char* at = put_field(
+          start_tail(*last, gauge_key, element, name, most_for_field(value.size()) + most_for_field(detail.size())),
+          value);
+      *at++ = ',';
+      end_tail(*last, put_field(at, detail));
+      last->number = false;
       last->value = value;
       last->detail = detail;
-      last->row.assign(row, at);
     }
+    copy_row(*last);
+    return;
   }
+  const std::string& gauge = gauge_fields_[static_cast<std::size_t>(gauge_key)];
+  char* start =
+      room(MostForNumbers + gauge.size() + name.size() + most_for_field(value.size()) + most_for_field(detail.size()));
+  char* at = put(start, std::string_view(update_text_, update_size_));
+  at = put(at, gauge);
+  at = put_rest(at, element, name, value, detail);
+  *at++ = '\n';
   rows_size_ += static_cast<std::size_t>(at - start);
 }
 

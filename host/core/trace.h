@@ -19,14 +19,18 @@
 // Reals are printed in their shortest exact form (std::to_chars), so equal doubles print equal.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/trace_numbers.h"
 
 namespace panelsim {
 
@@ -39,16 +43,7 @@ struct TraceRow {
   std::string detail;
 };
 
-std::string format_real(double value);         // shortest form that reads back exactly
-std::string format_degrees(double degrees);    // fixed, 3 decimals
-std::string format_hex(std::uint32_t value);   // 0x1A2B
 std::string csv_field(std::string_view text);  // quoted when it needs to be
-
-// Room for any real or direction as the two forms above write it.
-inline constexpr std::size_t RealTextSize = 32;
-// The same two forms written at `out` (RealTextSize bytes of room); return the text's end.
-char* put_real(char* out, double value);
-char* put_degrees(char* out, double degrees);
 
 class Trace {
  public:
@@ -66,8 +61,16 @@ class Trace {
   // The same row, formed as a TraceRow only for an observer. `gauge_key` is gauge_key(gauge).
   void add(int gauge_key, long update, const std::string& gauge, int element, const char* event, std::string_view value,
            std::string_view detail);
+  // A row whose value is a number, written as `form` says; `detail` is a string literal, as
+  // `event` is. The number's text comes from `text` (the reporter's, kept for its next row),
+  // and a row with the number, form and detail of the element's last row of that event is
+  // copied without forming it.
+  void number(int gauge_key, long update, const std::string& gauge, int element, const char* event, double value,
+              NumberForm form, const char* detail, NumberText& text);
   // A visible row, "1" or "0": looked at only when it changes the element's last one.
   void visible(int gauge_key, long update, const std::string& gauge, int element, bool shown);
+  // The visible rows of every element of a gauge, by element: non-zero where it is shown.
+  void visibility(int gauge_key, long update, const std::string& gauge, std::span<const std::uint8_t> shown);
   // A number for the gauge of that name, the same while the trace lasts: a gauge put back on the
   // panel continues its visibility rows where it left them.
   int gauge_key(const std::string& gauge);
@@ -80,28 +83,45 @@ class Trace {
   void flush();
 
  private:
-  struct LastVisible {
-    bool seen = false;
-    std::string value;
-  };
   // An element's last row of an event that comes at every update (value, direction, text,
-  // image), from its gauge's name on, kept for the next that has the same value and detail.
+  // image), kept for the next that repeats it, from its gauge's name on. Its fields up to the
+  // value stay as they are; the rest is formed again when the value or detail changes.
   struct LastRow {
-    bool set = false;
-    std::string value, detail, row;
+    bool number = false;        // formed from a number (bits, form, literal), not from texts
+    std::string value, detail;  // the texts it was formed from
+    std::uint64_t bits = 0;     // the number's
+    NumberForm form = NumberForm::Real;
+    const char* literal = nullptr;  // the detail, a string literal
+    std::size_t prefix_size = 0;    // the fields up to the value; 0 until the row is first formed
+    std::size_t row_size = 0;
+    std::vector<char> row;  // the row, then room up to the end of its last copy block
   };
+  // An element's last visible row: '1', '0', none yet, or another text kept apart.
+  static constexpr char Unseen = 0, OtherText = 1;
+
   bool repeats_visible(int gauge_key, int element, std::string_view value);
   LastRow* last_row(int gauge_key, int element, int event);
+  static void grow(std::vector<LastRow>& rows, std::size_t at);
   void write_row(int gauge_key, long update, int element, int event, std::string_view name, std::string_view value,
                  std::string_view detail);
+  void new_number_row(int gauge_key, long update, const std::string& gauge, int element, const char* event,
+                      double value, NumberForm form, const char* detail, NumberText& text);
+  void start_update(long update);
+  char* room(std::size_t most);
+  void make_room(std::size_t most);
+  char* start_tail(LastRow& last, int gauge_key, int element, std::string_view name, std::size_t most);
+  static void end_tail(LastRow& last, char* end);
+  void copy_row(const LastRow& last);
 
   std::ostream* out_;
-  std::map<std::string, int, std::less<>> keys_;     // by gauge name
-  std::vector<std::string> gauge_fields_;            // by gauge key: the name as a CSV field and its comma
-  std::vector<std::vector<LastVisible>> visible_;    // by gauge key, then element
-  std::vector<std::vector<LastRow>> last_rows_;      // by gauge key, then element and event
-  std::vector<long> counts_ = std::vector<long>(9);  // rows by event, in the order of the list above
-  std::vector<char> rows_;                           // rows not yet handed to the stream
+  std::map<std::string, int, std::less<>> keys_;              // by gauge name
+  std::vector<std::string> gauge_fields_;                     // by gauge key: the name as a CSV field and its comma
+  std::vector<std::vector<char>> visible_;                    // by gauge key, then element: the last visible row
+  std::map<std::pair<int, int>, std::string> other_visible_;  // the text of an OtherText, by gauge key and element
+  std::vector<std::vector<LastRow>> last_rows_;               // by gauge key, then element and event
+  std::vector<long> counts_ = std::vector<long>(9);           // rows by event, in the order of the list above
+  std::vector<char> rows_;                                    // rows not yet handed to the stream
+  std::array<NumberText, 16> recent_;                         // texts of numbers lately formed, by their bits
   std::size_t rows_size_ = 0;
   long update_ = -1;  // the update of update_text_, the first field of its rows
   char update_text_[24] = {};

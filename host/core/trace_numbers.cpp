@@ -1,13 +1,16 @@
 // The trace's numbers: reals in their shortest exact form, directions with three decimals.
 // Most of a trace's reals are whole or have a few decimals; those are written from their
 // digits, the rest by std::to_chars, which gives the same text but takes far longer.
+#include "core/trace_numbers.h"
+
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "core/trace.h"
+#include "core/needle_motion.h"
 
 namespace panelsim {
 namespace {
@@ -83,6 +86,29 @@ char* put_degrees(char* out, double degrees) {
   char* end = std::to_chars(out, out + RealTextSize, degrees, std::chars_format::fixed, 3).ptr;
   if (std::string_view(out, static_cast<std::size_t>(end - out)) == "-0.000") return put_text(out, "0.000");
   return end;
+}
+
+char* put_number(char* out, double value, NumberForm form) {
+  switch (form) {
+    case NumberForm::Direction:
+      return put_degrees(out, normalised_degrees(value));
+    case NumberForm::Whole:
+      return put_integer(out, static_cast<long long>(value));
+    case NumberForm::Real:
+      break;
+  }
+  return put_real(out, value);
+}
+
+std::string_view NumberText::of(double value, NumberForm form) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  if (!set_ || bits_ != bits || form_ != form) {
+    size_ = static_cast<std::uint8_t>(put_number(text_, value, form) - text_);
+    bits_ = bits;
+    form_ = form;
+    set_ = true;
+  }
+  return {text_, size_};
 }
 
 std::string format_real(double value) {

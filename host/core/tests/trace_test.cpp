@@ -121,6 +121,87 @@ TEST(Trace, RowsReachTheStreamWholeAndInOrder) {
   EXPECT_EQ(out.str(), expected);
 }
 
+// A number row is the row add() writes for the number's text, whether it repeats the
+// element's last row (copied) or not: across changed numbers, forms and details, -0 against
+// 0, NaN, two details taking turns on one element, rows that follow others of the element,
+// and past the blocks the rows are handed over in.
+TEST(Trace, NumberRowsAreTheRowsOfTheirText) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct NumberRow {
+    int element;
+    const char* event;
+    double value;
+    NumberForm form;
+    const char* detail;
+  } const rows[] = {{1, "value", 62.5, NumberForm::Real, "needle"},
+                    {1, "direction", -90, NumberForm::Direction, ""},
+                    {2, "value", 0, NumberForm::Real, "moving x"},
+                    {2, "value", -0.0, NumberForm::Real, "moving y"},
+                    {3, "image", 7, NumberForm::Whole, ""},
+                    {4, "value", nan, NumberForm::Real, "needle"},
+                    {1, "value", 62.5, NumberForm::Direction, "needle"},
+                    {5, "value", 0.1 + 0.2, NumberForm::Real, "a,b"}};
+  std::ostringstream by_number, by_text;
+  std::vector<TraceRow> observed;
+  {
+    Trace numbers(&by_number), texts(&by_text);
+    numbers.observer = [&](const TraceRow& r) { observed.push_back(r); };
+    const int key = numbers.gauge_key("g, 1");
+    std::vector<NumberText> memos(std::size(rows));
+    for (long update = 1; update <= 2000; ++update) {
+      for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const NumberRow& r = rows[i];
+        // Every third update the numbers change; the rest repeat them.
+        const double value = update % 3 == 0 && r.form != NumberForm::Whole ? r.value + update : r.value;
+        numbers.number(key, update, "g, 1", r.element, r.event, value, r.form, r.detail, memos[i]);
+        char text[RealTextSize];
+        texts.add({update, "g, 1", r.element, r.event, std::string(text, put_number(text, value, r.form)), r.detail});
+      }
+      if (update % 500 == 0) texts.add({update, "g, 1", 2, "text", "1", std::string(60, 'x')});
+      if (update % 500 == 0) numbers.add({update, "g, 1", 2, "text", "1", std::string(60, 'x')});
+    }
+  }
+  EXPECT_EQ(by_number.str(), by_text.str());
+  const std::string first =
+      "1,\"g, 1\",1,value,62.5,needle\n1,\"g, 1\",1,direction,270.000,\n1,\"g, 1\",2,value,0,moving x\n";
+  EXPECT_EQ(by_number.str().substr(0, first.size()), first);
+  ASSERT_EQ(observed.size(), 2000 * std::size(rows) + 4);
+  EXPECT_EQ(to_csv(observed[3]), "1,\"g, 1\",2,value,-0,moving y");
+  EXPECT_EQ(to_csv(observed.back()), "2000,\"g, 1\",2,text,1," + std::string(60, 'x'));
+}
+
+// Every element's visibility at once gives the rows one visible row each gives, with rows of
+// another text (as a runner may send) between them.
+TEST(Trace, VisibilityOfEveryElementAsTheirRowsOneByOne) {
+  const std::vector<std::vector<std::uint8_t>> updates = {{1, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 1}};
+  for (const bool every : {false, true}) {
+    std::ostringstream at_once, one_by_one;
+    {
+      Trace a(&at_once), b(&one_by_one);
+      a.every_visible = b.every_visible = every;
+      const int key_a = a.gauge_key("g"), key_b = b.gauge_key("g");
+      for (std::size_t u = 0; u < updates.size(); ++u) {
+        const long update = static_cast<long>(u) + 1;
+        a.visibility(key_a, update, "g", updates[u]);
+        for (std::size_t e = 0; e < updates[u].size(); ++e)
+          b.visible(key_b, update, "g", static_cast<int>(e), updates[u][e] != 0);
+        if (u == 2) {
+          for (Trace* t : {&a, &b}) t->add({update, "g", 1, "visible", "yes", ""});
+        }
+      }
+    }
+    EXPECT_EQ(at_once.str(), one_by_one.str());
+    EXPECT_EQ(at_once.str(), every ? "1,g,0,visible,1,\n1,g,1,visible,1,\n1,g,2,visible,0,\n"
+                                     "2,g,0,visible,1,\n2,g,1,visible,1,\n2,g,2,visible,0,\n"
+                                     "3,g,0,visible,1,\n3,g,1,visible,0,\n3,g,2,visible,0,\n3,g,1,visible,yes,\n"
+                                     "4,g,0,visible,0,\n4,g,1,visible,0,\n4,g,2,visible,1,\n"
+                                     "5,g,0,visible,0,\n5,g,1,visible,0,\n5,g,2,visible,1,\n"
+                                   : "1,g,0,visible,1,\n1,g,1,visible,1,\n1,g,2,visible,0,\n"
+                                     "3,g,1,visible,0,\n3,g,1,visible,yes,\n"
+                                     "4,g,0,visible,0,\n4,g,1,visible,0,\n4,g,2,visible,1,\n");
+  }
+}
+
 TEST(Trace, CountsTheRowsItWritesByEvent) {
   Trace trace;
   const TraceRow rows[] = {{1, "a", 1, "visible", "1", ""},
