@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "core/bitmap_header.h"
 #include "core/element_description.h"
@@ -49,6 +50,8 @@ InProcessModule::InProcessModule(const std::string& path, const std::string& gau
   }
   states_.resize(layout_.elements.size());
   shown_.resize(layout_.elements.size());
+  numbers_room_ = 2 * layout_.elements.size();
+  numbers_.resize(numbers_room_);
   description_.path = module_->path();
   // Two gauges of one loaded copy share its records, but each header is a gauge of its own.
   description_.module_key = std::to_string(reinterpret_cast<std::uintptr_t>(module_->linkage())) + " " + header().name;
@@ -81,6 +84,7 @@ class InProcessModule::Reporting {
 
 void InProcessModule::report_to(ModuleHost* host) {
   host_ = host;
+  tracing_ = host != nullptr && host->tracing();
   if (host == nullptr || &host->simulator() == simulator_) return;
   simulator_ = &host->simulator();
   for (Runtime& rt : runtime_) {
@@ -101,6 +105,7 @@ void InProcessModule::call_into(Steps steps) {
     running_element_ = -1;
     if (const std::optional<RoutineFault> raised = guarded(steps)) faulted(*raised);
   }
+  report_numbers();
   if (fault_) {
     const PendingFault fault = *fault_;
     fault_.reset();
@@ -143,7 +148,20 @@ void InProcessModule::fault(const std::string& what) {
 }
 
 void InProcessModule::observe(int element, const char* event, std::string_view value, std::string_view detail) {
+  report_numbers();
   host_->observe({element, event, value, detail});
+}
+
+[[gnu::noinline]] void InProcessModule::hand_over_numbers() {
+  const std::size_t size = std::exchange(numbers_size_, 0);
+  host_->observe_numbers({numbers_.data(), size});
+}
+
+// There is always room for one more: the rows are handed over as soon as they fill it.
+inline void InProcessModule::add_number(const NumberRow& row) {
+  numbers_[numbers_size_++] = row;
+  if (numbers_size_ == numbers_room_) [[unlikely]]
+    hand_over_numbers();
 }
 
 void InProcessModule::read_states() const {
@@ -172,12 +190,14 @@ void InProcessModule::update(ModuleHost& host) {
     if (!enter({"update"})) return;
     header().update();
     if (fault_) return;
-    if (host.tracing()) {
+    if (tracing_) {
       const ElementInfo* elements = layout_.elements.data();
       const ElementState* states = states_.data();
       std::uint8_t* shown = shown_.data();
-      for (std::size_t i = 0; i < shown_.size(); ++i)
+      const std::size_t count = shown_.size();  // bytes written through `shown` may alias anything
+      for (std::size_t i = 0; i < count; ++i)
         shown[i] = (elements[i].element->draw_flags & DrawHidden) == 0 && !states[i].blanked;
+      report_numbers();
       host_->visibility(shown_);
     }
     if (!enter({"generate"})) return;
@@ -353,7 +373,7 @@ void InProcessModule::update_elements(ElementHeader* given) {
     fault("UpdateElements before InstallElements");
     return;
   }
-  const bool tracing = host_->tracing();
+  const bool tracing = tracing_;
   const int count = element_count();
   for (int i = 0; i < count && !fault_; ++i) {
     Runtime& rt = runtime_[static_cast<std::size_t>(i)];
@@ -365,16 +385,16 @@ void InProcessModule::update_elements(ElementHeader* given) {
 
 // Trace rows of an update, out of the way of the update itself.
 [[gnu::noinline]] void InProcessModule::trace_value(int element, double value, const char* detail, int memo) {
-  NumberText& text = runtime_[static_cast<std::size_t>(element)].traced[memo];
-  host_->observe_number(element, "value", value, NumberForm::Real, detail, text);
+  add_number(
+      {element, "value", value, NumberForm::Real, detail, &runtime_[static_cast<std::size_t>(element)].traced[memo]});
 }
 [[gnu::noinline]] void InProcessModule::trace_direction(int element, double degrees) {
-  NumberText& text = runtime_[static_cast<std::size_t>(element)].traced[1];
-  host_->observe_number(element, "direction", degrees, NumberForm::Direction, "", text);
+  add_number({element, "direction", degrees, NumberForm::Direction, "",
+              &runtime_[static_cast<std::size_t>(element)].traced[1]});
 }
 [[gnu::noinline]] void InProcessModule::trace_image(int element, std::int32_t image) {
-  NumberText& text = runtime_[static_cast<std::size_t>(element)].traced[0];
-  host_->observe_number(element, "image", image, NumberForm::Whole, "", text);
+  add_number({element, "image", static_cast<double>(image), NumberForm::Whole, "",
+              &runtime_[static_cast<std::size_t>(element)].traced[0]});
 }
 
 // The host's work for one element at every update, by the element's kind; inlined into the
@@ -475,7 +495,10 @@ void InProcessModule::unregister_mouse_rects(MouseRect* list, GaugeHeader* given
   if (found != nullptr) found->registered = false;
 }
 
-void InProcessModule::send_key_event(std::uint32_t id, std::uint32_t parameter) { host_->key_event(id, parameter); }
+void InProcessModule::send_key_event(std::uint32_t id, std::uint32_t parameter) {
+  report_numbers();
+  host_->key_event(id, parameter);
+}
 
 InProcessModule::SourceSlot* InProcessModule::checked_variable(ModuleVariable* variable, const char* service) {
   constexpr std::size_t MostRemembered = 64;  // more than any gauge binds; a list stays quick to scan

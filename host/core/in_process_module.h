@@ -123,6 +123,13 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
   MouseList* find_list(const gauge::MouseRect* entries);
 
   void observe(int element, const char* event, std::string_view value, std::string_view detail = {});
+  // Hands the number rows gathered so far to the host: before any other report, and when the
+  // gauge's routines have run.
+  void report_numbers() {
+    if (numbers_size_ != 0) hand_over_numbers();
+  }
+  void hand_over_numbers();
+  void add_number(const NumberRow& row);
   // The simulator's storage for `token`, looked up again only when the token changed.
   const Simulator::Slot& slot_of(std::uint32_t token, SourceSlot& source);
   void refresh(gauge::ModuleVariable& variable, SourceSlot& source);
@@ -172,6 +179,12 @@ class InProcessModule final : public GaugeModule, private ServiceHandler {
   mutable bool records_read_ = false;  // states_ holds what the records held after the last operation
   std::vector<int> with_contents_;     // elements whose record holds state beyond the flags
   std::vector<std::uint8_t> shown_;    // by element: shown after the last update, for the trace
+  // The number rows of the operation under way not yet reported, in room for two an element
+  // (an update's), made at loading; handed over early when full.
+  std::vector<NumberRow> numbers_;
+  std::size_t numbers_size_ = 0;
+  std::size_t numbers_room_ = 0;
+  bool tracing_ = false;  // the host of the operation under way wants the trace
   bool installed_ = false;
   std::vector<MouseList> mouse_lists_;
   std::vector<BoundVariable> bound_variables_;

@@ -50,12 +50,11 @@ class ModuleHost {
   // False while nobody reads the trace: a module may then skip forming observations.
   virtual bool tracing() const = 0;
   virtual void observe(Observation observation) = 0;
-  // An observation of the update under way whose value is a number (a "value", "direction" or
-  // "image"), written as `form` says, with `detail` a string literal. `text` is the reporter's
-  // own memo of the number's text: a host that forms its rows from the number need not use it.
-  virtual void observe_number(int element, const char* event, double value, NumberForm form, const char* detail,
-                              NumberText& text) {
-    observe({element, event, text.of(value, form), detail});
+  // Observations of the update under way whose values are numbers, in the order they came:
+  // a module may gather them and report them together, before any other report that came
+  // after them.
+  virtual void observe_numbers(std::span<const NumberRow> rows) {
+    for (const NumberRow& r : rows) observe({r.element, r.event, r.text->of(r.value, r.form), r.detail});
   }
   // An element's visibility after an update, the observation {element, "visible", "1" or "0"}:
   // a panel keeps only the changes, and need not form a row for the others.

@@ -38,9 +38,8 @@ Simulator& PanelGauge::simulator() { return panel_.simulator_; }
 bool PanelGauge::tracing() const { return panel_.trace_.active(); }
 
 void PanelGauge::observe(Observation o) { panel_.trace_row(*this, o.update, o.element, o.event, o.value, o.detail); }
-void PanelGauge::observe_number(int element, const char* event, double value, NumberForm form, const char* detail,
-                                NumberText& text) {
-  panel_.trace_.number(trace_key_, panel_.ticks_, name_, element, event, value, form, detail, text);
+void PanelGauge::observe_numbers(std::span<const NumberRow> rows) {
+  panel_.trace_.numbers(trace_key_, panel_.ticks_, name_, rows);
 }
 void PanelGauge::visible(int element, bool shown) {
   panel_.trace_.visible(trace_key_, panel_.ticks_, name_, element, shown);

@@ -59,8 +59,7 @@ class PanelGauge final : public ModuleHost {
   Simulator& simulator() override;
   bool tracing() const override;
   void observe(Observation observation) override;
-  void observe_number(int element, const char* event, double value, NumberForm form, const char* detail,
-                      NumberText& text) override;
+  void observe_numbers(std::span<const NumberRow> rows) override;
   void visible(int element, bool shown) override;
   void visibility(std::span<const std::uint8_t> shown) override;
   void key_event(std::uint32_t id, std::uint32_t parameter, long update) override;

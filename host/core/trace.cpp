@@ -118,6 +118,12 @@ char* put_quoted(char* at, std::string_view text) {
   return at;
 }
 
+// Whether the text is a field as it stands, without quotes.
+bool plain_field(std::string_view text) {
+  if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) return false;
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return PlainBytes[c]; });
+}
+
 // The field as it stands when it may (copied while it is checked), else quoted.
 char* put_field(char* at, std::string_view text) {
   if (text.empty()) return at;
@@ -188,13 +194,14 @@ int Trace::gauge_key(const std::string& gauge) {
 
 bool Trace::repeats_visible(int gauge_key, int element, std::string_view value) {
   if (element < 0) return false;
-  std::vector<char>& elements = visible_[static_cast<std::size_t>(gauge_key)];
+  std::vector<std::uint8_t>& elements = visible_[static_cast<std::size_t>(gauge_key)];
   if (static_cast<std::size_t>(element) >= elements.size())
     elements.resize(static_cast<std::size_t>(element) + 1, Unseen);
-  char& last = elements[static_cast<std::size_t>(element)];
+  std::uint8_t& last = elements[static_cast<std::size_t>(element)];
   if (value == "0" || value == "1") {
-    if (last == value[0]) return true;
-    last = value[0];
+    const auto shown = static_cast<std::uint8_t>(value[0] - '0');
+    if (last == shown) return true;
+    last = shown;
     return false;
   }
   std::string& other = other_visible_[{gauge_key, element}];
@@ -218,19 +225,21 @@ bool Trace::repeats_visible(int gauge_key, int element, std::string_view value) 
 void Trace::visible(int gauge_key, long update, const std::string& gauge, int element, bool shown) {
   const char value = shown ? '1' : '0';
   if (!every_visible && element >= 0) {
-    const std::vector<char>& elements = visible_[static_cast<std::size_t>(gauge_key)];
-    if (static_cast<std::size_t>(element) < elements.size() && elements[static_cast<std::size_t>(element)] == value)
+    const std::vector<std::uint8_t>& elements = visible_[static_cast<std::size_t>(gauge_key)];
+    if (static_cast<std::size_t>(element) < elements.size() && elements[static_cast<std::size_t>(element)] == shown)
       return;
   }
   add(gauge_key, update, gauge, element, Events[VisibleEvent], {&value, 1}, {});
 }
 
 void Trace::visibility(int gauge_key, long update, const std::string& gauge, std::span<const std::uint8_t> shown) {
-  std::vector<char>& last = visible_[static_cast<std::size_t>(gauge_key)];
+  std::vector<std::uint8_t>& last = visible_[static_cast<std::size_t>(gauge_key)];
   if (last.size() < shown.size()) last.resize(shown.size(), Unseen);
+  // Most updates change no element's visibility: one comparison of the whole gauge.
+  if (shown.empty() || (!every_visible && std::memcmp(last.data(), shown.data(), shown.size()) == 0)) return;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const char value = shown[i] != 0 ? '1' : '0';
-    if (last[i] != value || every_visible) [[unlikely]]
+    if (last[i] != (shown[i] != 0) || every_visible)
       add(gauge_key, update, gauge, static_cast<int>(i), Events[VisibleEvent], {&value, 1}, {});
   }
 }
@@ -248,49 +257,58 @@ void Trace::add(int gauge_key, long update, const std::string& gauge, int elemen
   if (observer) observer(TraceRow{update, gauge, element, event, std::string(value), std::string(detail)});
 }
 
-void Trace::number(int gauge_key, long update, const std::string& gauge, int element, const char* event, double value,
-                   NumberForm form, const char* detail, NumberText& text) {
-  const int slot = number_slot(event);
-  LastRow* last = out_ != nullptr ? last_row(gauge_key, element, slot) : nullptr;
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  if (last == nullptr || !last->number || last->bits != bits || last->form != form || last->literal != detail)
-      [[unlikely]] {
-    new_number_row(gauge_key, update, gauge, element, event, value, form, detail, text);
-    return;
-  }
-  ++counts_[static_cast<std::size_t>(slot)];
+void Trace::numbers(int gauge_key, long update, const std::string& gauge, std::span<const NumberRow> rows) {
   start_update(update);
-  copy_row(*last);
-  if (observer) [[unlikely]]
-    observer(TraceRow{update, gauge, element, event, std::string(text.of(value, form)), detail});
+  for (const NumberRow& r : rows) {
+    const int slot = number_slot(r.event);
+    LastRow* last = out_ != nullptr ? last_row(gauge_key, r.element, slot) : nullptr;
+    if (last == nullptr) [[unlikely]] {
+      add(gauge_key, update, gauge, r.element, r.event, r.text->of(r.value, r.form), r.detail);
+      continue;
+    }
+    if (!last->number || last->bits != std::bit_cast<std::uint64_t>(r.value) || last->form != r.form ||
+        last->literal != r.detail) [[unlikely]]
+      form_number_row(*last, gauge_key, slot, r);
+    ++counts_[static_cast<std::size_t>(slot)];
+    copy_row(*last);
+    if (observer) [[unlikely]]
+      observer(TraceRow{update, gauge, r.element, r.event, std::string(r.text->of(r.value, r.form)), r.detail});
+  }
 }
 
-[[gnu::noinline]] void Trace::new_number_row(int gauge_key, long update, const std::string& gauge, int element,
-                                             const char* event, double value, NumberForm form, const char* detail,
-                                             NumberText& text) {
-  const int slot = number_slot(event);
-  LastRow* last = out_ != nullptr ? last_row(gauge_key, element, slot) : nullptr;
-  if (last == nullptr) {
-    add(gauge_key, update, gauge, element, event, text.of(value, form), detail);
-    return;
-  }
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+[[gnu::noinline]] void Trace::form_number_row(LastRow& last, int gauge_key, int slot, const NumberRow& row) {
+  const auto bits = std::bit_cast<std::uint64_t>(row.value);
   // The twin faces of a gauge (by day and lit) show one number twice in an update.
-  const std::string_view number = recent_[(bits * 0x9E3779B97F4A7C15U) >> 60].of(value, form);
-  const std::size_t detail_size = std::strlen(detail);
-  // A number's text never needs quotes.
-  char* at =
-      put(start_tail(*last, gauge_key, element, EventNames[slot], number.size() + most_for_field(detail_size)), number);
-  *at++ = ',';
-  end_tail(*last, put_field(at, {detail, detail_size}));
-  last->number = true;
-  last->bits = bits;
-  last->form = form;
-  last->literal = detail;
-  ++counts_[static_cast<std::size_t>(slot)];
-  start_update(update);
-  copy_row(*last);
-  if (observer) observer(TraceRow{update, gauge, element, event, std::string(number), detail});
+  const std::string_view number = recent_[(bits * 0x9E3779B97F4A7C15U) >> 60].of(row.value, row.form);
+  if (last.literal != row.detail) {
+    const std::size_t detail_size = std::strlen(row.detail);
+    last.tail_size = 0;
+    if (detail_size + 2 <= sizeof last.tail && plain_field({row.detail, detail_size})) {
+      last.tail[0] = ',';
+      std::memcpy(last.tail + 1, row.detail, detail_size);
+      last.tail[detail_size + 1] = '\n';
+      last.tail_size = static_cast<std::uint8_t>(detail_size + 2);
+    }
+  }
+  if (last.tail_size != 0) {
+    // The number and the row's end as whole buffers: their sizes say where the row ends.
+    char* at = start_tail(last, gauge_key, row.element, EventNames[slot], RealTextSize + sizeof last.tail);
+    std::memcpy(at, number.data(), RealTextSize);
+    std::memcpy(at + number.size(), last.tail, sizeof last.tail);
+    last.row_size = last.prefix_size + number.size() + last.tail_size;
+  } else {
+    // A number's text never needs quotes.
+    const std::size_t detail_size = std::strlen(row.detail);
+    char* at =
+        put(start_tail(last, gauge_key, row.element, EventNames[slot], number.size() + most_for_field(detail_size)),
+            number);
+    *at++ = ',';
+    end_tail(last, put_field(at, {row.detail, detail_size}));
+  }
+  last.number = true;
+  last.bits = bits;
+  last.form = row.form;
+  last.literal = row.detail;
 }
 
 // Rows of one update share their first field, made once.
@@ -315,7 +333,16 @@ void Trace::number(int gauge_key, long update, const std::string& gauge, int ele
 
 // The element's kept row of an event from its value on, `most` bytes of room for the value
 // and detail fields: the fields before them are made the first time only.
-char* Trace::start_tail(LastRow& last, int gauge_key, int element, std::string_view name, std::size_t most) {
+[[gnu::always_inline]] inline char* Trace::start_tail(LastRow& last, int gauge_key, int element, std::string_view name,
+                                                      std::size_t most) {
+  // The comma between the two fields and the line's end.
+  if (last.prefix_size == 0 || last.row.size() < last.prefix_size + most + 2) [[unlikely]]
+    make_row_room(last, gauge_key, element, name, most + 2);
+  return last.row.data() + last.prefix_size;
+}
+
+[[gnu::noinline]] void Trace::make_row_room(LastRow& last, int gauge_key, int element, std::string_view name,
+                                            std::size_t most) {
   if (last.prefix_size == 0) {
     const std::string& gauge = gauge_fields_[static_cast<std::size_t>(gauge_key)];
     last.row.resize(whole_blocks(MostForNumbers + gauge.size() + name.size()));
@@ -325,9 +352,8 @@ char* Trace::start_tail(LastRow& last, int gauge_key, int element, std::string_v
     *at++ = ',';
     last.prefix_size = static_cast<std::size_t>(at - last.row.data());
   }
-  const std::size_t size = whole_blocks(last.prefix_size + most + 2);  // the comma between and the line's end
+  const std::size_t size = whole_blocks(last.prefix_size + most);
   if (last.row.size() < size) last.row.resize(size);
-  return last.row.data() + last.prefix_size;
 }
 
 void Trace::end_tail(LastRow& last, char* end) {
@@ -355,6 +381,7 @@ void Trace::write_row(int gauge_key, long update, int element, int event, std::s
       *at++ = ',';
       end_tail(*last, put_field(at, detail));
       last->number = false;
+      last->literal = nullptr;
       last->value = value;
       last->detail = detail;
     }

@@ -61,15 +61,13 @@ class Trace {
   // The same row, formed as a TraceRow only for an observer. `gauge_key` is gauge_key(gauge).
   void add(int gauge_key, long update, const std::string& gauge, int element, const char* event, std::string_view value,
            std::string_view detail);
-  // A row whose value is a number, written as `form` says; `detail` is a string literal, as
-  // `event` is. The number's text comes from `text` (the reporter's, kept for its next row),
-  // and a row with the number, form and detail of the element's last row of that event is
-  // copied without forming it.
-  void number(int gauge_key, long update, const std::string& gauge, int element, const char* event, double value,
-              NumberForm form, const char* detail, NumberText& text);
+  // Rows whose value is a number, in order, each written as its form says: a row with the
+  // number, form and detail of the element's last row of that event is copied without
+  // forming it.
+  void numbers(int gauge_key, long update, const std::string& gauge, std::span<const NumberRow> rows);
   // A visible row, "1" or "0": looked at only when it changes the element's last one.
   void visible(int gauge_key, long update, const std::string& gauge, int element, bool shown);
-  // The visible rows of every element of a gauge, by element: non-zero where it is shown.
+  // The visible rows of every element of a gauge, by element: 1 where it is shown, else 0.
   void visibility(int gauge_key, long update, const std::string& gauge, std::span<const std::uint8_t> shown);
   // A number for the gauge of that name, the same while the trace lasts: a gauge put back on the
   // panel continues its visibility rows where it left them.
@@ -92,31 +90,35 @@ class Trace {
     std::uint64_t bits = 0;     // the number's
     NumberForm form = NumberForm::Real;
     const char* literal = nullptr;  // the detail, a string literal
-    std::size_t prefix_size = 0;    // the fields up to the value; 0 until the row is first formed
+    // After a number: the row's end from the comma before its detail on, when it is short.
+    std::uint8_t tail_size = 0;
+    char tail[32] = {};
+    std::size_t prefix_size = 0;  // the fields up to the value; 0 until the row is first formed
     std::size_t row_size = 0;
     std::vector<char> row;  // the row, then room up to the end of its last copy block
   };
-  // An element's last visible row: '1', '0', none yet, or another text kept apart.
-  static constexpr char Unseen = 0, OtherText = 1;
+  // An element's last visible row as a byte: 1 for "1", 0 for "0" (as visibility() is given
+  // them), none yet, or another text, kept apart.
+  static constexpr std::uint8_t Unseen = 2, OtherText = 3;
 
   bool repeats_visible(int gauge_key, int element, std::string_view value);
   LastRow* last_row(int gauge_key, int element, int event);
   static void grow(std::vector<LastRow>& rows, std::size_t at);
   void write_row(int gauge_key, long update, int element, int event, std::string_view name, std::string_view value,
                  std::string_view detail);
-  void new_number_row(int gauge_key, long update, const std::string& gauge, int element, const char* event,
-                      double value, NumberForm form, const char* detail, NumberText& text);
+  void form_number_row(LastRow& last, int gauge_key, int slot, const NumberRow& row);
   void start_update(long update);
   char* room(std::size_t most);
   void make_room(std::size_t most);
   char* start_tail(LastRow& last, int gauge_key, int element, std::string_view name, std::size_t most);
+  void make_row_room(LastRow& last, int gauge_key, int element, std::string_view name, std::size_t most);
   static void end_tail(LastRow& last, char* end);
   void copy_row(const LastRow& last);
 
   std::ostream* out_;
   std::map<std::string, int, std::less<>> keys_;              // by gauge name
   std::vector<std::string> gauge_fields_;                     // by gauge key: the name as a CSV field and its comma
-  std::vector<std::vector<char>> visible_;                    // by gauge key, then element: the last visible row
+  std::vector<std::vector<std::uint8_t>> visible_;            // by gauge key, then element: the last visible row
   std::map<std::pair<int, int>, std::string> other_visible_;  // the text of an OtherText, by gauge key and element
   std::vector<std::vector<LastRow>> last_rows_;               // by gauge key, then element and event
   std::vector<long> counts_ = std::vector<long>(9);           // rows by event, in the order of the list above

@@ -100,14 +100,11 @@ char* put_number(char* out, double value, NumberForm form) {
   return put_real(out, value);
 }
 
-std::string_view NumberText::of(double value, NumberForm form) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  if (!set_ || bits_ != bits || form_ != form) {
-    size_ = static_cast<std::uint8_t>(put_number(text_, value, form) - text_);
-    bits_ = bits;
-    form_ = form;
-    set_ = true;
-  }
+std::string_view NumberText::form_text(double value, NumberForm form) {
+  size_ = static_cast<std::uint8_t>(put_number(text_, value, form) - text_);
+  bits_ = std::bit_cast<std::uint64_t>(value);
+  form_ = form;
+  set_ = true;
   return {text_, size_};
 }
 

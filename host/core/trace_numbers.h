@@ -2,6 +2,7 @@
 // with three decimals, whole numbers by their digits.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,17 +30,35 @@ enum class NumberForm : std::uint8_t {
 char* put_number(char* out, double value, NumberForm form);
 
 // A number's text, written again only when the number (to the bit) or its form changes: most
-// of a gauge's numbers stay as they were from one update to the next.
+// of a gauge's numbers stay as they were from one update to the next. The text starts a
+// buffer of RealTextSize bytes of the memo's own, which may be copied whole.
 class NumberText {
  public:
-  std::string_view of(double value, NumberForm form);
+  std::string_view of(double value, NumberForm form) {
+    if (set_ && bits_ == std::bit_cast<std::uint64_t>(value) && form_ == form) return {text_, size_};
+    return form_text(value, form);
+  }
 
  private:
+  std::string_view form_text(double value, NumberForm form);
+
   std::uint64_t bits_ = 0;
   bool set_ = false;
   NumberForm form_ = NumberForm::Real;
   std::uint8_t size_ = 0;
   char text_[RealTextSize] = {};
+};
+
+// A row whose value is a number, before it is formed: an element's "value", "direction" or
+// "image". `event` and `detail` are string literals; `text` is the reporter's memo of the
+// number's text, which a trace that forms the row itself need not use.
+struct NumberRow {
+  int element = -1;
+  const char* event = "";
+  double value = 0;
+  NumberForm form = NumberForm::Real;
+  const char* detail = "";
+  NumberText* text = nullptr;
 };
 
 }  // namespace panelsim

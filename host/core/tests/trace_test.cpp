@@ -127,20 +127,14 @@ TEST(Trace, RowsReachTheStreamWholeAndInOrder) {
 // and past the blocks the rows are handed over in.
 TEST(Trace, NumberRowsAreTheRowsOfTheirText) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct NumberRow {
-    int element;
-    const char* event;
-    double value;
-    NumberForm form;
-    const char* detail;
-  } const rows[] = {{1, "value", 62.5, NumberForm::Real, "needle"},
-                    {1, "direction", -90, NumberForm::Direction, ""},
-                    {2, "value", 0, NumberForm::Real, "moving x"},
-                    {2, "value", -0.0, NumberForm::Real, "moving y"},
-                    {3, "image", 7, NumberForm::Whole, ""},
-                    {4, "value", nan, NumberForm::Real, "needle"},
-                    {1, "value", 62.5, NumberForm::Direction, "needle"},
-                    {5, "value", 0.1 + 0.2, NumberForm::Real, "a,b"}};
+  const NumberRow rows[] = {{1, "value", 62.5, NumberForm::Real, "needle"},
+                            {1, "direction", -90, NumberForm::Direction, ""},
+                            {2, "value", 0, NumberForm::Real, "moving x"},
+                            {2, "value", -0.0, NumberForm::Real, "moving y"},
+                            {3, "image", 7, NumberForm::Whole, ""},
+                            {4, "value", nan, NumberForm::Real, "needle"},
+                            {1, "value", 62.5, NumberForm::Direction, "needle"},
+                            {5, "value", 0.1 + 0.2, NumberForm::Real, "a,b"}};
   std::ostringstream by_number, by_text;
   std::vector<TraceRow> observed;
   {
@@ -149,14 +143,19 @@ TEST(Trace, NumberRowsAreTheRowsOfTheirText) {
     const int key = numbers.gauge_key("g, 1");
     std::vector<NumberText> memos(std::size(rows));
     for (long update = 1; update <= 2000; ++update) {
+      std::vector<NumberRow> batch;
       for (std::size_t i = 0; i < std::size(rows); ++i) {
-        const NumberRow& r = rows[i];
+        NumberRow r = rows[i];
         // Every third update the numbers change; the rest repeat them.
-        const double value = update % 3 == 0 && r.form != NumberForm::Whole ? r.value + update : r.value;
-        numbers.number(key, update, "g, 1", r.element, r.event, value, r.form, r.detail, memos[i]);
+        if (update % 3 == 0 && r.form != NumberForm::Whole) r.value += static_cast<double>(update);
+        r.text = &memos[i];
+        batch.push_back(r);
         char text[RealTextSize];
-        texts.add({update, "g, 1", r.element, r.event, std::string(text, put_number(text, value, r.form)), r.detail});
+        texts.add({update, "g, 1", r.element, r.event, std::string(text, put_number(text, r.value, r.form)), r.detail});
       }
+      // In two reports, as a module gives them around another row.
+      numbers.numbers(key, update, "g, 1", std::span(batch).first(3));
+      numbers.numbers(key, update, "g, 1", std::span(batch).subspan(3));
       if (update % 500 == 0) texts.add({update, "g, 1", 2, "text", "1", std::string(60, 'x')});
       if (update % 500 == 0) numbers.add({update, "g, 1", 2, "text", "1", std::string(60, 'x')});
     }
