@@ -385,15 +385,15 @@ void InProcessModule::update_elements(ElementHeader* given) {
 
 // Trace rows of an update, out of the way of the update itself.
 [[gnu::noinline]] void InProcessModule::trace_value(int element, double value, const char* detail, int memo) {
-  add_number(
-      {element, "value", value, NumberForm::Real, detail, &runtime_[static_cast<std::size_t>(element)].traced[memo]});
+  add_number({element, NumberEvent::Value, NumberForm::Real, value, detail,
+              &runtime_[static_cast<std::size_t>(element)].traced[memo]});
 }
 [[gnu::noinline]] void InProcessModule::trace_direction(int element, double degrees) {
-  add_number({element, "direction", degrees, NumberForm::Direction, "",
+  add_number({element, NumberEvent::Direction, NumberForm::Direction, degrees, "",
               &runtime_[static_cast<std::size_t>(element)].traced[1]});
 }
 [[gnu::noinline]] void InProcessModule::trace_image(int element, std::int32_t image) {
-  add_number({element, "image", static_cast<double>(image), NumberForm::Whole, "",
+  add_number({element, NumberEvent::Image, NumberForm::Whole, static_cast<double>(image), "",
               &runtime_[static_cast<std::size_t>(element)].traced[0]});
 }
 

@@ -54,7 +54,7 @@ class ModuleHost {
   // a module may gather them and report them together, before any other report that came
   // after them.
   virtual void observe_numbers(std::span<const NumberRow> rows) {
-    for (const NumberRow& r : rows) observe({r.element, r.event, r.text->of(r.value, r.form), r.detail});
+    for (const NumberRow& r : rows) observe({r.element, event_name(r.event), r.text->of(r.value, r.form), r.detail});
   }
   // An element's visibility after an update, the observation {element, "visible", "1" or "0"}:
   // a panel keeps only the changes, and need not form a row for the others.

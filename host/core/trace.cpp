@@ -65,13 +65,8 @@ int event_slot(const char* event) {
   return event == Events[slot] || std::strcmp(event, Events[slot]) == 0 ? slot : -1;
 }
 
-// A number row's event (value, direction or image), most often the very literal of Events.
-int number_slot(const char* event) {
-  if (event == Events[1]) return 1;
-  if (event == Events[2]) return 2;
-  if (event == Events[4]) return 4;
-  return event_slot(event);
-}
+// The place in Events of each NumberEvent.
+constexpr int NumberSlots[] = {1, 2, 4};
 
 int event_slot(std::string_view event) {
   for (int slot = 0; slot < static_cast<int>(std::size(EventNames)); ++slot) {
@@ -258,21 +253,41 @@ void Trace::add(int gauge_key, long update, const std::string& gauge, int elemen
 }
 
 void Trace::numbers(int gauge_key, long update, const std::string& gauge, std::span<const NumberRow> rows) {
+  if (out_ == nullptr) {
+    for (const NumberRow& r : rows) {
+      const char* event = Events[NumberSlots[static_cast<int>(r.event)]];
+      add(gauge_key, update, gauge, r.element, event, r.text->of(r.value, r.form), r.detail);
+    }
+    return;
+  }
   start_update(update);
+  // The gauge's kept rows, looked at again only when they grow.
+  std::vector<LastRow>& kept = last_rows_[static_cast<std::size_t>(gauge_key)];
+  LastRow* first = kept.data();
+  std::size_t size = kept.size();
   for (const NumberRow& r : rows) {
-    const int slot = number_slot(r.event);
-    LastRow* last = out_ != nullptr ? last_row(gauge_key, r.element, slot) : nullptr;
-    if (last == nullptr) [[unlikely]] {
-      add(gauge_key, update, gauge, r.element, r.event, r.text->of(r.value, r.form), r.detail);
+    const int slot = NumberSlots[static_cast<int>(r.event)];
+    if (r.element < 0) [[unlikely]] {
+      add(gauge_key, update, gauge, r.element, Events[slot], r.text->of(r.value, r.form), r.detail);
       continue;
     }
-    if (!last->number || last->bits != std::bit_cast<std::uint64_t>(r.value) || last->form != r.form ||
-        last->literal != r.detail) [[unlikely]]
-      form_number_row(*last, gauge_key, slot, r);
+    const auto at = static_cast<std::size_t>(r.element * RepeatingEvents + slot - FirstRepeating);
+    if (at >= size) [[unlikely]] {
+      grow(kept, at);
+      first = kept.data();
+      size = kept.size();
+    }
+    LastRow& last = first[at];
+    if (!last.number || last.bits != std::bit_cast<std::uint64_t>(r.value) || last.form != r.form ||
+        last.literal != r.detail) [[unlikely]]
+      form_number_row(last, gauge_key, slot, r);
     ++counts_[static_cast<std::size_t>(slot)];
-    copy_row(*last);
-    if (observer) [[unlikely]]
-      observer(TraceRow{update, gauge, r.element, r.event, std::string(r.text->of(r.value, r.form)), r.detail});
+    copy_row(last);
+    if (observer) [[unlikely]] {
+      observer(TraceRow{update, gauge, r.element, Events[slot], std::string(r.text->of(r.value, r.form)), r.detail});
+      first = kept.data();  // in case it added rows of its own
+      size = kept.size();
+    }
   }
 }
 

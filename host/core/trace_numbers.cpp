@@ -108,6 +108,18 @@ std::string_view NumberText::form_text(double value, NumberForm form) {
   return {text_, size_};
 }
 
+const char* event_name(NumberEvent event) {
+  switch (event) {
+    case NumberEvent::Direction:
+      return "direction";
+    case NumberEvent::Image:
+      return "image";
+    case NumberEvent::Value:
+      break;
+  }
+  return "value";
+}
+
 std::string format_real(double value) {
   char text[RealTextSize];
   return std::string(text, put_real(text, value));

@@ -49,14 +49,18 @@ class NumberText {
   char text_[RealTextSize] = {};
 };
 
-// A row whose value is a number, before it is formed: an element's "value", "direction" or
-// "image". `event` and `detail` are string literals; `text` is the reporter's memo of the
-// number's text, which a trace that forms the row itself need not use.
+// The events of an element whose value is a number, and their names in the trace.
+enum class NumberEvent : std::uint8_t { Value, Direction, Image };
+const char* event_name(NumberEvent event);  // "value", "direction", "image"
+
+// A row whose value is a number, before it is formed. `detail` is a string literal; `text` is
+// the reporter's memo of the number's text, which a trace that forms the row itself need not
+// use.
 struct NumberRow {
   int element = -1;
-  const char* event = "";
-  double value = 0;
+  NumberEvent event = NumberEvent::Value;
   NumberForm form = NumberForm::Real;
+  double value = 0;
   const char* detail = "";
   NumberText* text = nullptr;
 };

@@ -127,14 +127,16 @@ TEST(Trace, RowsReachTheStreamWholeAndInOrder) {
 // and past the blocks the rows are handed over in.
 TEST(Trace, NumberRowsAreTheRowsOfTheirText) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const NumberRow rows[] = {{1, "value", 62.5, NumberForm::Real, "needle"},
-                            {1, "direction", -90, NumberForm::Direction, ""},
-                            {2, "value", 0, NumberForm::Real, "moving x"},
-                            {2, "value", -0.0, NumberForm::Real, "moving y"},
-                            {3, "image", 7, NumberForm::Whole, ""},
-                            {4, "value", nan, NumberForm::Real, "needle"},
-                            {1, "value", 62.5, NumberForm::Direction, "needle"},
-                            {5, "value", 0.1 + 0.2, NumberForm::Real, "a,b"}};
+  using Event = NumberEvent;
+  using Form = NumberForm;
+  const NumberRow rows[] = {{1, Event::Value, Form::Real, 62.5, "needle"},
+                            {1, Event::Direction, Form::Direction, -90, ""},
+                            {2, Event::Value, Form::Real, 0, "moving x"},
+                            {2, Event::Value, Form::Real, -0.0, "moving y"},
+                            {3, Event::Image, Form::Whole, 7, ""},
+                            {4, Event::Value, Form::Real, nan, "needle"},
+                            {1, Event::Value, Form::Direction, 62.5, "needle"},
+                            {5, Event::Value, Form::Real, 0.1 + 0.2, "a,b"}};
   std::ostringstream by_number, by_text;
   std::vector<TraceRow> observed;
   {
@@ -147,11 +149,12 @@ TEST(Trace, NumberRowsAreTheRowsOfTheirText) {
       for (std::size_t i = 0; i < std::size(rows); ++i) {
         NumberRow r = rows[i];
         // Every third update the numbers change; the rest repeat them.
-        if (update % 3 == 0 && r.form != NumberForm::Whole) r.value += static_cast<double>(update);
+        if (update % 3 == 0 && r.form != Form::Whole) r.value += static_cast<double>(update);
         r.text = &memos[i];
         batch.push_back(r);
         char text[RealTextSize];
-        texts.add({update, "g, 1", r.element, r.event, std::string(text, put_number(text, r.value, r.form)), r.detail});
+        texts.add({update, "g, 1", r.element, event_name(r.event), std::string(text, put_number(text, r.value, r.form)),
+                   r.detail});
       }
       // In two reports, as a module gives them around another row.
       numbers.numbers(key, update, "g, 1", std::span(batch).first(3));
