@@ -160,6 +160,11 @@ class GaugeModule {
   // reporting what happened to each call's host. Null: every call is carried out at once.
   virtual const void* hold_group() const { return nullptr; }
   virtual void deliver() {}
+  // While calls are held, a module that holds them may take a change of a variable in among
+  // them (true): it is carried out after the calls held before it and before those after, here
+  // as well when they are delivered. False: the host sets it at once.
+  virtual bool hold_variable(std::uint32_t /*token*/, double /*value*/) { return false; }
+  virtual bool hold_named(const std::string& /*name*/, std::int32_t /*value*/) { return false; }
 };
 
 // Opens the module at `path` with the implementation that runs it here: the in-process twin

@@ -114,6 +114,16 @@ void Panel::deliver() {
   if (holding_) gauges_.front()->module().deliver();
 }
 
+void Panel::set_variable(std::uint32_t token, double value) {
+  if (holding_ && gauges_.front()->module().hold_variable(token, value)) return;
+  simulator().set_variable(token, value);
+}
+
+void Panel::set_named(const std::string& name, std::int32_t value) {
+  if (holding_ && gauges_.front()->module().hold_named(name, value)) return;
+  simulator().set_named(name, value);
+}
+
 std::vector<GaugeView> Panel::views() {
   std::vector<GaugeView> list;
   for (const auto& g : gauges_)

@@ -116,6 +116,10 @@ class Panel {
   // Carries out the calls the gauges hold back (module_interface.h), so that the trace and the
   // simulator are up to date.
   void deliver();
+  // A variable set between updates: among the calls the gauges hold when they hold them, so that
+  // a run of updates with values set between them need not be carried out at each.
+  void set_variable(std::uint32_t token, double value);
+  void set_named(const std::string& name, std::int32_t value);
   double brightness = 1.0;  // panel night dimming, 1 = full
 
   void set_failure(std::uint32_t code, bool active);

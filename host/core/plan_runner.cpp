@@ -15,8 +15,8 @@ struct EventRunner {
   const Plan& plan;
   const std::vector<std::string>& paths;  // of plan.gauges' modules
 
-  void operator()(const SetStep& s) { panel.simulator().set_variable(s.token, s.value); }
-  void operator()(const NamedStep& s) { panel.simulator().set_named(s.name, s.value); }
+  void operator()(const SetStep& s) { panel.set_variable(s.token, s.value); }
+  void operator()(const NamedStep& s) { panel.set_named(s.name, s.value); }
   void operator()(const FailStep& s) { panel.set_failure(s.code, s.active); }
   void operator()(const BrightnessStep& s) { panel.brightness = s.value; }
   void operator()(const PressStep& s) { panel.press(s.gauge, s.x, s.y); }

@@ -84,10 +84,12 @@ void fields(IO& io, NamedChange& c) {
 template <typename IO>
 void fields(IO& io, Call& c) {
   io(c.gauge), io(c.action);
-  if (c.action < Action::Start || c.action > Action::Unload)
+  if (c.action < Action::Start || c.action > Action::SetNamed)
     throw ProtocolError("unknown action " + std::to_string(static_cast<int>(c.action)));
   if (c.action == Action::Press) io(c.x), io(c.y);
   if (c.action == Action::Failures) io(c.failures);
+  if (c.action == Action::Set) io(c.variable);
+  if (c.action == Action::SetNamed) io(c.named);
 }
 template <typename IO>
 void fields(IO& io, Sync& m) {

@@ -107,8 +107,10 @@ enum class Action : std::uint8_t {
   Press = 4,
   Release = 5,
   Stop = 6,
-  Failures = 7,  // set_failures
-  Unload = 8,    // the gauge is gone from the native side
+  Failures = 7,   // set_failures
+  Unload = 8,     // the gauge is gone from the native side
+  Set = 9,        // a host variable set between the calls around it (not a call on the gauge)
+  SetNamed = 10,  // a panel variable so
 };
 
 struct VariableChange {
@@ -125,6 +127,8 @@ struct Call {
   Action action = Action::Update;
   std::int32_t x = 0, y = 0;            // Press only
   std::vector<std::uint32_t> failures;  // Failures only: the codes active from now on
+  VariableChange variable = {};         // Set only
+  NamedChange named = {};               // SetNamed only
 };
 
 struct Sync {

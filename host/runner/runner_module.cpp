@@ -67,6 +67,18 @@ void RunnerModule::set_failures(const std::set<std::uint32_t>& active) {
 
 void RunnerModule::deliver() { session_->deliver(); }
 
+bool RunnerModule::hold_variable(std::uint32_t token, double value) {
+  Call c = call_on(number_, Action::Set);
+  c.variable = {token, value};
+  return session_->hold_change(std::move(c));
+}
+
+bool RunnerModule::hold_named(const std::string& name, std::int32_t value) {
+  Call c = call_on(number_, Action::SetNamed);
+  c.named = {name, value};
+  return session_->hold_change(std::move(c));
+}
+
 void RunnerModule::fetch() const {
   if (!current_) session_->deliver(true);
 }

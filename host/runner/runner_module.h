@@ -40,6 +40,8 @@ class RunnerModule final : public GaugeModule {
   std::vector<MouseAreaInfo> mouse_areas() const override;
   const void* hold_group() const override { return session_.get(); }
   void deliver() override;
+  bool hold_variable(std::uint32_t token, double value) override;
+  bool hold_named(const std::string& name, std::int32_t value) override;
 
   // For the session: a call has changed the gauge; a reply brings its state.
   void changed() { current_ = false; }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/describe.h"
@@ -168,10 +169,20 @@ class Service {
     for (const VariableChange& v : sync.variables) simulator_.set_variable(v.token, v.value);
     for (const NamedChange& n : sync.named) simulator_.set_named(n.name, n.value);
     const std::map<std::string, std::int32_t> named_before = simulator_.named_variables();
+    std::set<std::string> set_here;  // by the calls: the native side sets them as it meets them
 
     Synced reply;
     for (std::uint32_t i = 0; i < sync.calls.size(); ++i) {
       const Call& call = sync.calls[i];
+      if (call.action == Action::Set) {
+        simulator_.set_variable(call.variable.token, call.variable.value);
+        continue;
+      }
+      if (call.action == Action::SetNamed) {
+        simulator_.set_named(call.named.name, call.named.value);
+        set_here.insert(call.named.name);
+        continue;
+      }
       host_.begin(i, call.gauge, sync.tracing);
       GaugeModule& module = gauge(call.gauge);
       switch (call.action) {
@@ -196,6 +207,9 @@ class Service {
         case Action::Failures:
           module.set_failures({call.failures.begin(), call.failures.end()});
           break;
+        case Action::Set:
+        case Action::SetNamed:
+          break;
         case Action::Unload:
           gauges_.erase(call.gauge);
           host_.forget(call.gauge);
@@ -206,7 +220,8 @@ class Service {
 
     for (const auto& [name, value] : simulator_.named_variables()) {
       const auto before = named_before.find(name);
-      if (before == named_before.end() || before->second != value) reply.named.push_back({name, value});
+      if (before == named_before.end() || before->second != value || set_here.count(name) != 0)
+        reply.named.push_back({name, value});
     }
     if (sync.want_states) {
       for (const auto& [number, module] : gauges_) {

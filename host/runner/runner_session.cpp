@@ -51,6 +51,13 @@ bool RunnerSession::press(ModuleHost& host, Call call) {
   return pressed_.front() != 0;
 }
 
+bool RunnerSession::hold_change(Call change) {
+  if (simulator_ == nullptr || held_.empty()) return false;
+  held_.push_back({std::move(change), nullptr, 0});
+  if (held_.size() >= MostHeld) deliver();
+  return true;
+}
+
 RunnerSession::Changes RunnerSession::changes_since_sent() const {
   Changes changes;
   if (simulator_ == nullptr) return changes;
@@ -88,9 +95,11 @@ void RunnerSession::take(Synced reply, std::vector<Held>& calls) {
       simulator_ != nullptr ? simulator_->variables() : std::map<std::uint32_t, double>{};
   ReportReader reader(reply.reports);
   ReportView report;
+  std::size_t next_change = 0;
   while (reader.next(report)) {
     if (report.call >= calls.size() || calls[report.call].host == nullptr)
       garbled("reports call " + std::to_string(report.call) + ", which was not one to report");
+    apply_changes(calls, next_change, report.call);
     const Held& h = calls[report.call];
     switch (report.kind) {
       case ReportKind::Row: {
@@ -116,7 +125,8 @@ void RunnerSession::take(Synced reply, std::vector<Held>& calls) {
       }
     }
   }
-  // The key events have changed the variables here as they did the runner's copy.
+  apply_changes(calls, next_change, calls.size());
+  // The key events and the held changes have changed the variables here as they did the runner's copy.
   if (simulator_ != nullptr) {
     for (const auto& [token, value] : simulator_->variables()) {
       const auto old = before.find(token);
@@ -132,6 +142,16 @@ void RunnerSession::take(Synced reply, std::vector<Held>& calls) {
     const auto found = modules_.find(state.gauge);
     if (found == modules_.end()) garbled("holds the state of gauge " + std::to_string(state.gauge) + ", not loaded");
     found->second->take(std::move(state));
+  }
+}
+
+// The variables set among the calls before `until` (from `next` on), in their order among the
+// key events of the calls around them.
+void RunnerSession::apply_changes(const std::vector<Held>& calls, std::size_t& next, std::size_t until) {
+  for (; next < until; ++next) {
+    const Call& c = calls[next].call;
+    if (c.action == Action::Set) simulator_->set_variable(c.variable.token, c.variable.value);
+    if (c.action == Action::SetNamed) simulator_->set_named(c.named.name, c.named.value);
   }
 }
 

@@ -36,6 +36,9 @@ class RunnerSession {
   void queue(Call call) { held_.push_back({std::move(call), nullptr, 0}); }
   // Sent at once, with every call held: whether it hit a mouse area.
   bool press(ModuleHost& host, Call call);
+  // A variable set between held calls, carried out among them here as in the runner; false when
+  // nothing is held yet (it is then set at once).
+  bool hold_change(Call change);
   // Sends what is held; with `states`, every gauge's state comes back too.
   void deliver(bool states = false);
 
@@ -55,6 +58,7 @@ class RunnerSession {
   void hold(ModuleHost& host, Call call);  // a call with reports, held until sent
   Changes changes_since_sent() const;
   void take(Synced reply, std::vector<Held>& calls);
+  void apply_changes(const std::vector<Held>& calls, std::size_t& next, std::size_t until);
   void keep_visibility(std::uint32_t gauge, const ReportView& report);
   void show(const Held& h, const std::vector<bool>& shown);
   [[noreturn]] void garbled(const std::string& what) const;

@@ -142,6 +142,7 @@ class HoldingModule final : public GaugeModule {
   std::span<const std::uint8_t> bitmap(std::int32_t) const override { return {}; }
   void start(ModuleHost&) override {}
   void update(ModuleHost& host) override {
+    host_ = &host;
     auto call = [&host, update = host.update()] {
       host.observe({0, "value", std::to_string(update), {}, update});
       if (host.simulator().variable(gauge::TokenAirspeed) > 200) host.key_event(gauge::KeyYawDamperFast, 0, update);
@@ -165,9 +166,15 @@ class HoldingModule final : public GaugeModule {
   std::vector<MouseAreaInfo> mouse_areas() const override { return {}; }
   const void* hold_group() const override { return &group_; }
   void deliver() override { group_.deliver(); }
+  bool hold_variable(std::uint32_t token, double value) override {
+    if (host_ == nullptr || group_.held.empty()) return false;
+    group_.held.push_back([this, token, value] { host_->simulator().set_variable(token, value); });
+    return true;
+  }
 
  private:
   HoldGroup& group_;
+  ModuleHost* host_ = nullptr;
   GaugeDescription description_;
   std::vector<ElementState> states_;
 };
@@ -200,6 +207,24 @@ TEST(PanelSeam, GaugesOfOneGroupHoldTheirUpdatesUntilThePanelNeedsThem) {
   p.panel.tick();
   EXPECT_EQ(p.panel.simulator().key_log().size(), 2u);
   EXPECT_EQ(p.rows.back(), "3,b,key,0");
+}
+
+TEST(PanelSeam, AValueSetBetweenHeldUpdatesIsCarriedOutAmongThem) {
+  HoldingPanel p;
+  p.panel.tick();
+  p.panel.set_variable(gauge::TokenAirspeed, 250);
+  p.panel.tick();
+  EXPECT_TRUE(p.rows.empty());
+  EXPECT_EQ(p.group.held.size(), 5u);
+  // The first update ran before the value was set, the second after.
+  EXPECT_EQ(p.panel.simulator().variable(gauge::TokenAirspeed), 250);
+  const std::vector<std::string> in_order = {"1,a,value,1", "1,b,value,1", "2,a,value,2",
+                                             "2,a,key,0",   "2,b,value,2", "2,b,key,0"};
+  EXPECT_EQ(p.rows, in_order);
+  // With nothing held, it is set at once.
+  p.panel.set_variable(gauge::TokenAirspeed, 100);
+  EXPECT_TRUE(p.group.held.empty());
+  EXPECT_EQ(p.panel.simulator().variable(gauge::TokenAirspeed), 100);
 }
 
 TEST(PanelSeam, AGaugeOfNoGroupOnThePanelStopsTheHolding) {

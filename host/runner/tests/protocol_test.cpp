@@ -72,7 +72,9 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
   sync.tracing = false;
   Call press{2, Action::Press, 83, -113, {}};
   Call failures{1, Action::Failures, 0, 0, {6, 12}};
-  sync.calls = {{0, Action::Update, 0, 0, {}}, press, failures, {2, Action::Unload, 0, 0, {}}};
+  Call set{0, Action::Set, 0, 0, {}, {61, 180.25}, {}};
+  Call set_named{0, Action::SetNamed, 0, 0, {}, {}, {"Light", -1}};
+  sync.calls = {{0, Action::Update, 0, 0, {}}, press, failures, {2, Action::Unload, 0, 0, {}}, set, set_named};
   sync.want_states = true;
 
   Synced synced;
@@ -119,10 +121,13 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
   EXPECT_EQ(back.pressed, (std::vector<std::uint8_t>{1, 0}));
   const auto calls = std::get<Sync>(round_trip(sync));
   EXPECT_FALSE(calls.tracing);
-  ASSERT_EQ(calls.calls.size(), 4u);
+  ASSERT_EQ(calls.calls.size(), 6u);
   EXPECT_EQ(calls.calls[1].y, -113);
   EXPECT_EQ(calls.calls[2].failures, (std::vector<std::uint32_t>{6, 12}));
   EXPECT_EQ(calls.calls[3].action, Action::Unload);
+  EXPECT_EQ(calls.calls[4].variable.value, 180.25);
+  EXPECT_EQ(calls.calls[5].named.name, "Light");
+  EXPECT_EQ(calls.calls[5].named.value, -1);
   const auto gauge = std::get<Loaded>(round_trip(loaded));
   EXPECT_EQ(gauge.gauge, 7u);
   EXPECT_EQ(gauge.description.width, 200);
@@ -278,7 +283,7 @@ TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
       // The path's length says 200 bytes, the message has 9.
       {"string past the end", patched(load, 1, 200), "a count of 200 past the end of the message"},
       {"list past the end", patched(release, 1, 0xFF), "past the end of the message"},
-      {"unknown action", patched(release, 18, 9), "unknown action 9"},
+      {"unknown action", patched(release, 18, 11), "unknown action 11"},
       {"no action", patched(release, 18, 0), "unknown action 0"},
       {"flag neither 0 nor 1", patched(release, 19, 2), "a flag that is neither 0 nor 1"},
       // Kept: the kind, the line's count and 3 of its 13 bytes.
