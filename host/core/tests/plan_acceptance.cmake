@@ -22,6 +22,10 @@ set(cases
     "update_count|${G}update 100000001\n|4|plan.txt:3: bad update count '100000001'"
     "long_word|${G}${LONG}\n|4|plan.txt:3: unknown step 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\\.\\.\\.'$"
     "second_rule|${G}frames 2\nframes 3\n|4|plan.txt:4: a second frames rule"
+    # A pick of a gauge the module lacks: the plan's fault at the pick, with the gauge it holds
+    # (any byte for the semicolon, which would split the entry).
+    "wrong_pick|${G}pick g nope\nupdate 1\n|4|plan.txt:3: gauge g: module [^ ]*broken_none[.a-z]+ holds gauge broken, not nope. write broken$"
+    "pick_in_any_case|${G}pick g BROKEN\nupdate 1\n|0|^$"
     # A module that faults inside a routine: one line and status 1, on both hosts.
     "routine_fault|gauge g broken_fault_divide 0 0\nupdate 2\n|1|broken_fault_divide[.a-z]+: the element #3 text routine faulted: divide by zero at 0x"
     "bad_bitmap|gauge g broken_bad_bitmap 0 0\nupdate 2\n|1|broken_bad_bitmap[.a-z]+: element #0 \\(static image\\) names bitmap 100, which cannot be drawn")
