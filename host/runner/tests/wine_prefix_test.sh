@@ -57,8 +57,9 @@ expect "own prefix, next start" "$log" " runner " 1
 # scripts/wine-run reads the same mark: it imports nothing into the prefix panelsim quieted.
 log=$(cd "$tmp/tree" && unset WINEPREFIX && PATH=$tmp/bin:$PATH && rm -f "$tmp/log" &&
   "$source_dir/scripts/wine-run" program.exe && cat "$tmp/log")
-expect "scripts/wine-run after panelsim" "$log" "^wine" 1
+expect "scripts/wine-run after panelsim" "$log" "^wine " 1
 expect "scripts/wine-run after panelsim" "$log" "^wine program.exe | $own |" 1
+expect "scripts/wine-run after panelsim" "$log" "^wineserver -p3 | $own |" 1
 
 # A prefix quieted before (an older panelsim's), or updated by a newer Wine since: imported
 # again, once.
