@@ -1,6 +1,7 @@
 """A `panelsim live` of the tests' own: started on a free port, its address read from what it
 prints, stopped with Ctrl-C (SIGINT) and required to end cleanly."""
 
+import atexit
 import http.client
 import json
 import os
@@ -14,6 +15,8 @@ class LiveProcess:
     def __init__(self, panelsim, args, cwd):
         self.process = subprocess.Popen([panelsim, "live", *args], cwd=cwd, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # A check that raises before stop() would otherwise leave the server running on.
+        atexit.register(self.stop)
         line = self.process.stdout.readline()
         found = re.search(r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32})", line)
         if not found:
