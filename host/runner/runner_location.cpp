@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 constexpr std::chrono::seconds PrefixTime{300};
 
 // Marks a prefix of panelsim's own as quieted (QuietPrefix imported). It holds the prefix's
-// Wine update stamp: a newer Wine updates the prefix, putting back what was taken out, and the
-// next start imports it again. scripts/wine-run reads and writes the same mark.
+// Wine update stamp and the file's digest: a newer Wine updates the prefix, putting back what
+// was taken out, or the file changed, and the next start imports it again. scripts/wine-run
+// reads and writes the same mark.
 constexpr const char* QuietMark = ".pack-quiet";
 constexpr const char* QuietFile = "drive_c/pack-quiet.reg";
 constexpr const char* QuietFileInWine = "C:\\pack-quiet.reg";
@@ -94,10 +95,12 @@ std::string file_line(const fs::path& p) {
   return text;
 }
 
-std::string update_stamp(const fs::path& prefix) { return file_line(prefix / ".update-timestamp"); }
+std::string quiet_mark(const fs::path& prefix) {
+  return file_line(prefix / ".update-timestamp") + " " + QuietPrefixDigest;
+}
 
 bool quieted(const fs::path& prefix) {
-  return is_file(prefix / QuietMark) && file_line(prefix / QuietMark) == update_stamp(prefix);
+  return is_file(prefix / QuietMark) && file_line(prefix / QuietMark) == quiet_mark(prefix);
 }
 
 bool wine_prefix_ready(const RunnerCommand& command) {
@@ -178,7 +181,7 @@ void prepare_wine_prefix(const RunnerCommand& command) {
     std::ofstream(prefix / ".pack-ready").flush();
   }
   if (command.own_prefix && !quieted(prefix) && quiet(command, settle)) {
-    std::ofstream(prefix / QuietMark, std::ios::binary) << update_stamp(prefix);
+    std::ofstream(prefix / QuietMark, std::ios::binary) << quiet_mark(prefix);
   }
   flock(lock, LOCK_UN);
   close(lock);

@@ -61,9 +61,9 @@ expect "scripts/wine-run after panelsim" "$log" "^wine " 1
 expect "scripts/wine-run after panelsim" "$log" "^wine program.exe | $own |" 1
 expect "scripts/wine-run after panelsim" "$log" "^wineserver -p3 | $own |" 1
 
-# A prefix quieted before (an older panelsim's), or updated by a newer Wine since: imported
-# again, once.
-for change in "rm $own/.pack-quiet" "echo 1700000000 >$own/.update-timestamp"; do
+# A prefix quieted before (by a panelsim without the mark, or with another registry file), or
+# updated by a newer Wine since: imported again, once.
+for change in "rm $own/.pack-quiet" "printf '1676758571\r\n' >$own/.pack-quiet" "echo 1700000000 >$own/.update-timestamp"; do
   eval "$change"
   log=$(unset WINEPREFIX; run)
   expect "after $change" "$log" "^wineboot" 0
