@@ -350,8 +350,13 @@ bool run_to_end(const ChildCommand& child, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   int status = 0;
   pid_t r = 0;
-  while ((r = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Slices that grow: a program that returns at once (a server that forks itself off) is not
+  // waited on for longer than it takes.
+  std::chrono::milliseconds slice{1};
+  while ((r = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(slice);
+    slice = std::min(slice * 2, std::chrono::milliseconds(20));
+  }
   if (r == 0) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);

@@ -27,6 +27,13 @@ constexpr const char* QuietMark = ".pack-quiet";
 constexpr const char* QuietFile = "drive_c/pack-quiet.reg";
 constexpr const char* QuietFileInWine = "C:\\pack-quiet.reg";
 
+// Debian's wine starts its server to end the moment its last program does, so each command
+// booted Wine again, and one starting just as the last one's server ended could find it unable
+// to take connections. Started so, the server stays 3 s after its last program (Wine's own
+// default), carrying back-to-back commands over; a server already running keeps its own.
+constexpr const char* ServerLinger = "-p3";
+constexpr std::chrono::seconds ServerStartTime{60};
+
 // Runtime installers and the desktop menu builder are of no use to a gauge host.
 constexpr const char* QuietDlls = "mscoree,mshtml=;winemenubuilder.exe=d";
 
@@ -108,6 +115,11 @@ bool wine_prefix_ready(const RunnerCommand& command) {
   return is_file(prefix / ".pack-ready") && (!command.own_prefix || quieted(prefix));
 }
 
+// A program of the Wine that runs the runner (wineboot, wineserver), from the same folder.
+std::string wine_tool(const RunnerCommand& command, const char* name) {
+  return (fs::path(command.child.program).parent_path() / name).string();
+}
+
 // Imports QuietPrefix; true when Wine took all of it.
 bool quiet(const RunnerCommand& command, const ChildCommand& settle) {
   const fs::path prefix = command.wine_prefix;
@@ -119,6 +131,28 @@ bool quiet(const RunnerCommand& command, const ChildCommand& settle) {
   fs::remove(prefix / QuietFile, ec);
   run_to_end(settle, PrefixTime);  // the server writes the registry out as it ends
   return imported;
+}
+
+void make_wine_prefix(const RunnerCommand& command) {
+  const fs::path prefix = command.wine_prefix;
+  std::error_code ec;
+  fs::create_directories(prefix.parent_path(), ec);
+  const std::string lock_path = command.wine_prefix + ".lock";
+  const int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock < 0) throw ChildError("cannot make the Wine prefix: cannot open " + lock_path);
+  flock(lock, LOCK_EX);
+  const ChildCommand settle{wine_tool(command, "wineserver"), {"-w"}, command.child.env, ""};
+  if (!is_file(prefix / ".pack-ready")) {
+    run_to_end({wine_tool(command, "wineboot"), {"-i"}, command.child.env, ""}, PrefixTime);
+    run_to_end(settle, PrefixTime);
+    std::ofstream(prefix / ".pack-ready").flush();
+  }
+  if (command.own_prefix && !quieted(prefix) && quiet(command, settle)) {
+    std::ofstream(prefix / QuietMark, std::ios::binary) << quiet_mark(prefix);
+  }
+  flock(lock, LOCK_UN);
+  close(lock);
+  if (!is_file(prefix / ".pack-ready")) throw ChildError("cannot make the Wine prefix " + command.wine_prefix);
 }
 
 }  // namespace
@@ -165,27 +199,12 @@ RunnerCommand locate_runner(const std::string& given) {
 }
 
 void prepare_wine_prefix(const RunnerCommand& command) {
-  if (command.wine_prefix.empty() || wine_prefix_ready(command)) return;
-  const fs::path prefix = command.wine_prefix;
-  std::error_code ec;
-  fs::create_directories(prefix.parent_path(), ec);
-  const std::string lock_path = command.wine_prefix + ".lock";
-  const int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (lock < 0) throw ChildError("cannot make the Wine prefix: cannot open " + lock_path);
-  flock(lock, LOCK_EX);
-  const fs::path bin = fs::path(command.child.program).parent_path();
-  const ChildCommand settle{(bin / "wineserver").string(), {"-w"}, command.child.env, ""};
-  if (!is_file(prefix / ".pack-ready")) {
-    run_to_end({(bin / "wineboot").string(), {"-i"}, command.child.env, ""}, PrefixTime);
-    run_to_end(settle, PrefixTime);
-    std::ofstream(prefix / ".pack-ready").flush();
-  }
-  if (command.own_prefix && !quieted(prefix) && quiet(command, settle)) {
-    std::ofstream(prefix / QuietMark, std::ios::binary) << quiet_mark(prefix);
-  }
-  flock(lock, LOCK_UN);
-  close(lock);
-  if (!is_file(prefix / ".pack-ready")) throw ChildError("cannot make the Wine prefix " + command.wine_prefix);
+  if (command.wine_prefix.empty()) return;
+  if (!wine_prefix_ready(command)) make_wine_prefix(command);
+  // It takes no lock of ours (each is close-on-exec); one that cannot start leaves the runner's
+  // Wine to start its own.
+  if (command.own_prefix)
+    run_to_end({wine_tool(command, "wineserver"), {ServerLinger}, command.child.env, ""}, ServerStartTime);
 }
 
 }  // namespace panelsim::runner

@@ -27,7 +27,8 @@ RunnerCommand locate_runner(const std::string& given);
 
 // Makes the Wine prefix once (wineboot under the prefix's lock file, shared with
 // scripts/wine-run) and, in a prefix of its own, takes out of Wine's boot what the runner never
-// uses (quiet_prefix.h); throws ChildError when the prefix cannot be made.
+// uses (quiet_prefix.h) and starts Wine's server to stay 3 s after its last program, as
+// scripts/wine-run does; throws ChildError when the prefix cannot be made.
 void prepare_wine_prefix(const RunnerCommand& command);
 
 }  // namespace panelsim::runner

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Wine prefix panelsim starts the runner in, with a Wine that only notes what it is asked:
 # the prefix it chose itself is made once and quiet_prefix.reg imported into it once (again
-# after a newer Wine updated the prefix), with the mark scripts/wine-run shares; a WINEPREFIX of
-# the user's is made if missing but otherwise left as it is. A plan's runner is started, its
+# after a newer Wine updated the prefix), with the mark scripts/wine-run shares, and its server
+# started to stay 3 s after its last program before the runner starts; a WINEPREFIX of the
+# user's is made if missing but otherwise left as it is. A plan's runner is started, its
 # prefix made, as soon as the plan's gauges are read, before the rest is checked.
 #   wine_prefix_test.sh PANELSIM TWIN_MODULE
 set -euo pipefail
@@ -51,8 +52,9 @@ expect "own prefix, first start" "$log" "^wine $tmp/tree/runner.exe runner | $ow
 [[ -f $own/.pack-ready && -f $own/.pack-quiet ]] || fail "own prefix: not marked made"
 
 log=$(unset WINEPREFIX WINEDLLOVERRIDES; run)
-expect "own prefix, next start" "$log" "^wine" 1
-expect "own prefix, next start" "$log" " runner " 1
+quiet_dlls="mscoree,mshtml=;winemenubuilder.exe=d"
+[[ $log == "wineserver -p3 | $own | $quiet_dlls"$'\n'"wine $tmp/tree/runner.exe runner | $own | $quiet_dlls" ]] ||
+  fail "own prefix, next start: not the server, then the runner:"$'\n'"$log"
 
 # scripts/wine-run reads the same mark: it imports nothing into the prefix panelsim quieted.
 log=$(cd "$tmp/tree" && unset WINEPREFIX && PATH=$tmp/bin:$PATH && rm -f "$tmp/log" &&
@@ -76,6 +78,7 @@ user=$tmp/user-prefix
 log=$(WINEPREFIX=$user WINEDLLOVERRIDES=user= run)
 expect "user's prefix, first start" "$log" "^wineboot -i | $user |" 1
 expect "user's prefix, first start" "$log" "reg import" 0
+expect "user's prefix, first start" "$log" "^wineserver -p" 0
 expect "user's prefix, first start" "$log" "^wine $tmp/tree/runner.exe runner | $user | user=$" 1
 [[ ! -e $user/.pack-quiet ]] || fail "user's prefix: marked quieted"
 
