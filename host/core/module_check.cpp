@@ -294,6 +294,10 @@ std::vector<GaugeLayout> check_module(const LoadedModule& module) {
     for (const GaugeLayout& other : layouts) {
       if (std::strcmp(other.header->name, header->name) == 0)
         fail(lead + "gauge name " + header->name + " is another header's too: one header per gauge name");
+      // Panels and plans find a gauge by its name in any case: the second could not be reached.
+      if (same_gauge_name(other.header->name, header->name))
+        fail(lead + "gauge name " + header->name + " is another header's (" + other.header->name +
+             ") but for case, and gauges are named in any case: one header per gauge name, whatever its case");
     }
     GaugeLayout layout;
     layout.header = header;

@@ -62,6 +62,9 @@ const Case cases[] = {
     // Every header of a module of several gauges is checked, and named by its place in the list.
     {"second_bad_version", "gauge header 2: gauge header version is 0x261, expected 0x262"},
     {"second_same_name", "gauge header 2: gauge name broken is another header's too: one header per gauge name"},
+    {"second_name_in_case",
+     "gauge header 2: gauge name Broken is another header's (broken) but for case, and gauges "
+     "are named in any case: one header per gauge name, whatever its case"},
     {"header_outside", "gauge header is not a record in the module"},
     {"bad_version", "gauge header version is 0x261, expected 0x262"},
     {"null_root", "the gauge has no root element"},
