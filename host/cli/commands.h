@@ -28,8 +28,16 @@ int run_file_command(const std::string& plan_path, const ModuleSearch& search, c
                      const std::string& runner, bool every_visible);
 
 // render MODULE: settings, clicks and updates, then the gauge drawn to `output` (PNG).
-int render_command(const std::string& module, const std::vector<std::string>& settings, long updates,
-                   const std::vector<std::string>& clicks, const std::string& output, const std::string& runner);
+struct RenderRequest {
+  std::string module;
+  std::string gauge;  // the module's gauge of that name (any case); "" for its first
+  std::vector<std::string> settings;
+  long updates = 1;
+  std::vector<std::string> clicks;
+  std::string output;
+  std::string runner;
+};
+int render_command(const RenderRequest& request);
 
 // replay SCENARIO: frames, contact sheet, plan and trace in `dir`, and one line of counts;
 // `frames_every` (when above 0) takes a frame every that many updates in place of the

@@ -1,7 +1,7 @@
 // panelsim: see and test a gauge module without the simulator.
 //
 //   panelsim info MODULE
-//   panelsim render MODULE [--set VAR=VALUE ...] [--updates N] [--click X,Y ...] -o FILE.png
+//   panelsim render MODULE [--gauge NAME] [--set VAR=VALUE ...] [--updates N] [--click X,Y ...] -o FILE.png
 //   panelsim replay SCENARIO -o DIR [--frames N] [--expect DIR | --update DIR]
 //   panelsim compile SCENARIO -o PLAN
 //   panelsim run PLAN -o TRACE.csv
@@ -72,21 +72,23 @@ int main(int argc, char** argv) {
       "provide, 4 a bad scenario or plan, 5 an output that cannot be written.");
 
   std::string module, output, scenario, plan_path, runner;
-  std::vector<std::string> settings, clicks, modules, dirs;
-  long updates = 1;
+  std::vector<std::string> modules, dirs;
   bool every_visible = false;
 
   CLI::App* info = app.add_subcommand("info", "list a module's records as the host sees them");
   info->add_option("MODULE", module, "gauge module file, or a panel.cfg")->required();
 
   CLI::App* render_cmd = app.add_subcommand("render", "draw one gauge to a PNG");
-  render_cmd->add_option("MODULE", module, "gauge module file")->required();
-  render_cmd->add_option("--set", settings,
+  RenderRequest render;
+  render_cmd->add_option("MODULE", render.module, "gauge module file")->required();
+  render_cmd->add_option("--gauge", render.gauge,
+                         "the module's gauge of that name, as info lists them (any case; default its first)");
+  render_cmd->add_option("--set", render.settings,
                          "host variable (token) or panel variable (name) VAR=VALUE before the first update");
-  render_cmd->add_option("--updates", updates, "updates after the clicks (default 1)")
+  render_cmd->add_option("--updates", render.updates, "updates after the clicks (default 1)")
       ->check(CLI::Range(1L, 100000000L));
-  render_cmd->add_option("--click", clicks, "press and release at gauge pixel X,Y, after one update");
-  render_cmd->add_option("-o,--output", output, "PNG file")->required();
+  render_cmd->add_option("--click", render.clicks, "press and release at gauge pixel X,Y, after one update");
+  render_cmd->add_option("-o,--output", render.output, "PNG file")->required();
 
   CLI::App* replay_cmd = app.add_subcommand("replay", "replay a scenario: frames, contact sheet, plan and trace");
   replay_cmd->add_option("SCENARIO", scenario, "scenario file (YAML)")->required()->check(CLI::ExistingFile);
@@ -216,7 +218,10 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
     if (*info) return info_command(module, runner);
-    if (*render_cmd) return render_command(module, settings, updates, clicks, output, runner);
+    if (*render_cmd) {
+      render.runner = runner;
+      return render_command(render);
+    }
     if (*replay_cmd) {
       const ModuleSearch search = search_from(modules, dirs, fs::path(scenario).parent_path().string());
       auto replay_into = [&](const std::string& dir) {

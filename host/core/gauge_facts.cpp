@@ -106,4 +106,8 @@ std::string gauge_not_held(const std::string& wanted, const std::vector<std::str
   return "holds no gauge " + excerpt(wanted, LineShown) + " (its gauges: " + names + ")";
 }
 
+std::string held_gauge_hint(const std::vector<std::string>& held) {
+  return held.size() == 1 ? "write " + excerpt(held.front(), LineShown) : "write one of them";
+}
+
 }  // namespace panelsim

@@ -53,5 +53,7 @@ std::string describe_read(const VariableRead& read);
 // A module asked for a gauge it does not hold: "holds gauge a, not X" from a module of one
 // gauge, "holds no gauge X (its gauges: a, b)" from one of several.
 std::string gauge_not_held(const std::string& wanted, const std::vector<std::string>& held);
+// What to write instead: "write a" for a module of one gauge, "write one of them" for one of several.
+std::string held_gauge_hint(const std::vector<std::string>& held);
 
 }  // namespace panelsim

@@ -54,8 +54,8 @@ struct EventRunner {
 // The pick's line, what the module holds instead, and what to write.
 std::string pick_fault(const PlanGauge& g, const std::string& path, const GaugeNotHeld& e) {
   const std::string& origin = !g.gauge_origin.empty() ? g.gauge_origin : !g.origin.empty() ? g.origin : path;
-  const std::string hint = e.held().size() == 1 ? "write " + excerpt(e.held().front(), LineShown) : "write one of them";
-  return origin + ": gauge " + excerpt(g.name) + ": module " + excerpt(path, LineShown) + " " + e.fault() + "; " + hint;
+  return origin + ": gauge " + excerpt(g.name) + ": module " + excerpt(path, LineShown) + " " + e.fault() + "; " +
+         held_gauge_hint(e.held());
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 get_filename_component(instruments_file ${INSTRUMENTS} NAME)
 file(COPY ${INSTRUMENTS} DESTINATION ${WORK})
+get_filename_component(pair_file ${PAIR} NAME)
+file(COPY ${PAIR} DESTINATION ${WORK})
 
 expect_run(0 "gauge \"test_instruments\".*#1   needle: bitmap 203.*turn_limit 10.*#4   string.*max_chars 6.*named \"Light\".*area 2: 110,50 20x20, cursor increase, click\\+repeat.*area 3: 136,48"
            ${PANELSIM} info ${INSTRUMENTS})
@@ -71,6 +73,11 @@ endforeach()
 if(NOT dark STREQUAL dark_again OR dark STREQUAL lit)
   message(FATAL_ERROR "render's pictures: the same command drew another picture, or the lit lamp none of its own")
 endif()
+# A module of two gauges: its first, or the one --gauge names in any case.
+expect_run(0 "^$" ${PANELSIM} render ${pair_file} -o pair.png)
+expect_png(pair.png 160 120)
+expect_run(0 "^$" ${PANELSIM} render ${pair_file} --gauge PAIR_LAMP --set 354=1 -o pair_lamp.png)
+expect_png(pair_lamp.png 120 90)
 
 # Bad command lines: the exact line and status. Arguments are separated by '|'.
 set(gauge test_instruments)
@@ -87,6 +94,9 @@ set(bad_commands
   "2|render ${instruments_file} --set Light=1e20 -o x.png|panelsim: --set Light=1e20: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not 1e+20"
   "2|render ${instruments_file} --set Light=-2147483649 -o x.png|panelsim: --set Light=-2147483649: panel variable Light holds a 32-bit whole number (-2147483648 to 2147483647), not -2147483649"
   "2|render ${instruments_file} --click 160,5 -o x.png|panelsim: --click 160,5: a click at 160,5 lies outside gauge test_instruments's picture (0,0 to 159,119)"
+  "2|render ${pair_file} --gauge pair_lamps -o x.png|panelsim: --gauge pair_lamps: ${pair_file} holds no gauge pair_lamps (its gauges: pair_face, pair_lamp)\; write one of them"
+  "2|render ${instruments_file} --gauge dial -o x.png|panelsim: --gauge dial: ${instruments_file} holds gauge test_instruments, not dial\; write test_instruments"
+  "2|render ${pair_file} --gauge pair_lamp --click 120,5 -o x.png|panelsim: --click 120,5: a click at 120,5 lies outside gauge pair_lamp's picture (0,0 to 119,89)"
   "2|render ${instruments_file} -o x.jpg|panelsim: x.jpg: render writes PNG pictures only\; name the file .png"
   "5|render ${instruments_file} -o no-such-folder/x.png|no-such-folder/x.png: cannot write: No such file or directory"
   "4|panel ${instruments_file} -o x.png|${instruments_file}:1: a gauge module, not a panel.cfg\; panelsim info, render and live take a module"
