@@ -14,7 +14,6 @@
 #include "draw/contact_sheet.h"
 #include "draw/panel_painter.h"
 #include "draw/png_writer.h"
-#include "panel_cfg/module_copies.h"
 #include "panel_cfg/panel_notes.h"
 #include "panel_cfg/panel_window.h"
 #include "panel_cfg/window_layout.h"
@@ -55,16 +54,8 @@ int draw_window(const PanelConfig& config, int number, const PanelRequest& reque
       on_fault<PanelConfigError>(ExitBadScenario));
   if (laid_out != ExitOk) return laid_out;
 
-  ModuleCopies copies;
   Plan plan;
-  const int placed = run_command(
-      [&] {
-        plan.gauges = window_gauges(layout);  // the placeholders are not among them
-        for (PlanGauge& g : plan.gauges) g.module = copies.place(g.module, g.gauge);
-        return ExitOk;
-      },
-      on_fault<std::runtime_error>(ExitModuleFault));
-  if (placed != ExitOk) return placed;
+  plan.gauges = window_gauges(layout);  // the placeholders are not among them
   plan.steps.push_back(FrameStep{PanelCheckLabel});
   plan.steps.insert(plan.steps.end(), request.settings.begin(), request.settings.end());
   plan.steps.push_back(UpdateStep{request.updates});
@@ -85,16 +76,11 @@ int draw_window(const PanelConfig& config, int number, const PanelRequest& reque
   };
   return run_command(
       [&] {
-        try {
-          Trace trace;
-          run_plan(plan, trace, hooks);
-        } catch (const ModuleError& e) {
-          std::cerr << copies.readable(e.what()) << "\n";  // a later placement's fault, under its own file's name
-          return ExitModuleFault;
-        }
+        Trace trace;
+        run_plan(plan, trace, hooks);
         return ExitOk;
       },
-      on_fault<PanelConfigError>(ExitBadScenario),
+      on_fault<ModuleError>(ExitModuleFault), on_fault<PanelConfigError>(ExitBadScenario),
       on_fault<LimitError>(ExitBadScenario, [&] { return request.config + ": "; }));
 }
 

@@ -18,7 +18,6 @@
 #include "core/module_error.h"
 #include "core/output_file.h"
 #include "core/temp_folder.h"
-#include "panel_cfg/module_copies.h"
 #include "panel_cfg/panel_window.h"
 #include "runner/runner_ahead.h"
 #include "runner/runner_session.h"
@@ -138,7 +137,6 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
   // from the panel's folder first, then the search folders; what is not there is a placeholder
   // with its warning line.
   PanelWindowLayout layout;
-  ModuleCopies copies;  // a gauge placed several times loads once per placement
   if (!scenario.panel.empty()) {
     const int laid_out = run_command(
         [&] {
@@ -148,10 +146,11 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
             std::cerr << config.where(n.line) << n.what << "\n";
           for (const PanelNote& n : layout.warnings) std::cerr << config.where(n.line) << n.what << "\n";
           scenario.plan.gauges = window_gauges(layout);
-          for (PlanGauge& g : scenario.plan.gauges) g.module = copies.place(fs::absolute(g.module).string(), g.gauge);
+          // Found from here, not from the search folders.
+          for (PlanGauge& g : scenario.plan.gauges) g.module = fs::absolute(g.module).string();
           return ExitOk;
         },
-        on_fault<PanelConfigError>(ExitBadScenario), on_fault<std::runtime_error>(ExitModuleFault));
+        on_fault<PanelConfigError>(ExitBadScenario));
     if (laid_out != ExitOk) return laid_out;
   }
   // Wine starts while the scenario's steps are compiled into plan.txt.

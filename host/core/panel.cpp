@@ -93,7 +93,9 @@ PanelGauge& Panel::put(std::size_t index, const std::string& name, std::unique_p
   for (const auto& other : gauges_) {
     if (other->description().module_key == module->description().module_key) {
       throw ModuleError(module->description().path,
-                        "is already on the panel as gauge " + other->name() + " (one gauge per loaded module)");
+                        "is already on the panel as gauge " + other->name() +
+                            " (one gauge per loaded copy; a gauge placed again runs from a copy of its own when "
+                            "named alike each time)");
     }
   }
   deliver();  // what the gauges hold belongs to the panel as it was

@@ -4,7 +4,9 @@
 //   panelsim-plan 1
 //   size WIDTH HEIGHT            the panel's size in pixels (default: around the gauges)
 //   gauge NAME MODULE X Y        a gauge on the panel (MODULE: a module name or path, which may
-//                                hold spaces but neither begins nor ends with one)
+//                                hold spaces but neither begins nor ends with one); the gauges
+//                                of one module share one loaded copy of it, and the n-th
+//                                placement of one of its gauges runs from the n-th copy
 //   pick NAME GAUGE              gauge NAME is its module's gauge GAUGE (the name in its header,
 //                                ASCII letters in any case; it may hold spaces), for a module
 //                                that holds several; without it, the module's first

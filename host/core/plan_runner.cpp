@@ -64,27 +64,46 @@ PlanRun::PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks)
     : plan_(plan), hooks_(hooks), panel_(trace), total_(plan.total_updates()) {
   if (hooks.opener) panel_.set_opener(hooks.opener());
   panel_.hold_delay = plan.hold_delay;
-  for (const PlanGauge& g : plan.gauges) {
+  try {
+    place_gauges(trace);
+  } catch (const ModuleError&) {
+    rethrow_readable();
+  }
+  steps_ = plan.open_steps();
+}
+
+void PlanRun::place_gauges(Trace& trace) {
+  for (const PlanGauge& g : plan_.gauges) {
     std::string path;
     try {
-      path = hooks.resolve_module(g.module);
+      path = hooks_.resolve_module(g.module);
     } catch (const ModuleNotFound& e) {
       throw ModuleError(g.origin.empty() ? g.module : g.origin, e.what());
     }
+    const std::string copy = copies_.place(path, g.gauge);
     try {
-      panel_.add_gauge(g.name, path, {g.x, g.y}, g.gauge);
+      panel_.add_gauge(g.name, copy, {g.x, g.y}, g.gauge);
     } catch (const GaugeNotHeld& e) {
-      if (!hooks.not_held) throw PlanError(pick_fault(g, path, e));
-      hooks.not_held(g, e.held());
+      if (!hooks_.not_held) throw PlanError(pick_fault(g, path, e));
+      hooks_.not_held(g, e.held());
     }
-    paths_.push_back(path);
+    paths_.push_back(copy);
   }
   trace.header();
   panel_.start();
   const std::vector<GaugeFacts> facts = facts_of(panel_);
-  if (hooks.check) check_plan(plan, facts);
+  if (hooks_.check) check_plan(plan_, facts);
   trace_elements(facts, trace);
-  steps_ = plan.open_steps();
+}
+
+void PlanRun::rethrow_readable() const {
+  try {
+    throw;
+  } catch (const ModuleError& e) {
+    const std::string file = copies_.original(e.file());
+    if (file == e.file()) throw;
+    throw ModuleError(file, copies_.readable(e.fault()), e.routine());
+  }
 }
 
 PlanRun::~PlanRun() = default;
@@ -115,6 +134,14 @@ void PlanRun::run_events() {
 }
 
 bool PlanRun::step() {
+  try {
+    return step_on();
+  } catch (const ModuleError&) {
+    rethrow_readable();
+  }
+}
+
+bool PlanRun::step_on() {
   if (done_) return false;
   if (!started_) {
     started_ = true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/module_copies.h"
 #include "core/module_search.h"
 #include "core/panel.h"
 #include "core/plan.h"
@@ -34,7 +35,10 @@ struct PlanHooks {
 
 // A plan being carried out on its own panel, one update at a time: the gauges are placed and
 // started at construction; each step() runs one update and the plan's events up to the next.
-// Throws ModuleError when a gauge is at fault.
+// Throws ModuleError when a gauge is at fault, naming the module's own file.
+//
+// Gauges are placed as the simulator places them (ModuleCopies::place): the gauges of one
+// module share one loaded copy, and the n-th placement of a gauge loads the module's n-th copy.
 class PlanRun {
  public:
   PlanRun(const Plan& plan, Trace& trace, const PlanHooks& hooks);
@@ -54,11 +58,16 @@ class PlanRun {
  private:
   void run_events();  // up to the next update with updates left, or to the end
 
+  void place_gauges(Trace& trace);
+  bool step_on();
+  [[noreturn]] void rethrow_readable() const;  // the fault under way, copies named by their modules
+
   const Plan& plan_;
   const PlanHooks& hooks_;
+  ModuleCopies copies_;  // before the panel: the copies outlive the modules loaded from them
   Panel panel_;
   long total_;
-  std::vector<std::string> paths_;  // the module file of each of the plan's gauges
+  std::vector<std::string> paths_;  // the loaded copy of each of the plan's gauges
   std::unique_ptr<StepStream> steps_;
   PlanStep step_;                // the step under way, when have_step_
   std::string origin_;           // where it was written

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "panel_cfg/module_copies.h"
+#include "core/module_copies.h"
 
 namespace panelsim {
 

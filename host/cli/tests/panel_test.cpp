@@ -175,8 +175,6 @@ TEST(PlanRun, APickOfAGaugeTheModuleLacksIsThePlansFaultAtThePick) {
        "pick.plan:5: gauge p" + lacks},
       {"gauge a " + module + " 0 0\npick a pair_lamps\ngauge p " + module + " 0 0\npick p pair_lamps\n",
        "pick.plan:3: gauge a" + lacks},
-      {"gauge a " + module + " 0 0\npick a pair_face\ngauge p " + module + " 0 0\npick p Pair_Face\n",
-       module + ": is already on the panel as gauge a (one gauge per loaded module)"},
   };
   for (const Case& c : cases) {
     std::istringstream text("panelsim-plan 1\n" + c.gauges + "update 1\n");
@@ -189,9 +187,56 @@ TEST(PlanRun, APickOfAGaugeTheModuleLacksIsThePlansFaultAtThePick) {
       ADD_FAILURE() << "ran: " << c.gauges;
     } catch (const PlanError& e) {
       EXPECT_EQ(std::string(e.what()), c.error + "; write one of them");
-    } catch (const ModuleError& e) {
-      EXPECT_EQ(std::string(e.what()), c.error);
     }
+  }
+}
+
+// The rows of one event of one element, as "gauge update value".
+std::vector<std::string> rows_of(const std::vector<TraceRow>& rows, int element, const std::string& event) {
+  std::vector<std::string> seen;
+  for (const TraceRow& r : rows) {
+    if (r.element == element && r.event == event)
+      seen.push_back(r.gauge + " " + std::to_string(r.update) + " " + r.value);
+  }
+  return seen;
+}
+
+// A gauge placed again runs from a copy of its module of its own, as the simulator places it:
+// the n-th placement of a gauge shares the n-th copy with the other gauges' n-th placements. The
+// lamp of test_pair_shared shows once a face of its own copy is clicked.
+TEST(PlanRun, AGaugePlacedAgainRunsFromACopyOfItsModule) {
+  const std::string shared = TEST_PAIR_SHARED_MODULE, instruments = TEST_INSTRUMENTS_MODULE;
+  struct Case {
+    std::string gauges;
+    const char* steps;
+    int element;
+    const char* event;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"gauge face " + shared + " 0 0\npick face pair_face\ngauge lamp " + shared +
+           " 200 0\npick lamp pair_lamp\ngauge face2 " + shared + " 0 200\npick face2 Pair_Face\ngauge lamp2 " +
+           shared + " 200 200\npick lamp2 PAIR_LAMP\n",
+       "update 1\npress face 15 15\nrelease\nupdate 1\n",
+       1,
+       "visible",
+       {"lamp 1 0", "lamp2 1 0", "lamp 2 1"}},
+      {"gauge a " + instruments + " 0 0\ngauge b " + instruments + " 0 200\n",
+       "set 61 100\nupdate 1\n",
+       1,
+       "value",
+       {"a 1 100", "b 1 100"}},
+  };
+  for (const Case& c : cases) {
+    std::istringstream text("panelsim-plan 1\n" + c.gauges + c.steps);
+    const Plan plan = read_plan(text, "twice.plan");
+    std::vector<TraceRow> rows;
+    Trace trace;
+    trace.observer = [&](const TraceRow& r) { rows.push_back(r); };
+    PlanHooks hooks;
+    hooks.resolve_module = same_path;
+    run_plan(plan, trace, hooks);
+    EXPECT_EQ(rows_of(rows, c.element, c.event), c.rows) << c.gauges;
   }
 }
 

@@ -113,7 +113,9 @@ TEST(PanelSeam, OneGaugePerLoadedModule) {
     p.panel.add_gauge("c", std::make_unique<ScriptedModule>("one", p.calls));
     FAIL() << "a second gauge of one loaded module was accepted";
   } catch (const ModuleError& e) {
-    EXPECT_STREQ(e.what(), "one.gau: is already on the panel as gauge a (one gauge per loaded module)");
+    EXPECT_STREQ(e.what(),
+                 "one.gau: is already on the panel as gauge a (one gauge per loaded copy; a gauge placed again runs "
+                 "from a copy of its own when named alike each time)");
   }
 }
 

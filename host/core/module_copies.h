@@ -28,8 +28,8 @@ class ModuleCopies {
 
   // The file that one placement of the module's gauge `gauge` loads: the n-th placement of a
   // gauge (names compared as same_gauge_name does) loads the module's n-th copy, `path` itself
-  // first, so each copy holds every gauge at most once. Throws std::runtime_error
-  // "PATH: cannot be copied: reason".
+  // first, so each copy holds every gauge at most once. Throws ModuleError "PATH: cannot be
+  // copied: reason".
   std::string place(const std::string& path, const std::string& gauge = {});
   // The same count alone: which copy this placement loads (0: the module itself), no file made.
   std::size_t placement(const std::string& path, const std::string& gauge = {});

@@ -1,9 +1,10 @@
-#include "panel_cfg/module_copies.h"
+#include "core/module_copies.h"
 
 #include <filesystem>
 #include <stdexcept>
 
 #include "core/module_check.h"
+#include "core/module_error.h"
 #include "core/temp_folder.h"
 
 namespace panelsim {
@@ -35,7 +36,7 @@ std::string ModuleCopies::place(const std::string& path, const std::string& gaug
   if (loaded.empty()) loaded.push_back(path);
   while (loaded.size() <= placement) {
     const std::string copied = copy(path, ec);
-    if (ec) throw std::runtime_error(path + ": cannot be copied: " + ec.message());
+    if (ec) throw ModuleError(path, "cannot be copied: " + ec.message());
     loaded.push_back(copied);
   }
   return loaded[placement];
