@@ -31,7 +31,7 @@ struct SheetLayout {
 // A sheet laid out for a known number of cells, filled as frames come: a frame is shrunk into
 // its cell at once, so none needs to be kept. Cells are as tall as `shape` (height / width)
 // needs at the cell width. Placing frames in distinct cells from several threads at once is
-// safe, and so is labelling while frames are placed; labels come from one thread. Each row of
+// safe, and so is labelling while frames are placed; labels come one at a time. Each row of
 // cells has pixels of its own, made at its first use, so a sheet written row by row as its
 // rows fill holds only the rows still filling.
 class ContactSheet {

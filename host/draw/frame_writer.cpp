@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/output_file.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr int MostFrameThreads = 8;  // past this the run cannot take stills fast enough to keep them busy
 constexpr int StillsPerThread = 2;   // waiting in the queue: enough to keep every thread busy
+constexpr int FilesPerThread = 4;    // encoded and waiting for an earlier frame: room for one slow frame
 
 // A frame's file is new in the replay's folder: made in one go, without the temporary name and
 // rename that replacing a file takes. One already there is replaced whole, as any output is.
@@ -31,6 +33,7 @@ FrameWriter::FrameWriter(std::string dir, long frames, std::unique_ptr<PanelPain
       queue_(WorkQueue::threads_for(frames, MostFrameThreads),
              StillsPerThread * WorkQueue::threads_for(frames, MostFrameThreads)) {
   workers_.resize(static_cast<std::size_t>(queue_.threads()));
+  waiting_.resize(static_cast<std::size_t>(FilesPerThread * queue_.threads()));
 }
 
 FrameWriter::~FrameWriter() = default;
@@ -52,34 +55,37 @@ void FrameWriter::operator()(Panel& panel, const std::string& label) {
       seen_, sheet_cell(seen_, frames_), label, dir_ + "/" + number + "_" + label + ".png", std::move(still), repeat});
   ++seen_;
   last_ = frame;
-  queue_.submit([this, frame](int worker) { draw_and_write(worker, *frame); });
+  queue_.submit([this, frame](int worker) { draw_and_write(worker, frame); });
 }
 
-void FrameWriter::draw_and_write(int worker, const Frame& frame) {
+void FrameWriter::draw_and_write(int worker, const std::shared_ptr<const Frame>& frame) {
   try {
     Worker& kept = workers_[static_cast<std::size_t>(worker)];
     // A repeat is drawn only for the sheet, which its file does not need.
-    const bool drawn = !frame.repeat || frame.cell >= 0;
-    if (drawn) draw(kept, frame);
+    if (!frame->repeat || frame->cell >= 0) draw(kept, *frame);
     Png png;
-    if (!frame.repeat) {
+    if (!frame->repeat) {
       try {
         png = std::make_shared<const std::vector<std::uint8_t>>(encode_png(kept.painter->picture()));
       } catch (const PngError& e) {
-        throw PngError(frame.path + ": " + e.what());
+        throw PngError(frame->path + ": " + e.what());
       }
     }
-    if (write_in_turn(frame, png, drawn ? &kept.painter->picture() : nullptr) && frame.cell >= 0) {
-      add_to_sheet(frame, kept);
-    }
+    if (frame->index == 0 && frame->cell >= 0) make_sheet(kept.painter->picture());
+    if (frame->cell >= 0) add_to_sheet(*frame, kept);
+    hand_over(frame, std::move(png));
   } catch (...) {
-    {
-      const std::lock_guard lock(turn_mutex_);
-      failed_ = true;
-    }
-    turn_.notify_all();
+    fail();
     throw;
   }
+}
+
+void FrameWriter::fail() {
+  {
+    const std::lock_guard lock(mutex_);
+    failed_ = true;
+  }
+  changed_.notify_all();
 }
 
 void FrameWriter::draw(Worker& worker, const Frame& frame) {
@@ -87,46 +93,29 @@ void FrameWriter::draw(Worker& worker, const Frame& frame) {
   worker.painter->draw_changes(frame.still.views());
 }
 
-// The file, then the sheet's label, in the frames' order; the first frame on the sheet makes
-// it, from its picture's shape. A repeat takes the bytes of the frame before it. False once a
-// frame has failed.
-bool FrameWriter::write_in_turn(const Frame& frame, Png& png, const RgbaImage* picture) {
+// The sheet's cells take the first frame's shape; the frames after it wait for the sheet.
+void FrameWriter::make_sheet(const RgbaImage& picture) {
   {
-    std::unique_lock lock(turn_mutex_);
-    turn_.wait(lock, [&] { return next_to_write_ == frame.index || failed_; });
-    if (failed_) return false;
-    if (frame.repeat) {
-      png = last_png_;
-    } else {
-      last_png_ = png;
+    const std::lock_guard lock(mutex_);
+    const int cells = static_cast<int>(std::min(frames_, MaxSheetCells));
+    sheet_ = std::make_unique<ContactSheet>(cells, static_cast<double>(picture.height) / std::max(1, picture.width));
+    std::vector<int> first_rows;
+    for (int row = 0; row < sheet_->rows(); ++row) {
+      first_rows.push_back(sheet_->pixel_rows(row).first);
+      sheet_row_parts_.push_back(2 * std::min(sheet_->columns(), cells - row * sheet_->columns()));
     }
-    write_frame_file(frame.path, *png);
-    if (frame.cell >= 0) {
-      if (!sheet_) {
-        sheet_ = std::make_unique<ContactSheet>(static_cast<int>(std::min(frames_, MaxSheetCells)),
-                                                static_cast<double>(picture->height) / std::max(1, picture->width));
-        std::vector<int> first_rows;
-        for (int row = 0; row < sheet_->rows(); ++row) {
-          first_rows.push_back(sheet_->pixel_rows(row).first);
-          const int cells = static_cast<int>(std::min(frames_, MaxSheetCells));
-          cells_to_place_.push_back(std::min(sheet_->columns(), cells - row * sheet_->columns()));
-        }
-        sheet_png_ = std::make_unique<BandedPng>(sheet_->width(), sheet_->height(), std::move(first_rows));
-      }
-      sheet_->label(frame.cell, frame.label);
-    }
-    ++next_to_write_;
+    sheet_png_ = std::make_unique<BandedPng>(sheet_->width(), sheet_->height(), std::move(first_rows));
   }
-  turn_.notify_all();
-  return true;
+  changed_.notify_all();
 }
 
 // Shrinks the worker's picture into the frame's cell, working again only what lies over the
 // pixels that changed since its last thumbnail; the sheet's row is encoded once its last cell
-// is in.
+// and label are in.
 void FrameWriter::add_to_sheet(const Frame& frame, Worker& worker) {
   {
-    const std::lock_guard lock(turn_mutex_);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return sheet_ || failed_; });
     if (failed_) return;
   }
   const RgbaImage& picture = worker.painter->picture();
@@ -134,13 +123,56 @@ void FrameWriter::add_to_sheet(const Frame& frame, Worker& worker) {
     const auto [width, height] = sheet_->thumbnail_size(picture.width, picture.height);
     sheet_->place_thumbnail(frame.cell, worker.thumbnail.update(picture, width, height));
   }
-  const int row = frame.cell / sheet_->columns();
-  bool row_done = false;
+  std::vector<int> rows_done;
   {
-    const std::lock_guard lock(sheet_mutex_);
-    row_done = --cells_to_place_[static_cast<std::size_t>(row)] == 0;
+    const std::lock_guard lock(mutex_);
+    sheet_cell_done(frame.cell, rows_done);
   }
-  if (row_done) encode_sheet_row(row);
+  for (const int row : rows_done) encode_sheet_row(row);
+}
+
+// Under mutex_: one of the cell's two parts is in.
+void FrameWriter::sheet_cell_done(int cell, std::vector<int>& rows_done) {
+  const int row = cell / sheet_->columns();
+  if (--sheet_row_parts_[static_cast<std::size_t>(row)] == 0) rows_done.push_back(row);
+}
+
+// Leaves the frame's file to be written in its turn; writes it, and every frame after it that
+// is waiting, when it is the next. A frame far ahead of the one written next waits for room,
+// which the frame next in turn never does, so memory stays bounded.
+void FrameWriter::hand_over(const std::shared_ptr<const Frame>& frame, Png png) {
+  std::unique_lock lock(mutex_);
+  const auto slots = static_cast<long>(waiting_.size());
+  changed_.wait(lock, [&] { return frame->index < next_to_write_ + slots || failed_; });
+  if (failed_) return;
+  waiting_[static_cast<std::size_t>(frame->index % slots)] = {frame, std::move(png)};
+  if (!writing_) write_in_turn(lock);
+}
+
+// The files, then the sheet's labels, in the frames' order, off the lock; a repeat takes the
+// bytes of the frame before it. Rows of the sheet that the labels complete are encoded once
+// the writing is done.
+void FrameWriter::write_in_turn(std::unique_lock<std::mutex>& lock) {
+  writing_ = true;
+  std::vector<int> rows_done;
+  const auto slots = static_cast<long>(waiting_.size());
+  for (;;) {
+    Encoded& next = waiting_[static_cast<std::size_t>(next_to_write_ % slots)];
+    if (failed_ || !next.frame || next.frame->index != next_to_write_) break;
+    const Encoded encoded = std::exchange(next, {});
+    if (encoded.png) last_png_ = encoded.png;
+    const Png png = last_png_;
+    lock.unlock();
+    write_frame_file(encoded.frame->path, *png);
+    if (encoded.frame->cell >= 0) sheet_->label(encoded.frame->cell, encoded.frame->label);
+    lock.lock();
+    if (encoded.frame->cell >= 0) sheet_cell_done(encoded.frame->cell, rows_done);
+    ++next_to_write_;
+    changed_.notify_all();
+  }
+  writing_ = false;
+  lock.unlock();
+  for (const int row : rows_done) encode_sheet_row(row);
 }
 
 // An opaque sheet's row is not needed once encoded; a translucent sheet is encoded whole.

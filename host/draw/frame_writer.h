@@ -1,7 +1,9 @@
 // The frames of a replay. A frame step takes a still of the panel (panel_still.h) and the run
-// goes on; a few threads draw and encode the stills, write the files strictly in their order
-// and shrink each frame onto the contact sheet, whose rows are encoded as they fill. The stills
-// waiting are bounded, so memory stays flat however long the flight.
+// goes on; a few threads draw and encode the stills, shrink each frame onto the contact sheet,
+// whose rows are encoded as they fill, and write the files strictly in their order. A thread
+// never waits for the frames before its own: it leaves its file to whichever thread writes the
+// frames in turn, and takes the next still. The stills and files waiting are bounded, so memory
+// stays flat however long the flight.
 #pragma once
 
 #include <condition_variable>
@@ -59,11 +61,20 @@ class FrameWriter {
     KeptResize thumbnail;
   };
   using Png = std::shared_ptr<const std::vector<std::uint8_t>>;
-  void draw_and_write(int worker, const Frame& frame);
+  // A frame drawn and encoded, waiting for the frames before it to be written.
+  struct Encoded {
+    std::shared_ptr<const Frame> frame;  // null: the slot is free
+    Png png;                             // null for a repeat: the bytes of the frame written before it
+  };
+  void draw_and_write(int worker, const std::shared_ptr<const Frame>& frame);
   void draw(Worker& worker, const Frame& frame);
-  bool write_in_turn(const Frame& frame, Png& png, const RgbaImage* picture);
+  void make_sheet(const RgbaImage& picture);
   void add_to_sheet(const Frame& frame, Worker& worker);
+  void hand_over(const std::shared_ptr<const Frame>& frame, Png png);
+  void write_in_turn(std::unique_lock<std::mutex>& lock);
+  void sheet_cell_done(int cell, std::vector<int>& rows_done);
   void encode_sheet_row(int row);
+  void fail();
 
   std::string dir_;
   long frames_, seen_ = 0;
@@ -72,18 +83,20 @@ class FrameWriter {
   std::vector<Worker> workers_;
   std::shared_ptr<const Frame> last_;  // the frame queued last, on the run's thread
 
-  // Written in order: a frame drawn and encoded waits for the one before it to be written.
-  std::mutex turn_mutex_;
-  std::condition_variable turn_;
+  // Written in order by one thread at a time, whichever hands over the frame next in turn.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Encoded> waiting_;  // frame i at i % size: none is handed over that far ahead
   long next_to_write_ = 0;
+  bool writing_ = false;
   bool failed_ = false;  // a frame's fault: the frames after it are not written
   Png last_png_;         // the frame written last, for a repeat of it
 
-  // Made with the first frame, from its shape; labelled in turn, placed by any thread.
+  // Made by the first frame, from its shape, under mutex_; labelled by the thread writing,
+  // placed by any.
   std::unique_ptr<ContactSheet> sheet_;
   std::unique_ptr<BandedPng> sheet_png_;
-  std::mutex sheet_mutex_;
-  std::vector<int> cells_to_place_;  // per sheet row: encoded when it reaches 0
+  std::vector<int> sheet_row_parts_;  // per row: its cells' thumbnails and labels still to come
 
   WorkQueue queue_;  // last: its threads end before what they use goes
 };

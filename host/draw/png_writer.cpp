@@ -166,10 +166,34 @@ constexpr int BandLevel = 1;                                      // the sheet i
 constexpr std::array<std::uint8_t, 2> ZlibHeader = {0x78, 0x01};  // deflate, 32 KiB window, fastest
 constexpr std::array<std::uint8_t, 2> FinalEmptyBlock = {0x03, 0x00};
 
-std::vector<std::uint8_t> deflate_stretch(const std::vector<std::uint8_t>& raw) {
-  z_stream z{};
-  if (deflateInit2(&z, BandLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw PngError("out of memory");
-  std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(raw.size())) + 64);
+// One raw deflate stream per thread, made once and reset for each stretch: making one takes a
+// quarter of a megabyte of fresh pages, as many as the stretch itself.
+class StretchStream {
+ public:
+  ~StretchStream() {
+    if (made_) deflateEnd(&z_);
+  }
+  z_stream& fresh() {
+    if (made_) {
+      deflateReset(&z_);
+    } else {
+      if (deflateInit2(&z_, BandLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw PngError("out of memory");
+      made_ = true;
+    }
+    return z_;
+  }
+
+ private:
+  z_stream z_{};
+  bool made_ = false;
+};
+
+void deflate_stretch(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& deflated) {
+  thread_local StretchStream stream;
+  thread_local std::vector<std::uint8_t> out;  // kept, as encode_png keeps its buffers
+  z_stream& z = stream.fresh();
+  const std::size_t room = deflateBound(&z, static_cast<uLong>(raw.size())) + 64;
+  if (out.size() < room) out.resize(room);
   z.next_in = const_cast<Bytef*>(raw.data());  // zlib's interface is not const; it only reads
   z.avail_in = static_cast<uInt>(raw.size());
   int status;
@@ -179,11 +203,8 @@ std::vector<std::uint8_t> deflate_stretch(const std::vector<std::uint8_t>& raw) 
     z.avail_out = static_cast<uInt>(out.size() - z.total_out);
     status = deflate(&z, Z_SYNC_FLUSH);
   } while (status == Z_OK && z.avail_out == 0);
-  const bool whole = z.avail_in == 0 && (status == Z_OK || status == Z_BUF_ERROR);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  if (!whole) throw PngError("the picture did not compress");
-  return out;
+  if (z.avail_in != 0 || (status != Z_OK && status != Z_BUF_ERROR)) throw PngError("the picture did not compress");
+  deflated.assign(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(z.total_out));
 }
 
 }  // namespace
@@ -200,12 +221,12 @@ void BandedPng::encode(std::size_t band, const RgbaImage& rows) {
   if (rows.width != width_ || rows.height != end - first) throw std::invalid_argument("not the band's rows");
   Band& b = bands_[band];
   if (translucent_) return;
-  std::vector<std::uint8_t> raw;
+  thread_local std::vector<std::uint8_t> raw;
   if (!rgb_scanlines(rows, 0, rows.height, raw)) {
     translucent_ = true;
     return;
   }
-  b.deflated = deflate_stretch(raw);
+  deflate_stretch(raw, b.deflated);
   b.adler = libdeflate_adler32(1, raw.data(), raw.size());  // libdeflate's is the faster; zlib joins them
   b.raw_size = raw.size();
   b.done = true;

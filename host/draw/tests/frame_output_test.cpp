@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -174,6 +175,39 @@ TEST(FrameWriter, RepeatedFramesAndTheChangesBetweenThemReadBackAsDrawn) {
   }
   std::vector<SheetFrame> all;
   for (int i = 0; i < count; ++i) all.push_back({&drawn[static_cast<std::size_t>(i)], label(i)});
+  EXPECT_EQ(read_png((dir / "sheet.png").string()).pixels, contact_sheet(all).pixels);
+  fs::remove_all(dir);
+}
+
+// Many more frames than may wait to be written at once, in runs of three alike: a thread takes
+// its next still while the frames before its own are still to be written, and every file reads
+// back as drawn under its own number, and the sheet as made from the frames drawn.
+TEST(FrameWriter, ManyFramesInRunsOfRepeatsReadBackInTheirOrder) {
+  const fs::path dir = fresh_folder("panelsim_frame_writer_many");
+  const int count = 150;
+  Instruments run;
+  PanelPainter painter(Instruments::layout());
+  std::vector<RgbaImage> drawn;
+  {
+    FrameWriter frames(dir.string(), count, std::make_unique<PanelPainter>(Instruments::layout()));
+    for (int i = 0; i < count; ++i) {
+      run.panel.simulator().set_variable(61, 40 + 7 * (i / 3 % 30));
+      run.panel.tick();
+      drawn.push_back(painter.draw(run.panel));
+      frames(run.panel, label(i));
+    }
+    frames.finish((dir / "sheet.png").string());
+  }
+  ASSERT_EQ(drawn[0].pixels, drawn[2].pixels) << "the fixture does not repeat";
+  ASSERT_NE(drawn[2].pixels, drawn[3].pixels) << "the fixture does not change";
+  std::vector<SheetFrame> all;
+  for (int i = 0; i < count; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d_", i + 1);
+    const fs::path file = dir / (number + label(i) + ".png");
+    EXPECT_EQ(read_png(file.string()).pixels, drawn[static_cast<std::size_t>(i)].pixels) << file;
+    all.push_back({&drawn[static_cast<std::size_t>(i)], label(i)});
+  }
   EXPECT_EQ(read_png((dir / "sheet.png").string()).pixels, contact_sheet(all).pixels);
   fs::remove_all(dir);
 }
