@@ -240,4 +240,23 @@ TEST(PlanRun, AGaugePlacedAgainRunsFromACopyOfItsModule) {
   }
 }
 
+// A fault of a gauge run from a copy names the module's own file, as one of its first placement does.
+TEST(PlanRun, AFaultOfAPlacementAfterTheFirstNamesTheModulesFile) {
+  const std::string module = FAULTING_MODULE;
+  std::istringstream text("panelsim-plan 1\ngauge a " + module + " 0 0\ngauge b " + module +
+                          " 0 200\nremove a\nupdate 2\n");
+  const Plan plan = read_plan(text, "fault.plan");
+  Trace trace;
+  PlanHooks hooks;
+  hooks.resolve_module = same_path;
+  try {
+    run_plan(plan, trace, hooks);
+    ADD_FAILURE() << "the gauge ran without its fault";
+  } catch (const ModuleError& e) {
+    EXPECT_EQ(e.file(), module);
+    EXPECT_EQ(e.routine(), "update");
+    EXPECT_EQ(std::string(e.what()).rfind(module + ": the update routine faulted: ", 0), 0u) << e.what();
+  }
+}
+
 }  // namespace
