@@ -154,7 +154,7 @@ void InProcessModule::observe(int element, const char* event, std::string_view v
 
 [[gnu::noinline]] void InProcessModule::hand_over_numbers() {
   const std::size_t size = std::exchange(numbers_size_, 0);
-  host_->observe_numbers({numbers_.data(), size});
+  host_->observe_numbers({numbers_.data(), size}, -1);
 }
 
 // There is always room for one more: the rows are handed over as soon as they fill it.
@@ -198,7 +198,7 @@ void InProcessModule::update(ModuleHost& host) {
       for (std::size_t i = 0; i < count; ++i)
         shown[i] = (elements[i].element->draw_flags & DrawHidden) == 0 && !states[i].blanked;
       report_numbers();
-      host_->visibility(shown_);
+      host_->visibility(shown_, -1);
     }
     if (!enter({"generate"})) return;
     header().generate(0);

@@ -50,18 +50,26 @@ class ModuleHost {
   // False while nobody reads the trace: a module may then skip forming observations.
   virtual bool tracing() const = 0;
   virtual void observe(Observation observation) = 0;
-  // Observations of the update under way whose values are numbers, in the order they came:
-  // a module may gather them and report them together, before any other report that came
-  // after them.
-  virtual void observe_numbers(std::span<const NumberRow> rows) {
-    for (const NumberRow& r : rows) observe({r.element, event_name(r.event), r.text->of(r.value, r.form), r.detail});
+  // Observations whose values are numbers, in the order they came: a module may gather them
+  // and report them together, before any other report that came after them. `update` as for
+  // Observation.
+  virtual void observe_numbers(std::span<const NumberRow> rows, long update) {
+    for (const NumberRow& r : rows)
+      observe({r.element, event_name(r.event), r.text->of(r.value, r.form), r.detail, update});
   }
   // An element's visibility after an update, the observation {element, "visible", "1" or "0"}:
   // a panel keeps only the changes, and need not form a row for the others.
   virtual void visible(int element, bool shown) { observe({element, "visible", shown ? "1" : "0", {}}); }
   // The same for every element of the gauge at once, in drawing order: non-zero where shown.
-  virtual void visibility(std::span<const std::uint8_t> shown) {
-    for (std::size_t i = 0; i < shown.size(); ++i) visible(static_cast<int>(i), shown[i] != 0);
+  // `update` as for Observation.
+  virtual void visibility(std::span<const std::uint8_t> shown, long update) {
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (update < 0) {
+        visible(static_cast<int>(i), shown[i] != 0);
+      } else {
+        observe({static_cast<int>(i), "visible", shown[i] != 0 ? "1" : "0", {}, update});
+      }
+    }
   }
   // A key event the gauge sent: the panel traces it and the simulator carries it out at once
   // (a swap sets a variable). An out-of-process module reports them in order among its

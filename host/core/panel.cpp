@@ -38,14 +38,14 @@ Simulator& PanelGauge::simulator() { return panel_.simulator_; }
 bool PanelGauge::tracing() const { return panel_.trace_.active(); }
 
 void PanelGauge::observe(Observation o) { panel_.trace_row(*this, o.update, o.element, o.event, o.value, o.detail); }
-void PanelGauge::observe_numbers(std::span<const NumberRow> rows) {
-  panel_.trace_.numbers(trace_key_, panel_.ticks_, name_, rows);
+void PanelGauge::observe_numbers(std::span<const NumberRow> rows, long update) {
+  panel_.trace_.numbers(trace_key_, update < 0 ? panel_.ticks_ : update, name_, rows);
 }
 void PanelGauge::visible(int element, bool shown) {
   panel_.trace_.visible(trace_key_, panel_.ticks_, name_, element, shown);
 }
-void PanelGauge::visibility(std::span<const std::uint8_t> shown) {
-  panel_.trace_.visibility(trace_key_, panel_.ticks_, name_, shown);
+void PanelGauge::visibility(std::span<const std::uint8_t> shown, long update) {
+  panel_.trace_.visibility(trace_key_, update < 0 ? panel_.ticks_ : update, name_, shown);
 }
 
 void PanelGauge::key_event(std::uint32_t id, std::uint32_t parameter, long update) {

@@ -59,9 +59,9 @@ class PanelGauge final : public ModuleHost {
   Simulator& simulator() override;
   bool tracing() const override;
   void observe(Observation observation) override;
-  void observe_numbers(std::span<const NumberRow> rows) override;
+  void observe_numbers(std::span<const NumberRow> rows, long update) override;
   void visible(int element, bool shown) override;
-  void visibility(std::span<const std::uint8_t> shown) override;
+  void visibility(std::span<const std::uint8_t> shown, long update) override;
   void key_event(std::uint32_t id, std::uint32_t parameter, long update) override;
   long update() const override;
   bool may_hold() const override;

@@ -4,15 +4,15 @@
 
 namespace panelsim::runner {
 
-std::optional<Message> read_frame(std::FILE* in) {
+std::optional<Message> read_frame(std::FILE* in, std::vector<std::uint8_t>& body) {
   std::uint8_t header[4];
   const std::size_t got = std::fread(header, 1, sizeof header, in);
   if (got == 0) return std::nullopt;
   if (got != sizeof header) throw ProtocolError("the stream ends inside a message length");
-  std::vector<std::uint8_t> body(frame_length(header));
-  if (std::fread(body.data(), 1, body.size(), in) != body.size())
-    throw ProtocolError("the stream ends inside a message");
-  return decode(body.data(), body.size());
+  const std::uint32_t size = frame_length(header);
+  if (body.size() < size) body.resize(size);
+  if (std::fread(body.data(), 1, size, in) != size) throw ProtocolError("the stream ends inside a message");
+  return decode(body.data(), size);
 }
 
 bool write_frame(std::FILE* out, const Message& message) { return write_frame(out, encode(message)); }

@@ -95,6 +95,7 @@ template <typename IO>
 void fields(IO& io, Sync& m) {
   io(m.variables), io(m.named), io(m.tracing), io(m.calls), io(m.want_states);
 }
+// (The reader and the writer take a list of their own, wherever its bytes lie: wire.h.)
 template <typename IO>
 void fields(IO& io, ReportList& r) {
   io(r.count), io(r.bytes);
@@ -291,6 +292,37 @@ void ReportWriter::visibility(std::uint32_t call, std::uint32_t elements, std::s
 
 void ReportWriter::same_visibility(std::uint32_t call) { start(call, ReportKind::SameVisibility, 0); }
 
+// Details come as the literals of a few places in the host: compared by pointer once seen.
+int ReportWriter::detail_of(const char* detail) {
+  for (std::size_t i = 0; i < details_seen_.size(); ++i) {
+    if (details_seen_[i] == detail) return static_cast<int>(i);
+  }
+  for (std::size_t i = 0; i < std::size(ReportDetails); ++i) {
+    if (std::strcmp(detail, ReportDetails[i]) == 0) {
+      details_seen_[i] = detail;
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void ReportWriter::number(std::uint32_t call, const NumberRow& r) {
+  const int detail = detail_of(r.detail);
+  if (detail < 0) [[unlikely]] {
+    char text[RealTextSize];
+    row(call, r.element, event_name(r.event), {text, put_number(text, r.value, r.form)}, r.detail);
+    return;
+  }
+  start(call, ReportKind::Number, 4 + 3 + 8);
+  std::uint8_t* at = bytes_.data() + used_;
+  at = put_fixed(at, static_cast<std::int32_t>(r.element));
+  at = put_fixed(at, r.event);
+  at = put_fixed(at, r.form);
+  at = put_fixed(at, static_cast<std::uint8_t>(detail));
+  put_fixed(at, r.value);
+  used_ += 4 + 3 + 8;
+}
+
 void ReportWriter::clear() {
   if (bytes_.size() < 4096) bytes_.resize(4096);
   used_ = ReportsAt;
@@ -326,6 +358,23 @@ std::string_view ReportReader::text() {
   return {reinterpret_cast<const char*>(take(n)), n};
 }
 
+void ReportReader::read_number(NumberRow& row) {
+  row.element = number<std::int32_t>();
+  const auto event = number<std::uint8_t>();
+  const auto form = number<std::uint8_t>();
+  const auto detail = number<std::uint8_t>();
+  if (event > static_cast<std::uint8_t>(NumberEvent::Image))
+    throw ProtocolError("a number of event " + std::to_string(event));
+  if (form > static_cast<std::uint8_t>(NumberForm::Whole))
+    throw ProtocolError("a number of form " + std::to_string(form));
+  if (detail >= std::size(ReportDetails)) throw ProtocolError("a number of detail " + std::to_string(detail));
+  row.event = static_cast<NumberEvent>(event);
+  row.form = static_cast<NumberForm>(form);
+  row.detail = ReportDetails[detail];
+  row.value = number<double>();
+  row.text = nullptr;
+}
+
 bool ReportReader::next(ReportView& report) {
   if (count_ == 0) {
     if (left_ != 0) throw ProtocolError(std::to_string(left_) + " bytes after the last report");
@@ -355,6 +404,9 @@ bool ReportReader::next(ReportView& report) {
       return true;
     case ReportKind::SameVisibility:
       return true;
+    case ReportKind::Number:
+      read_number(report.number);
+      return true;
   }
   throw ProtocolError("a report of kind " + std::to_string(static_cast<int>(report.kind)));
 }
@@ -367,7 +419,7 @@ void check(const Message& message) {
   const auto* synced = std::get_if<Synced>(&message);
   if (synced == nullptr) return;
   const ReportList& list = synced->reports;
-  if (list.count > list.bytes.size() / LeastReport)
+  if (list.count > list.view().size() / LeastReport)
     throw ProtocolError("a count of " + std::to_string(list.count) + " past the end of the message");
   ReportReader reader(list);
   ReportView report;
@@ -377,9 +429,9 @@ void check(const Message& message) {
 
 }  // namespace
 
-Message decode(const std::uint8_t* body, std::size_t size) {
+Message decode(const std::uint8_t* body, std::size_t size, DecodeReports reports) {
   if (size == 0) throw ProtocolError("an empty message");
-  Reader reader(body + 1, size - 1);
+  Reader reader(body + 1, size - 1, reports);
   Message message = decode_kind(static_cast<Kind>(body[0]), reader);
   reader.finish();
   check(message);

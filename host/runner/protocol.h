@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -32,12 +33,13 @@
 
 #include "core/element_view.h"
 #include "core/module_interface.h"
+#include "core/trace_numbers.h"
 #include "records.h"
 
 namespace panelsim::runner {
 
 inline constexpr std::uint32_t Magic = 0x4E525350;  // "PSRN"
-inline constexpr std::uint16_t Version = 8;
+inline constexpr std::uint16_t Version = 9;
 // Far above any message this host makes (the largest is a gauge's bitmaps): a bigger length
 // is a garbled stream, not a message.
 inline constexpr std::uint32_t MaxFrame = 64u << 20;
@@ -151,17 +153,26 @@ struct Sync {
 //   Key             id (u32), parameter (u32)
 //   Visibility      element count n (u32), then n bits, element i in bit i % 8 of byte i / 8
 //   SameVisibility  nothing: the gauge's elements are shown as its last Visibility said
+//   Number          element (i32), event (u8, a NumberEvent), form (u8, a NumberForm),
+//                   detail (u8, its place in ReportDetails), value (f64): a row whose value is
+//                   a number, written as text by the native side (trace_numbers.h)
 //
-// So a visibility that did not change costs a few bytes, and no report is a string of an event.
-enum class ReportKind : std::uint8_t { Row = 0, Key = 1, Visibility = 2, SameVisibility = 3 };
+// So a visibility that did not change costs a few bytes, no report is a string of an event,
+// and the runner formats no number: the native side's one formatter writes them all.
+enum class ReportKind : std::uint8_t { Row = 0, Key = 1, Visibility = 2, SameVisibility = 3, Number = 4 };
 
 // The trace's events (trace.h) as a Row names them on the wire: by place in this list.
 inline constexpr const char* ReportEvents[] = {"element", "value", "direction", "text", "image",
                                                "visible", "key",   "click",     "miss"};
+// The details a Number carries, by place in this list; a row of any other goes as a Row.
+inline constexpr const char* ReportDetails[] = {"", "needle", "moving y", "moving x"};
 
 struct ReportList {
   std::uint32_t count = 0;
   std::vector<std::uint8_t> bytes;
+  // Decoded in place (DecodeReports::InPlace): the bytes inside the frame, `bytes` left empty.
+  std::span<const std::uint8_t> in_frame = {};
+  std::span<const std::uint8_t> view() const { return in_frame.data() != nullptr ? in_frame : bytes; }
 };
 
 // One report as read, pointing into its list's bytes.
@@ -174,6 +185,7 @@ struct ReportView {
   std::uint32_t id = 0, parameter = 0;  // Key
   std::uint32_t elements = 0;           // Visibility
   const std::uint8_t* shown = nullptr;  // Visibility: (elements + 7) / 8 bytes of bits
+  NumberRow number;                     // Number: its detail one of ReportDetails, no text memo
   bool shown_at(std::uint32_t element) const { return ((shown[element / 8] >> (element % 8)) & 1) != 0; }
 };
 
@@ -181,7 +193,7 @@ struct ReportView {
 class ReportReader {
  public:
   explicit ReportReader(const ReportList& list)
-      : at_(list.bytes.data()), left_(list.bytes.size()), count_(list.count) {}
+      : at_(list.view().data()), left_(list.view().size()), count_(list.count) {}
   // The next report into `report`; false after the last.
   bool next(ReportView& report);
 
@@ -194,6 +206,7 @@ class ReportReader {
     return v;
   }
   std::string_view text();
+  void read_number(NumberRow& row);
   const std::uint8_t* at_;
   std::size_t left_;
   std::uint32_t count_;
@@ -263,6 +276,8 @@ class ReportWriter {
   // `shown` packed as a Visibility carries it.
   void visibility(std::uint32_t call, std::uint32_t elements, std::span<const std::uint8_t> shown);
   void same_visibility(std::uint32_t call);
+  // A Number, or a Row of its text when its detail is none of ReportDetails.
+  void number(std::uint32_t call, const NumberRow& r);
   std::uint32_t count() const { return count_; }
   // The frame of `message` holding these reports in place of its own (the bytes encode() makes
   // of it so); valid until clear().
@@ -271,6 +286,7 @@ class ReportWriter {
 
  private:
   std::uint8_t event_of(const char* event);  // its place in ReportEvents
+  int detail_of(const char* detail);         // its place in ReportDetails, -1 for none
   // Room for `size` more bytes, at the end of those used.
   std::uint8_t* room(std::size_t size);
   // A report's call and kind, with room for `size` bytes of its fields after them.
@@ -284,12 +300,16 @@ class ReportWriter {
   };
   std::array<SeenEvent, 32> seen_{};
   std::size_t events_seen_ = 0;
+  std::array<const char*, std::size(ReportDetails)> details_seen_{};  // the pointer each came as last
 };
 
 // The frame's bytes, length first.
 std::vector<std::uint8_t> encode(const Message& message);
+// A Synced's reports, decoded: copied, or read where they lie in the frame (a reply of
+// megabytes is then not copied again), valid as long as the frame's bytes are.
+enum class DecodeReports { Copied, InPlace };
 // The message in a frame's body (the bytes after the length); ProtocolError when it is not one.
-Message decode(const std::uint8_t* body, std::size_t size);
+Message decode(const std::uint8_t* body, std::size_t size, DecodeReports reports = DecodeReports::Copied);
 // The body length announced by the first 4 bytes of a frame; ProtocolError past MaxFrame.
 std::uint32_t frame_length(const std::uint8_t header[4]);
 

@@ -108,12 +108,13 @@ Reply RunnerClient::ask(const Message& request, const std::string& subject) {
 Message RunnerClient::receive(std::chrono::milliseconds timeout, const std::string& subject, const char* silent) {
   const auto deadline = Clock::now() + timeout;
   std::uint8_t header[4];
-  std::vector<std::uint8_t> body;
   try {
     if (!child_->read_exact(header, sizeof header, deadline)) ended(subject, "");
-    body.resize(frame_length(header));
-    if (!child_->read_exact(body.data(), body.size(), deadline)) ended(subject, "inside a reply");
-    return decode(body.data(), body.size());
+    const std::uint32_t size = frame_length(header);
+    // Grown only: a reply's pages are not mapped and cleared again at every Sync.
+    if (body_.size() < size) body_.resize(size);
+    if (!child_->read_exact(body_.data(), size, deadline)) ended(subject, "inside a reply");
+    return decode(body_.data(), size, DecodeReports::InPlace);
   } catch (const ProtocolError& e) {
     child_->finish(std::chrono::milliseconds(0));
     throw ModuleError(subject, std::string("the runner's reply is garbled: ") + e.what());

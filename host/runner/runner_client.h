@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runner/child_process.h"
 #include "runner/protocol.h"
@@ -32,6 +33,7 @@ class RunnerClient {
   RunnerClient& operator=(const RunnerClient&) = delete;
 
   Loaded load(const std::string& path, const std::string& gauge);
+  // The reply's reports lie in this client's buffer until its next request.
   Synced sync(const Sync& request);
   std::string info(const std::string& path);
 
@@ -45,6 +47,7 @@ class RunnerClient {
   std::unique_ptr<ChildProcess> child_;
   std::string first_module_;
   std::chrono::milliseconds reply_timeout_;
+  std::vector<std::uint8_t> body_;  // of the last reply: a Synced's reports lie in it until the next
 };
 
 }  // namespace panelsim::runner

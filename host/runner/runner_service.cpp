@@ -53,6 +53,11 @@ class CallHost final : public ModuleHost {
     send_visibility();
     reports_.row(call_, o.element, o.event, o.value, o.detail);
   }
+  // Numbers go as numbers: the native side writes their text.
+  void observe_numbers(std::span<const NumberRow> rows, long) override {
+    send_visibility();
+    for (const NumberRow& r : rows) reports_.number(call_, r);
+  }
   void visible(int element, bool shown) override {
     // Elements come in drawing order from the first; anything else goes as a row of its own.
     if (element != static_cast<int>(elements_)) {
@@ -110,7 +115,7 @@ class Service {
     for (;;) {
       std::optional<Message> request;
       try {
-        request = read_frame(in_);
+        request = read_frame(in_, request_bytes_);
       } catch (const ProtocolError& e) {
         send(Fault{std::string("panelsim runner: a garbled request: ") + e.what(), 1, "", ""});
         return 1;
@@ -243,8 +248,9 @@ class Service {
 
   std::FILE* in_;
   std::FILE* out_;
-  Simulator simulator_;   // the native side's variables, as far as its Syncs have told
-  ReportWriter reports_;  // of the request under way
+  std::vector<std::uint8_t> request_bytes_;  // of the request under way
+  Simulator simulator_;                      // the native side's variables, as far as its Syncs have told
+  ReportWriter reports_;                     // of the request under way
   CallHost host_{simulator_, reports_};
   std::map<std::uint32_t, std::unique_ptr<GaugeModule>> gauges_;
   std::uint32_t next_gauge_ = 0;

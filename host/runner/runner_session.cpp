@@ -11,6 +11,9 @@ namespace {
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Value, direction and image: the events of a NumberRow.
+constexpr std::size_t NumberEvents = 3;
+
 }  // namespace
 
 Loaded RunnerSession::load(const std::string& path, const std::string& gauge, RunnerModule& module) {
@@ -21,6 +24,7 @@ Loaded RunnerSession::load(const std::string& path, const std::string& gauge, Ru
   deliver();  // what is held goes first: a fault it meets is about its own gauges
   Loaded loaded = client_->load(path, gauge);
   modules_[loaded.gauge] = &module;
+  elements_[loaded.gauge] = loaded.description.elements.size();
   return loaded;
 }
 
@@ -88,6 +92,13 @@ void RunnerSession::deliver(bool states) {
   request.calls.reserve(calls.size());
   for (const Held& h : calls) request.calls.push_back(h.call);
   take(client_->sync(request), calls);
+  for (const Held& h : calls) {
+    if (h.call.action == Action::Unload) {
+      elements_.erase(h.call.gauge);
+      shown_.erase(h.call.gauge);
+      number_texts_.erase(h.call.gauge);
+    }
+  }
 }
 
 void RunnerSession::take(Synced reply, std::vector<Held>& calls) {
@@ -96,11 +107,18 @@ void RunnerSession::take(Synced reply, std::vector<Held>& calls) {
   ReportReader reader(reply.reports);
   ReportView report;
   std::size_t next_change = 0;
+  numbers_.clear();  // of a reply that was garbled half-way
+  numbers_of_ = nullptr;
   while (reader.next(report)) {
     if (report.call >= calls.size() || calls[report.call].host == nullptr)
       garbled("reports call " + std::to_string(report.call) + ", which was not one to report");
-    apply_changes(calls, next_change, report.call);
     const Held& h = calls[report.call];
+    if (report.kind != ReportKind::Number || numbers_of_ != &h) hand_over_numbers();
+    apply_changes(calls, next_change, report.call);
+    if (report.kind == ReportKind::Number) {
+      add_number(h, report.number);
+      continue;
+    }
     switch (report.kind) {
       case ReportKind::Row: {
         const char* event = trace_event(report.event);
@@ -114,17 +132,20 @@ void RunnerSession::take(Synced reply, std::vector<Held>& calls) {
         break;
       case ReportKind::Visibility:
         keep_visibility(h.call.gauge, report);
-        show(h, shown_.at(h.call.gauge));
+        h.host->visibility(shown_.at(h.call.gauge), h.update);
         break;
       case ReportKind::SameVisibility: {
         const auto last = shown_.find(h.call.gauge);
         if (last == shown_.end())
           garbled("repeats a visibility of gauge " + std::to_string(h.call.gauge) + " it never sent");
-        show(h, last->second);
+        h.host->visibility(last->second, h.update);
         break;
       }
+      case ReportKind::Number:
+        break;
     }
   }
+  hand_over_numbers();
   apply_changes(calls, next_change, calls.size());
   // The key events and the held changes have changed the variables here as they did the runner's copy.
   if (simulator_ != nullptr) {
@@ -156,23 +177,42 @@ void RunnerSession::apply_changes(const std::vector<Held>& calls, std::size_t& n
 }
 
 void RunnerSession::keep_visibility(std::uint32_t gauge, const ReportView& report) {
-  if (const auto found = modules_.find(gauge); found != modules_.end()) {
-    const std::size_t elements = found->second->description().elements.size();
+  if (const auto found = elements_.find(gauge); found != elements_.end()) {
+    const std::size_t elements = found->second;
     if (report.elements != elements) {
       garbled("holds the visibility of " + std::to_string(report.elements) + " elements of gauge " +
               std::to_string(gauge) + ", which has " + std::to_string(elements));
     }
   }
-  std::vector<bool>& shown = shown_[gauge];
+  std::vector<std::uint8_t>& shown = shown_[gauge];
   shown.resize(report.elements);
-  for (std::uint32_t i = 0; i < report.elements; ++i) shown[i] = report.shown_at(i);
+  for (std::uint32_t i = 0; i < report.elements; ++i) shown[i] = report.shown_at(i) ? 1 : 0;
 }
 
-// As the twin reports them after its update: every element's, in drawing order.
-void RunnerSession::show(const Held& h, const std::vector<bool>& shown) {
-  const char* visible = trace_event("visible");
-  for (std::size_t i = 0; i < shown.size(); ++i)
-    h.host->observe({static_cast<int>(i), visible, shown[i] ? "1" : "0", {}, h.update});
+// Numbers of one call in a row are handed over together, as the twin hands over an update's.
+void RunnerSession::add_number(const Held& h, const NumberRow& row) {
+  if (numbers_of_ == nullptr) {
+    numbers_of_ = &h;
+    const auto found = elements_.find(h.call.gauge);
+    number_elements_ = found != elements_.end() ? found->second : 0;
+  }
+  if (row.element < 0 || static_cast<std::size_t>(row.element) >= number_elements_) {
+    garbled("holds a number of element " + std::to_string(row.element) + " of gauge " + std::to_string(h.call.gauge) +
+            ", which has " + std::to_string(number_elements_));
+  }
+  numbers_.push_back(row);
+}
+
+void RunnerSession::hand_over_numbers() {
+  if (numbers_of_ == nullptr) return;
+  const Held& h = *numbers_of_;
+  numbers_of_ = nullptr;
+  std::vector<NumberText>& texts = number_texts_[h.call.gauge];
+  if (texts.size() < number_elements_ * NumberEvents) texts.resize(number_elements_ * NumberEvents);
+  for (NumberRow& r : numbers_)
+    r.text = &texts[static_cast<std::size_t>(r.element) * NumberEvents + static_cast<std::size_t>(r.event)];
+  h.host->observe_numbers(numbers_, h.update);
+  numbers_.clear();
 }
 
 void RunnerSession::garbled(const std::string& what) const {

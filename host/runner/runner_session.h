@@ -60,13 +60,15 @@ class RunnerSession {
   void take(Synced reply, std::vector<Held>& calls);
   void apply_changes(const std::vector<Held>& calls, std::size_t& next, std::size_t until);
   void keep_visibility(std::uint32_t gauge, const ReportView& report);
-  void show(const Held& h, const std::vector<bool>& shown);
+  void add_number(const Held& h, const NumberRow& row);
+  void hand_over_numbers();
   [[noreturn]] void garbled(const std::string& what) const;
 
   std::string runner_;
   std::unique_ptr<RunnerClient> client_;
   std::string first_path_;
   std::map<std::uint32_t, RunnerModule*> modules_;
+  std::map<std::uint32_t, std::size_t> elements_;  // by gauge: its element count, until it is unloaded
   std::vector<Held> held_;
   Simulator* simulator_ = nullptr;  // the panel's, known from the first call
   bool tracing_ = true;
@@ -74,7 +76,13 @@ class RunnerSession {
   std::map<std::uint32_t, double> sent_variables_;
   std::map<std::string, std::int32_t> sent_named_;
   std::vector<std::uint8_t> pressed_;
-  std::map<std::uint32_t, std::vector<bool>> shown_;  // by gauge: its elements' last visibility
+  std::map<std::uint32_t, std::vector<std::uint8_t>> shown_;  // by gauge: its elements' last visibility, 0 or 1
+  // A reply's numbers of one call, handed to its host together; with a memo of each number's
+  // text by gauge, element and event, for a host that asks for the text.
+  std::vector<NumberRow> numbers_;
+  const Held* numbers_of_ = nullptr;
+  std::size_t number_elements_ = 0;  // of the gauge of numbers_of_
+  std::map<std::uint32_t, std::vector<NumberText>> number_texts_;
 };
 
 // Opens each module of a panel: out of process in the panel's one runner, or here.

@@ -38,6 +38,14 @@ class Writer {
     (*this)(n);
     put(data.data(), data.size());
   }
+  // Its count, then its bytes as a list of bytes, wherever they lie.
+  void operator()(ReportList& list) {
+    (*this)(list.count);
+    const std::span<const std::uint8_t> bytes = list.view();
+    auto n = static_cast<std::uint32_t>(bytes.size());
+    (*this)(n);
+    put(bytes.data(), bytes.size());
+  }
   template <typename E>
   requires std::is_enum_v<E>
   void operator()(E& e) {
@@ -120,7 +128,8 @@ class Sizer {
 
 class Reader {
  public:
-  Reader(const std::uint8_t* data, std::size_t size) : data_(data), left_(size) {}
+  Reader(const std::uint8_t* data, std::size_t size, DecodeReports reports = DecodeReports::Copied)
+      : data_(data), left_(size), reports_(reports) {}
 
   template <typename T>
   requires std::is_arithmetic_v<T>
@@ -139,6 +148,18 @@ class Reader {
   void operator()(std::vector<std::uint8_t>& data) {
     const std::uint32_t n = count(1);
     data.assign(data_, data_ + n);
+    skip(n);
+  }
+  // Its count, then its bytes as a list of bytes: in place when asked.
+  void operator()(ReportList& list) {
+    (*this)(list.count);
+    if (reports_ == DecodeReports::Copied) {
+      (*this)(list.bytes);
+      return;
+    }
+    const std::uint32_t n = count(1);
+    list.bytes.clear();
+    list.in_frame = {data_, n};
     skip(n);
   }
   template <typename E>
@@ -201,6 +222,7 @@ class Reader {
 
   const std::uint8_t* data_;
   std::size_t left_;
+  DecodeReports reports_;
 };
 
 }  // namespace panelsim::runner::wire

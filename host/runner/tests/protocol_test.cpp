@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
@@ -116,6 +117,15 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
     return std::get<Synced>(decode(body.data(), body.size()));
   }();
   EXPECT_EQ(back.reports.bytes, synced.reports.bytes);
+  // Read in place, the reports are the frame's own bytes, and the message encodes the same.
+  const std::vector<std::uint8_t> body = body_of(synced);
+  const Synced in_place = std::get<Synced>(decode(body.data(), body.size(), DecodeReports::InPlace));
+  ASSERT_EQ(in_place.reports.view().size(), synced.reports.bytes.size());
+  EXPECT_TRUE(in_place.reports.bytes.empty());
+  EXPECT_GE(in_place.reports.view().data(), body.data());
+  EXPECT_LT(in_place.reports.view().data(), body.data() + body.size());
+  EXPECT_TRUE(std::equal(synced.reports.bytes.begin(), synced.reports.bytes.end(), in_place.reports.view().begin()));
+  EXPECT_EQ(body_of(in_place), body);
   EXPECT_EQ(back.states[0].states[0].needle_degrees, 123.456);
   EXPECT_TRUE(back.states[0].states[0].blanked);
   EXPECT_EQ(back.pressed, (std::vector<std::uint8_t>{1, 0}));
@@ -175,6 +185,12 @@ std::vector<std::string> reports_in(std::span<const std::uint8_t> frame) {
       case ReportKind::SameVisibility:
         line += "shown as before";
         break;
+      case ReportKind::Number: {
+        NumberText text;
+        line += std::to_string(r.number.element) + " " + event_name(r.number.event) + " number " +
+                std::string(text.of(r.number.value, r.number.form)) + " " + r.number.detail;
+        break;
+      }
     }
     lines.push_back(line);
   }
@@ -195,14 +211,21 @@ TEST(RunnerProtocol, ReportsWrittenAsTheyComeAreReadBackInOrder) {
   reports.visibility(3, 9, shown);
   reports.same_visibility(5);
   reports.row(5, 7, std::string("visible").c_str(), "1", "");  // the same event by another pointer
+  // Numbers go as numbers; one of a detail the wire has no place for goes as its text.
+  const std::string moving_y = "moving y";
+  reports.number(6, {2, NumberEvent::Value, NumberForm::Real, 0.1, moving_y.c_str()});
+  reports.number(6, {3, NumberEvent::Direction, NumberForm::Direction, -90.0004, ""});
+  reports.number(6, {4, NumberEvent::Image, NumberForm::Whole, 7, ""});
+  reports.number(6, {5, NumberEvent::Value, NumberForm::Real, 2.5, "stripe"});
   const std::span<const std::uint8_t> frame = reports.finish(rest);
   const std::vector<std::string> expected = {
-      "0 4 text 0 \"108.00\"", "3 key 65708 4464",  "3 -1 click 1 area 2 repeat",
-      "3 shown 101011011",     "5 shown as before", "5 7 visible 1 ",
+      "0 4 text 0 \"108.00\"", "3 key 65708 4464",     "3 -1 click 1 area 2 repeat",    "3 shown 101011011",
+      "5 shown as before",     "5 7 visible 1 ",       "6 2 value number 0.1 moving y", "6 3 direction number 270.000 ",
+      "6 4 image number 7 ",   "6 5 value 2.5 stripe",
   };
   EXPECT_EQ(reports_in(frame), expected);
   const Synced back = std::get<Synced>(decode(frame.data() + 4, frame.size() - 4));
-  EXPECT_EQ(back.reports.count, 6u);
+  EXPECT_EQ(back.reports.count, 10u);
   EXPECT_EQ(back.pressed, rest.pressed);
   EXPECT_EQ(back.named[0].name, "Light");
   // The buffer is kept, the reports are not.
@@ -263,6 +286,10 @@ TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
   const auto row = one_report([](ReportWriter& w) { w.row(0, 1, "value", "2", ""); });
   const std::uint8_t nine[] = {0xFF, 0x01};
   const auto shown = one_report([&](ReportWriter& w) { w.visibility(0, 9, nine); });
+  // A number's event at byte 18, its form at 19 and its detail at 20.
+  const auto number = one_report([](ReportWriter& w) {
+    w.number(0, {1, NumberEvent::Value, NumberForm::Real, 2, ""});
+  });
   struct Case {
     const char* what;
     std::vector<std::uint8_t> body;
@@ -276,6 +303,9 @@ TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
       {"more reports than there are", patched(row, 1, 2), "a report ends early"},
       {"bytes after the last report", patched(row, 1, 0), "19 bytes after the last report"},
       {"visibility past its report", patched(shown, 14, 0xFF), "a report ends early"},
+      {"a number of no event", patched(number, 18, 3), "a number of event 3"},
+      {"a number of no form", patched(number, 19, 3), "a number of form 3"},
+      {"a number of no detail", patched(number, 20, 4), "a number of detail 4"},
       {"empty", {}, "an empty message"},
       {"unknown kind", {0x7F}, "unknown message kind 127"},
       {"hello cut short", cut(hello, 1), "the message ends early"},
