@@ -125,6 +125,10 @@ void fields(IO& io, Synced& m) {
   io(m.reports), io(m.named), io(m.pressed), io(m.states);
 }
 template <typename IO>
+void fields(IO& io, Reports& m) {
+  io(m.reports);
+}
+template <typename IO>
 void fields(IO& io, Info& m) {
   io(m.path);
 }
@@ -194,9 +198,7 @@ std::vector<std::uint8_t> encode(const Message& message) {
 
 namespace {
 
-// The frame starts with its length, the Synced kind, the report count and the reports' byte
-// count, filled in by finish().
-constexpr std::size_t ReportsAt = 4 + 1 + 4 + 4;
+constexpr std::size_t ReportsAt = ReportWriter::ReportsAt;
 // The fewest bytes a report takes (SameVisibility: its call and kind).
 constexpr std::size_t LeastReport = 5;
 
@@ -336,12 +338,22 @@ std::span<const std::uint8_t> ReportWriter::finish(const Synced& message) {
   tail(m.named), tail(m.pressed), tail(m.states);
   std::memcpy(room(tail.size()), tail.data(), tail.size());
   used_ += tail.size();
+  std::memcpy(bytes_.data() + 9, &report_bytes, 4);
+  return finish_frame(Synced::kind);
+}
+
+std::span<const std::uint8_t> ReportWriter::finish_part() {
+  const auto report_bytes = static_cast<std::uint32_t>(used_ - ReportsAt);
+  std::memcpy(bytes_.data() + 9, &report_bytes, 4);
+  return finish_frame(Reports::kind);
+}
+
+// The frame's length, kind and report count.
+std::span<const std::uint8_t> ReportWriter::finish_frame(Kind kind) {
   const auto length = static_cast<std::uint32_t>(used_ - 4);
-  const Kind kind = Synced::kind;
   std::memcpy(bytes_.data(), &length, 4);
   std::memcpy(bytes_.data() + 4, &kind, 1);
   std::memcpy(bytes_.data() + 5, &count_, 4);
-  std::memcpy(bytes_.data() + 9, &report_bytes, 4);
   return {bytes_.data(), used_};
 }
 
@@ -415,10 +427,7 @@ namespace {
 
 // Every report of a Synced is read once as it arrives, so that a garbled one is refused with the
 // reply rather than met half-way through.
-void check(const Message& message) {
-  const auto* synced = std::get_if<Synced>(&message);
-  if (synced == nullptr) return;
-  const ReportList& list = synced->reports;
+void check(const ReportList& list) {
   if (list.count > list.view().size() / LeastReport)
     throw ProtocolError("a count of " + std::to_string(list.count) + " past the end of the message");
   ReportReader reader(list);
@@ -434,7 +443,8 @@ Message decode(const std::uint8_t* body, std::size_t size, DecodeReports reports
   Reader reader(body + 1, size - 1, reports);
   Message message = decode_kind(static_cast<Kind>(body[0]), reader);
   reader.finish();
-  check(message);
+  if (const auto* synced = std::get_if<Synced>(&message)) check(synced->reports);
+  if (const auto* part = std::get_if<Reports>(&message)) check(part->reports);
   return message;
 }
 

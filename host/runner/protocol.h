@@ -7,7 +7,8 @@
 // then the native side sends one request at a time and waits for its reply:
 //
 //   Load {path, gauge}       -> Loaded {the gauge's number, description and bitmaps} or Fault
-//   Sync {changes, calls}    -> Synced {reports of the calls, panel variables, click results,
+//   Sync {changes, calls}    -> Reports {the reports so far} any number of times, then
+//                               Synced {the reports since, panel variables, click results,
 //                                       states and bindings when asked for} or Fault
 //   Info {path}              -> InfoText {the records as `info` prints them} or Fault
 //   Quit                     -> Bye, and the runner ends
@@ -16,7 +17,9 @@
 // variables), then calls of the module interface (module_interface.h) on the runner's gauges,
 // carried out in order: one call, or every call of a run of panel updates the native side held
 // back. Each report (a trace observation, a key event, the elements' visibility) names the call
-// it came from.
+// it came from. A long Sync's reports go in parts as they come, so that the native side writes
+// the trace of the first calls while the runner carries out the next; every report made
+// before a Fault is sent before it.
 #pragma once
 
 #include <array>
@@ -58,6 +61,7 @@ enum class Kind : std::uint8_t {
   InfoText = 0x04,
   Fault = 0x05,
   Bye = 0x06,
+  Reports = 0x07,
   Load = 0x11,
   Sync = 0x12,
   Info = 0x13,
@@ -227,6 +231,13 @@ struct Synced {
   std::vector<GaugeState> states;     // every gauge's, when asked for
 };
 
+// Reports of a Sync under way, ahead of its Synced.
+struct Reports {
+  static constexpr Kind kind = Kind::Reports;
+  static constexpr const char* name = "Reports";
+  ReportList reports;
+};
+
 struct Info {
   static constexpr Kind kind = Kind::Info;
   static constexpr const char* name = "Info";
@@ -261,7 +272,7 @@ struct Bye {
 
 // Each message carries its own kind (its first byte on the wire) and name, so the order here
 // is free.
-using Message = std::variant<Hello, Loaded, Synced, InfoText, Fault, Bye, Load, Sync, Info, Quit>;
+using Message = std::variant<Hello, Loaded, Synced, Reports, InfoText, Fault, Bye, Load, Sync, Info, Quit>;
 
 // Reports put straight into their wire form as they come (the runner makes hundreds of
 // thousands in a flight), in place in the frame of the Synced that carries them: the buffer is
@@ -282,7 +293,15 @@ class ReportWriter {
   // The frame of `message` holding these reports in place of its own (the bytes encode() makes
   // of it so); valid until clear().
   std::span<const std::uint8_t> finish(const Synced& message);
+  // The frame of a Reports message holding these reports; valid until clear().
+  std::span<const std::uint8_t> finish_part();
+  // Bytes of the reports so far.
+  std::size_t size() const { return used_ - ReportsAt; }
   void clear();
+
+  // Where the reports start in the frame: after its length, its kind, the report count and
+  // the reports' byte count, filled in when it is finished.
+  static constexpr std::size_t ReportsAt = 4 + 1 + 4 + 4;
 
  private:
   std::uint8_t event_of(const char* event);  // its place in ReportEvents
@@ -291,6 +310,7 @@ class ReportWriter {
   std::uint8_t* room(std::size_t size);
   // A report's call and kind, with room for `size` bytes of its fields after them.
   void start(std::uint32_t call, ReportKind kind, std::size_t size);
+  std::span<const std::uint8_t> finish_frame(Kind kind);
   std::vector<std::uint8_t> bytes_;
   std::size_t used_ = 0;
   std::uint32_t count_ = 0;

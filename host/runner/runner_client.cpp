@@ -62,7 +62,15 @@ Loaded RunnerClient::load(const std::string& path, const std::string& gauge) {
   return reply;
 }
 
-Synced RunnerClient::sync(const Sync& request) { return ask<Synced>(request, first_module_); }
+Synced RunnerClient::sync(const Sync& request, const std::function<void(const ReportList&)>& part) {
+  send(request, first_module_);
+  for (;;) {
+    Message reply = receive(reply_timeout_, first_module_, "gave no reply");
+    const auto* reports = std::get_if<Reports>(&reply);
+    if (reports == nullptr) return answer<Synced>(request, std::move(reply), first_module_);
+    part(reports->reports);
+  }
+}
 
 std::string RunnerClient::info(const std::string& path) { return ask<InfoText>(Info{path}, path).text; }
 
@@ -90,17 +98,25 @@ std::string seconds(std::chrono::milliseconds t) {
 
 }  // namespace
 
-template <typename Reply>
-Reply RunnerClient::ask(const Message& request, const std::string& subject) {
+void RunnerClient::send(const Message& request, const std::string& subject) {
   const std::vector<std::uint8_t> bytes = encode(request);
   try {
     child_->write_all(bytes.data(), bytes.size(), Clock::now() + reply_timeout_);
   } catch (const ChildError&) {
     ended(subject, std::string("before it took its ") + kind_name(request));
   }
-  Message reply = receive(reply_timeout_, subject, "gave no reply");
+}
+
+template <typename Reply>
+Reply RunnerClient::ask(const Message& request, const std::string& subject) {
+  send(request, subject);
+  return answer<Reply>(request, receive(reply_timeout_, subject, "gave no reply"), subject);
+}
+
+template <typename Reply>
+Reply RunnerClient::answer(const Message& request, Message reply, const std::string& subject) {
   if (const auto* fault = std::get_if<Fault>(&reply)) throw fault_error(*fault, subject);
-  if (auto* answer = std::get_if<Reply>(&reply)) return std::move(*answer);
+  if (auto* wanted = std::get_if<Reply>(&reply)) return std::move(*wanted);
   throw ModuleError(subject,
                     std::string("the runner answered a ") + kind_name(request) + " with a " + kind_name(reply));
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,13 +34,18 @@ class RunnerClient {
   RunnerClient& operator=(const RunnerClient&) = delete;
 
   Loaded load(const std::string& path, const std::string& gauge);
-  // The reply's reports lie in this client's buffer until its next request.
-  Synced sync(const Sync& request);
+  // Each part of the reports that comes ahead of the Synced goes to `part` as it comes. The
+  // reports lie in this client's buffer until the next message is read.
+  Synced sync(const Sync& request, const std::function<void(const ReportList&)>& part);
   std::string info(const std::string& path);
 
  private:
   template <typename Reply>
   Reply ask(const Message& request, const std::string& subject);
+  void send(const Message& request, const std::string& subject);
+  // The reply to `request`, when it is a `Reply` (else ModuleError, the Fault's when it is one).
+  template <typename Reply>
+  Reply answer(const Message& request, Message reply, const std::string& subject);
   // `silent`: what the line says when the time runs out ("gave no reply").
   Message receive(std::chrono::milliseconds timeout, const std::string& subject, const char* silent);
   [[noreturn]] void ended(const std::string& subject, const std::string& when);

@@ -40,7 +40,7 @@ class CallHost final : public ModuleHost {
   }
   void end() { send_visibility(); }
   void forget(std::uint32_t gauge) { last_shown_.erase(gauge); }
-  // The reports were not sent (a fault answered instead): what was last sent is sent again.
+  // After a fault, a gauge's next visibility goes whole, whatever reached the native side.
   void reset() {
     elements_ = 0;
     shown_.clear();
@@ -106,6 +106,10 @@ class CallHost final : public ModuleHost {
   std::map<std::uint32_t, Shown> last_shown_;  // by gauge: the last visibility sent
 };
 
+// Reports of a Sync go in parts of about this size: small enough that the native side starts
+// on them soon, large enough that a part costs little beside its reports.
+constexpr std::size_t PartBytes = 32 * 1024;
+
 class Service {
  public:
   Service(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
@@ -130,6 +134,9 @@ class Service {
       if (const auto* synced = std::get_if<Synced>(&reply)) {
         write_frame(out_, reports_.finish(*synced));
       } else {
+        // What the calls before a fault reported reaches the trace, as in process.
+        host_.end();
+        if (reports_.count() > 0) write_frame(out_, reports_.finish_part());
         send(reply);
         host_.reset();
       }
@@ -221,6 +228,7 @@ class Service {
           break;
       }
       host_.end();
+      if (reports_.size() >= PartBytes) send_part();
     }
 
     for (const auto& [name, value] : simulator_.named_variables()) {
@@ -245,6 +253,11 @@ class Service {
   }
 
   void send(const Message& message) { write_frame(out_, message); }
+  // The reports so far, while the calls after them are carried out.
+  void send_part() {
+    write_frame(out_, reports_.finish_part());
+    reports_.clear();
+  }
 
   std::FILE* in_;
   std::FILE* out_;

@@ -91,7 +91,12 @@ void RunnerSession::deliver(bool states) {
   held_.clear();
   request.calls.reserve(calls.size());
   for (const Held& h : calls) request.calls.push_back(h.call);
-  take(client_->sync(request), calls);
+  Taking taking{calls, simulator_ != nullptr ? simulator_->variables() : std::map<std::uint32_t, double>{}};
+  numbers_.clear();  // of a reply that was garbled half-way
+  numbers_of_ = nullptr;
+  Synced reply = client_->sync(request, [&](const ReportList& part) { take_reports(part, taking); });
+  take_reports(reply.reports, taking);
+  take(std::move(reply), taking);
   for (const Held& h : calls) {
     if (h.call.action == Action::Unload) {
       elements_.erase(h.call.gauge);
@@ -101,14 +106,12 @@ void RunnerSession::deliver(bool states) {
   }
 }
 
-void RunnerSession::take(Synced reply, std::vector<Held>& calls) {
-  const std::map<std::uint32_t, double> before =
-      simulator_ != nullptr ? simulator_->variables() : std::map<std::uint32_t, double>{};
-  ReportReader reader(reply.reports);
+// The reports of one part of the reply, in order.
+void RunnerSession::take_reports(const ReportList& reports, Taking& taking) {
+  const std::vector<Held>& calls = taking.calls;
+  std::size_t& next_change = taking.next_change;
+  ReportReader reader(reports);
   ReportView report;
-  std::size_t next_change = 0;
-  numbers_.clear();  // of a reply that was garbled half-way
-  numbers_of_ = nullptr;
   while (reader.next(report)) {
     if (report.call >= calls.size() || calls[report.call].host == nullptr)
       garbled("reports call " + std::to_string(report.call) + ", which was not one to report");
@@ -146,7 +149,12 @@ void RunnerSession::take(Synced reply, std::vector<Held>& calls) {
     }
   }
   hand_over_numbers();
-  apply_changes(calls, next_change, calls.size());
+}
+
+// The rest of the reply, once its last reports are taken.
+void RunnerSession::take(Synced reply, Taking& taking) {
+  apply_changes(taking.calls, taking.next_change, taking.calls.size());
+  const std::map<std::uint32_t, double>& before = taking.before;
   // The key events and the held changes have changed the variables here as they did the runner's copy.
   if (simulator_ != nullptr) {
     for (const auto& [token, value] : simulator_->variables()) {

@@ -57,7 +57,14 @@ class RunnerSession {
 
   void hold(ModuleHost& host, Call call);  // a call with reports, held until sent
   Changes changes_since_sent() const;
-  void take(Synced reply, std::vector<Held>& calls);
+  // A reply as it is taken, part after part.
+  struct Taking {
+    const std::vector<Held>& calls;
+    std::map<std::uint32_t, double> before;  // the simulator's variables before it
+    std::size_t next_change = 0;             // the first call not yet looked at for a change
+  };
+  void take_reports(const ReportList& reports, Taking& taking);
+  void take(Synced reply, Taking& taking);
   void apply_changes(const std::vector<Held>& calls, std::size_t& next, std::size_t until);
   void keep_visibility(std::uint32_t gauge, const ReportView& report);
   void add_number(const Held& h, const NumberRow& row);

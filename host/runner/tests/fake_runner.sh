@@ -5,7 +5,7 @@
 # of another program), huge_count (a reply whose count its frame cannot hold), aborts (ends as
 # the C run time's abort does), chatty (floods stderr, then ends), leaves_child (starts a
 # process, writes its number to FAKE_RUNNER_PIDFILE, then ends).
-hello='\007\000\000\000\001PSRN\010\000'
+hello='\007\000\000\000\001PSRN\011\000'
 case $FAKE_RUNNER in
   garbled) printf "$hello"'\377\377\377\377' ;;
   silent) printf "$hello" ;;
