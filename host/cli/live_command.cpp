@@ -82,6 +82,18 @@ void from_modules(const std::vector<std::string>& modules, const ModuleSearch& s
   options.gauges = gauges_side_by_side(paths, options.opener);  // the live panel's runner, started once
 }
 
+// Without --port any free port is taken, so only the address can be at fault.
+std::string listen_failure(const std::string& address, int port) {
+  if (port == 0) {
+    return address +
+           ": cannot listen there: not an address of this machine (--listen takes one of its own; the "
+           "default is 127.0.0.1)";
+  }
+  return address + ":" + std::to_string(port) +
+         ": cannot listen there: another program holds the port, or the address is not this machine's (without "
+         "--port a free port is taken)";
+}
+
 }  // namespace
 
 int live_command(const LiveCommand& command) {
@@ -120,7 +132,7 @@ int live_command(const LiveCommand& command) {
         LiveSession session(std::move(options));
         LiveServer server(session, command.address);
         if (!server.bind(command.port)) {
-          std::cerr << command.address << ":" << command.port << ": cannot listen there\n";
+          std::cerr << listen_failure(command.address, command.port) << "\n";
           return ExitUsage;
         }
         session.run();

@@ -313,7 +313,9 @@ set(bad_outputs
   "1|run again/plan.txt -o trace.csv|again/plan.txt:2: no module test_instruments: looked for test_instruments, test_instruments.so, test_instruments.gau in again (give its folder with --module-dir, or its file with --module test_instruments=PATH)"
   "1|live live_missing.yaml --module-dir no-such-folder|live_missing.yaml:2:26: no module test_instrumentz: looked for test_instrumentz, test_instrumentz.so, test_instrumentz.gau in no-such-folder, . (give its folder with --module-dir, or its file with --module test_instrumentz=PATH)"
   "1|live test_instrumentz|no module test_instrumentz: looked for test_instrumentz, test_instrumentz.so, test_instrumentz.gau in . (give its folder with --module-dir, or its file with --module test_instrumentz=PATH)"
-  "1|live no-such-folder/nav1.GAU|no-such-folder/nav1.GAU: there is no such file")
+  "1|live no-such-folder/nav1.GAU|no-such-folder/nav1.GAU: there is no such file"
+  "2|live ${instruments_file} --listen 192.0.2.1|192.0.2.1: cannot listen there: not an address of this machine (--listen takes one of its own\; the default is 127.0.0.1)"
+  "2|live ${instruments_file} --listen 192.0.2.1 --port 8080|192.0.2.1:8080: cannot listen there: another program holds the port, or the address is not this machine's (without --port a free port is taken)")
 foreach(entry IN LISTS bad_outputs)
   string(REGEX MATCH "^([0-9]+)\\|([^|]*)\\|(.*)$" _ "${entry}")
   separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_2}")
