@@ -81,6 +81,20 @@ std::string box_of(const FrameDifference& d) {
          std::to_string(d.bottom);
 }
 
+// A frame kept whose pixels are the new one's: the same picture encoded otherwise (by another
+// PNG encoder) is no change to write into the kept folder.
+bool same_picture(const fs::path& kept, const fs::path& now) {
+  std::error_code ec;
+  if (!fs::is_regular_file(kept, ec)) return false;
+  if (same_bytes(kept, now)) return true;
+  try {
+    const FrameDifference d = compare_frame({}, read_png(kept.string()), read_png(now.string()));
+    return d.kind == FrameDifference::Kind::Pixels && d.pixels == 0;
+  } catch (const PngError&) {
+    return false;  // a kept file that is no picture is replaced
+  }
+}
+
 std::string size_of(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 }  // namespace
@@ -183,7 +197,10 @@ void update_expected(const fs::path& now, const fs::path& expected) {
   };
   copy(now / "trace.csv", expected / "trace.csv");
   const std::set<std::string> drawn = frame_names(now / "frames");
-  for (const std::string& name : drawn) copy(now / "frames" / name, expected / "frames" / name);
+  for (const std::string& name : drawn) {
+    if (!same_picture(expected / "frames" / name, now / "frames" / name))
+      copy(now / "frames" / name, expected / "frames" / name);
+  }
   for (const std::string& name : frame_names(expected / "frames")) {
     if (drawn.count(name)) continue;
     fs::remove(expected / "frames" / name, ec);

@@ -46,7 +46,8 @@ std::vector<std::string> describe(const ReplayComparison& comparison);
 // two pictures has count as changed.
 RgbaImage difference_picture(const RgbaImage& expected, const RgbaImage& now);
 
-// Makes `expected` hold the replay in `now`: its trace.csv and its frames, and no other frame.
+// Makes `expected` hold the replay in `now`: its trace.csv and its frames, and no other frame. A
+// frame already there with the same pixels is left as it is.
 // Throws std::runtime_error ("PATH: what") when a file cannot be written.
 void update_expected(const std::filesystem::path& now, const std::filesystem::path& expected);
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,11 @@ const char* const Trace =
     "0,vsi,0,element,static image,bitmap 256\n"
     "1,vsi,1,value,1500,needle\n"
     "1,vsi,1,direction,322.500,\n";
+
+std::string file_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 class ExpectedReplay : public ::testing::Test {
  protected:
@@ -156,6 +162,23 @@ TEST_F(ExpectedReplay, UpdateKeepsTheReplayAndDropsFramesItNoLongerDraws) {
   EXPECT_TRUE(compare().equal());
   EXPECT_FALSE(fs::exists(root / expected / "frames" / "0009_old.png"));
   EXPECT_TRUE(fs::exists(root / expected / "README")) << "only the replay's own files are touched";
+}
+
+// A gauge developer's --update of a replay that draws as before leaves the kept frames' files
+// as they are, though this host's encoder packs the same pixels into other bytes.
+TEST_F(ExpectedReplay, UpdateLeavesAFrameOfTheSamePixelsAsItWas) {
+  const fs::path kept = root / expected / "frames" / "0001_level.png";
+  panelsim::write_png(kept.string(), dial_with_mark(10, 10), panelsim::PngCompression::Fast);
+  const std::string bytes = file_text(kept);
+  ASSERT_NE(bytes, file_text(root / now / "frames" / "0001_level.png")) << "the fixture needs other bytes";
+  std::ofstream(root / expected / "frames" / "0002_climb.png", std::ios::binary) << "no picture";
+  write_replay(now, {{"0002_climb.png", dial_with_mark(24, 6)}});
+  panelsim::update_expected(root / now, root / expected);
+  EXPECT_EQ(file_text(kept), bytes);
+  EXPECT_EQ(file_text(root / expected / "frames" / "0002_climb.png"),
+            file_text(root / now / "frames" / "0002_climb.png"))
+      << "a changed frame, or a kept file that is no picture, is written";
+  EXPECT_TRUE(compare().equal());
 }
 
 }  // namespace
