@@ -6,18 +6,34 @@
 #include <string_view>
 #include <vector>
 
+#include "core/excerpt.h"
 #include "core/host_table.h"
 #include "core/module_error.h"
 #include "runner/runner_ahead.h"
 
 namespace panelsim::runner {
 
+namespace {
+
+// A day: far past any reply, and well inside what the clocks' arithmetic holds.
+constexpr double MostReplySeconds = 24 * 60 * 60;
+
+}  // namespace
+
 Timeouts timeouts_from_environment() {
   Timeouts t;
-  if (const char* text = std::getenv("PANELSIM_RUNNER_TIMEOUT")) {
-    const double seconds = std::atof(text);
-    if (seconds > 0) t.reply = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+  const char* text = std::getenv("PANELSIM_RUNNER_TIMEOUT");
+  if (text == nullptr || *text == '\0') return t;
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  // The range as a comparison that a NaN fails too.
+  if (end == text || *end != '\0' || !(seconds >= 0.001 && seconds <= MostReplySeconds)) {
+    throw ModuleError("PANELSIM_RUNNER_TIMEOUT=" + excerpt(text),
+                      "not a number of seconds from 0.001 to " + std::to_string(static_cast<long>(MostReplySeconds)) +
+                          " (how long a reply of the runner may take, " + std::to_string(t.reply.count() / 1000) +
+                          " s when unset)");
   }
+  t.reply = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
   return t;
 }
 

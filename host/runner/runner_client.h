@@ -22,7 +22,8 @@ struct Timeouts {
   std::chrono::milliseconds reply{20000};  // a gauge's routines stuck in a loop
 };
 
-// PANELSIM_RUNNER_TIMEOUT (seconds) replaces the reply timeout.
+// PANELSIM_RUNNER_TIMEOUT (seconds) replaces the reply timeout; ModuleError, naming the
+// variable, when it holds no number of seconds in range.
 Timeouts timeouts_from_environment();
 
 class RunnerClient {
