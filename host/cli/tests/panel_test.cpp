@@ -159,6 +159,15 @@ TEST(ModuleOfSeveralGauges, ItsGaugesRunOnOnePanelEachOnItsOwnRecords) {
                                             "lamp miss  15,15", "lamp image 1 "}));
 }
 
+// A plan's text run to its end, its modules' files as the plan names them.
+void run_plan_text(const std::string& lines, const std::string& file, Trace& trace) {
+  std::istringstream text("panelsim-plan 1\n" + lines);
+  const Plan plan = read_plan(text, file);
+  PlanHooks hooks;
+  hooks.resolve_module = same_path;
+  run_plan(plan, trace, hooks);
+}
+
 // A pick of a gauge the module lacks is the plan's fault at the pick, whatever else of the
 // module is on the panel (its first gauge served in its place would be there twice).
 TEST(PlanRun, APickOfAGaugeTheModuleLacksIsThePlansFaultAtThePick) {
@@ -177,13 +186,9 @@ TEST(PlanRun, APickOfAGaugeTheModuleLacksIsThePlansFaultAtThePick) {
        "pick.plan:3: gauge a" + lacks},
   };
   for (const Case& c : cases) {
-    std::istringstream text("panelsim-plan 1\n" + c.gauges + "update 1\n");
-    const Plan plan = read_plan(text, "pick.plan");
     Trace trace;
-    PlanHooks hooks;
-    hooks.resolve_module = same_path;
     try {
-      run_plan(plan, trace, hooks);
+      run_plan_text(c.gauges + "update 1\n", "pick.plan", trace);
       ADD_FAILURE() << "ran: " << c.gauges;
     } catch (const PlanError& e) {
       EXPECT_EQ(std::string(e.what()), c.error + "; write one of them");
@@ -228,14 +233,10 @@ TEST(PlanRun, AGaugePlacedAgainRunsFromACopyOfItsModule) {
        {"a 1 100", "b 1 100"}},
   };
   for (const Case& c : cases) {
-    std::istringstream text("panelsim-plan 1\n" + c.gauges + c.steps);
-    const Plan plan = read_plan(text, "twice.plan");
     std::vector<TraceRow> rows;
     Trace trace;
     trace.observer = [&](const TraceRow& r) { rows.push_back(r); };
-    PlanHooks hooks;
-    hooks.resolve_module = same_path;
-    run_plan(plan, trace, hooks);
+    run_plan_text(c.gauges + c.steps, "twice.plan", trace);
     EXPECT_EQ(rows_of(rows, c.element, c.event), c.rows) << c.gauges;
   }
 }
@@ -243,14 +244,10 @@ TEST(PlanRun, AGaugePlacedAgainRunsFromACopyOfItsModule) {
 // A fault of a gauge run from a copy names the module's own file, as one of its first placement does.
 TEST(PlanRun, AFaultOfAPlacementAfterTheFirstNamesTheModulesFile) {
   const std::string module = FAULTING_MODULE;
-  std::istringstream text("panelsim-plan 1\ngauge a " + module + " 0 0\ngauge b " + module +
-                          " 0 200\nremove a\nupdate 2\n");
-  const Plan plan = read_plan(text, "fault.plan");
   Trace trace;
-  PlanHooks hooks;
-  hooks.resolve_module = same_path;
   try {
-    run_plan(plan, trace, hooks);
+    run_plan_text("gauge a " + module + " 0 0\ngauge b " + module + " 0 200\nremove a\nupdate 2\n", "fault.plan",
+                  trace);
     ADD_FAILURE() << "the gauge ran without its fault";
   } catch (const ModuleError& e) {
     EXPECT_EQ(e.file(), module);
