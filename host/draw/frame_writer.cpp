@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "core/output_file.h"
@@ -9,9 +10,18 @@
 namespace panelsim {
 namespace {
 
-constexpr int MostFrameThreads = 8;  // past this the run cannot take stills fast enough to keep them busy
-constexpr int StillsPerThread = 2;   // waiting in the queue: enough to keep every thread busy
-constexpr int FilesPerThread = 4;    // encoded and waiting for an earlier frame: room for one slow frame
+// A frame costs the threads about 16 times what the run spends between two stills: past this
+// many the run cannot take stills fast enough to keep them busy.
+constexpr int MostFrameThreads = 16;
+constexpr int StillsPerThread = 2;  // waiting in the queue: enough to keep every thread busy
+constexpr int FilesPerThread = 4;   // encoded and waiting for an earlier frame: room for one slow frame
+
+// A core is left to the run's own thread, which takes the stills; with two cores or fewer the
+// frames take them all, as the run then mostly waits for room in the queue.
+int frame_threads(long frames) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return WorkQueue::threads_for(frames, std::min(MostFrameThreads, std::max(2, cores - 1)));
+}
 
 // A frame's file is new in the replay's folder: made in one go, without the temporary name and
 // rename that replacing a file takes. One already there is replaced whole, as any output is.
@@ -30,8 +40,7 @@ FrameWriter::FrameWriter(std::string dir, long frames, std::unique_ptr<PanelPain
     : dir_(std::move(dir)),
       frames_(frames),
       painter_(std::move(painter)),
-      queue_(WorkQueue::threads_for(frames, MostFrameThreads),
-             StillsPerThread * WorkQueue::threads_for(frames, MostFrameThreads)) {
+      queue_(frame_threads(frames), StillsPerThread * frame_threads(frames)) {
   workers_.resize(static_cast<std::size_t>(queue_.threads()));
   waiting_.resize(static_cast<std::size_t>(FilesPerThread * queue_.threads()));
 }
