@@ -56,10 +56,16 @@ std::vector<std::string> ModuleWatcher::private_copies(const std::string& path) 
     if (m.gauge.path == path) count = std::max(count, m.copy + 1);
   }
   std::vector<std::string> made;
+  // Copies not handed out are removed at once, not left in the session's folder until its end.
+  const auto refuse = [&](const std::string& why) {
+    std::error_code gone;
+    for (const std::string& copy : made) fs::remove_all(fs::path(copy).parent_path(), gone);
+    throw ModuleError(path, why);
+  };
   std::error_code ec;
   for (std::size_t i = 0; i < count; ++i) {
     made.push_back(copies_.copy(path, ec));
-    if (ec) throw ModuleError(path, "cannot be read: " + ec.message());
+    if (ec) refuse("cannot be read: " + ec.message());
   }
   // A writer still at work: a copy may be half the file. The watcher sees the new stamp and
   // loads the file again once it holds still.
@@ -71,7 +77,7 @@ std::vector<std::string> ModuleWatcher::private_copies(const std::string& path) 
     return fs::file_size(copy, copy_ec) == size && !copy_ec;
   };
   if (!same || !std::all_of(made.begin(), made.end(), whole)) {
-    throw ModuleError(path, "changed while it was being copied");
+    refuse("changed while it was being copied");
   }
   return made;
 }

@@ -2,6 +2,7 @@
 // frame's changed tiles hold exactly the pixels that changed, a page gets the frames it lacks,
 // and a rewritten module file is loaded once it holds still, from a copy of its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 extern "C" {
 #include <b64/cdecode.h>  // a C header without C++ guards
 }
@@ -16,6 +17,7 @@ extern "C" {
 #include <sstream>
 #include <thread>
 
+#include "core/module_error.h"
 #include "core/temp_folder.h"
 #include "draw/png_reader.h"
 #include "live/frame_delta.h"
@@ -371,6 +373,25 @@ TEST(ModuleWatcher, TheGaugesOfOneFileShareALoadedCopyAndAGaugePlacedAgainHasIts
   write_file(pair, "pair, rebuilt");
   for (int i = 0; i < 3; ++i) watcher.look([&](const std::string& path) { loads.push_back(path); });
   EXPECT_EQ(loads, std::vector<std::string>{pair});
+}
+
+// A file changing as it is copied is refused, and the copies already made of it go at once:
+// a build rewriting a module met at every look left them in the session's folder till its end.
+TEST(ModuleWatcher, CopiesOfAFileChangingAsItIsCopiedAreRemoved) {
+  Folder folder;
+  const std::string pair = (folder.path / "pair.so").string();
+  write_file(pair, "pair");
+  ModuleWatcher watcher({{"face", pair, 0, 0, "pair_face"}, {"face2", pair, 0, 0, "pair_face"}});
+  write_file(pair, "pair, being rebuilt");  // since the watcher last looked
+  EXPECT_THROW(watcher.private_copies(pair), ModuleError);
+  std::size_t left = 0;
+  const std::string own = "panelsim-live-" + std::to_string(getpid()) + "-";
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
+    if (entry.path().filename().string().rfind(own, 0) != 0) continue;
+    for (const auto& inside : std::filesystem::recursive_directory_iterator(entry.path()))
+      left += inside.is_regular_file();
+  }
+  EXPECT_EQ(left, 0u);
 }
 
 }  // namespace
