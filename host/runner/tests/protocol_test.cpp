@@ -102,6 +102,7 @@ TEST(RunnerProtocol, EveryKindOfMessageSurvivesEncoding) {
                               loaded,
                               sync,
                               synced,
+                              Reports{synced.reports},
                               InfoText{"module x\n"},
                               Fault{"x.gau: the update routine faulted", 3, "x.gau", "update"},
                               Bye{},
@@ -233,6 +234,38 @@ TEST(RunnerProtocol, ReportsWrittenAsTheyComeAreReadBackInOrder) {
   const std::span<const std::uint8_t> empty = reports.finish(rest);
   EXPECT_EQ(std::vector<std::uint8_t>(empty.begin(), empty.end()), encode(rest));
   EXPECT_THROW(reports.row(0, 1, "blinked", "1", ""), std::invalid_argument);
+}
+
+TEST(RunnerProtocol, ReportsSentInPartsAreTheReportsOfOneReply) {
+  // The same reports in one Synced, and in two Reports ahead of a Synced holding the last.
+  const auto write = [](ReportWriter& w, std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t call = from; call < to; ++call) {
+      w.number(call, {1, NumberEvent::Value, NumberForm::Real, call * 0.5, "needle"});
+      w.key(call, 0x100AC, call);
+    }
+  };
+  ReportWriter whole;
+  write(whole, 0, 30);
+  const std::span<const std::uint8_t> one = whole.finish(Synced{});
+  const std::vector<std::string> expected = reports_in(one);
+  ReportWriter parts;
+  std::vector<std::string> got;
+  for (std::uint32_t from : {0u, 10u}) {
+    write(parts, from, from + 10);
+    EXPECT_GT(parts.size(), 0u);
+    const std::span<const std::uint8_t> frame = parts.finish_part();
+    const Message m = decode(frame.data() + 4, frame.size() - 4, DecodeReports::InPlace);
+    ASSERT_TRUE(std::holds_alternative<Reports>(m));
+    Synced as_reply;  // read through the same lines
+    as_reply.reports = std::get<Reports>(m).reports;
+    const std::vector<std::uint8_t> reply = encode(as_reply);
+    for (const std::string& line : reports_in(reply)) got.push_back(line);
+    parts.clear();
+  }
+  write(parts, 20, 30);
+  for (const std::string& line : reports_in(parts.finish(Synced{}))) got.push_back(line);
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(expected.size(), 60u);
 }
 
 TEST(RunnerProtocol, EveryEventOfAReportIsOneTheTraceKnows) {
