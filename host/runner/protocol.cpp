@@ -425,11 +425,13 @@ bool ReportReader::next(ReportView& report) {
 
 namespace {
 
-// Every report of a Synced is read once as it arrives, so that a garbled one is refused with the
-// reply rather than met half-way through.
-void check(const ReportList& list) {
+// A count of more reports than the bytes can hold is refused at once; copied, every report is
+// read once as it arrives, so that a garbled one is refused with the reply rather than met
+// half-way through.
+void check(const ReportList& list, DecodeReports reports) {
   if (list.count > list.view().size() / LeastReport)
     throw ProtocolError("a count of " + std::to_string(list.count) + " past the end of the message");
+  if (reports == DecodeReports::InPlace) return;
   ReportReader reader(list);
   ReportView report;
   while (reader.next(report)) {
@@ -443,8 +445,8 @@ Message decode(const std::uint8_t* body, std::size_t size, DecodeReports reports
   Reader reader(body + 1, size - 1, reports);
   Message message = decode_kind(static_cast<Kind>(body[0]), reader);
   reader.finish();
-  if (const auto* synced = std::get_if<Synced>(&message)) check(synced->reports);
-  if (const auto* part = std::get_if<Reports>(&message)) check(part->reports);
+  if (const auto* synced = std::get_if<Synced>(&message)) check(synced->reports, reports);
+  if (const auto* part = std::get_if<Reports>(&message)) check(part->reports, reports);
   return message;
 }
 

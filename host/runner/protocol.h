@@ -325,8 +325,10 @@ class ReportWriter {
 
 // The frame's bytes, length first.
 std::vector<std::uint8_t> encode(const Message& message);
-// A Synced's reports, decoded: copied, or read where they lie in the frame (a reply of
-// megabytes is then not copied again), valid as long as the frame's bytes are.
+// A Synced's or Reports' reports, decoded: copied and each read once, so that a garbled one is
+// refused here; or left where they lie in the frame, valid as long as its bytes are, to be read
+// once by the caller, whose ReportReader refuses a garbled one (a reply of megabytes is then
+// neither copied nor read twice).
 enum class DecodeReports { Copied, InPlace };
 // The message in a frame's body (the bytes after the length); ProtocolError when it is not one.
 Message decode(const std::uint8_t* body, std::size_t size, DecodeReports reports = DecodeReports::Copied);

@@ -106,8 +106,16 @@ void RunnerSession::deliver(bool states) {
   }
 }
 
-// The reports of one part of the reply, in order.
+// The reports of one part of the reply, in order; each is read here for the first time.
 void RunnerSession::take_reports(const ReportList& reports, Taking& taking) {
+  try {
+    take_each(reports, taking);
+  } catch (const ProtocolError& e) {
+    garbled(std::string("is garbled: ") + e.what());
+  }
+}
+
+void RunnerSession::take_each(const ReportList& reports, Taking& taking) {
   const std::vector<Held>& calls = taking.calls;
   std::size_t& next_change = taking.next_change;
   ReportReader reader(reports);

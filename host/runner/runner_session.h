@@ -64,6 +64,7 @@ class RunnerSession {
     std::size_t next_change = 0;             // the first call not yet looked at for a change
   };
   void take_reports(const ReportList& reports, Taking& taking);
+  void take_each(const ReportList& reports, Taking& taking);
   void take(Synced reply, Taking& taking);
   void apply_changes(const std::vector<Held>& calls, std::size_t& next, std::size_t until);
   void keep_visibility(std::uint32_t gauge, const ReportView& report);

@@ -353,13 +353,29 @@ TEST(RunnerProtocol, GarbledOrShortMessagesAreRefused) {
       {"fault cut inside its line", cut(fault, fault.size() - 8), "a count of 13 past the end of the message"},
       {"unknown element kind", patched(one_element, one_element.size() - 9, 9), "an alternative 9 of 5"},
   };
+  // Decoded in place, the reports are refused as they are read.
+  const auto decode_and_read = [](const std::vector<std::uint8_t>& body) {
+    const Message m = decode(body.data(), body.size(), DecodeReports::InPlace);
+    if (const auto* synced = std::get_if<Synced>(&m)) {
+      ReportReader reader(synced->reports);
+      ReportView report;
+      while (reader.next(report)) {
+      }
+    }
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      decode(c.body.data(), c.body.size());
-      ADD_FAILURE() << "decoded";
-    } catch (const ProtocolError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    for (const bool in_place : {false, true}) {
+      try {
+        if (in_place) {
+          decode_and_read(c.body);
+        } else {
+          decode(c.body.data(), c.body.size());
+        }
+        ADD_FAILURE() << "decoded" << (in_place ? " in place" : "");
+      } catch (const ProtocolError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+      }
     }
   }
 }
