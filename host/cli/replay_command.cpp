@@ -210,7 +210,7 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
     };
   }
   PanelPainter& window = *painter;  // checks the window's gauges once they are loaded
-  FrameWriter frames(work + "/frames", frame_count, std::move(painter));
+  FrameWriter frames(work + "/frames", work + "/contact_sheet.png", frame_count, std::move(painter));
   hooks.frame = [&](Panel& panel, const std::string& label) {
     if (label == PanelCheckLabel) {
       for (const PanelNote& n : check_window_gauges(layout, unheld, window)) {
@@ -226,7 +226,7 @@ int replay_command(const std::string& scenario_path, const std::string& dir, con
         const int ran = run_plan_command(scenario.plan, search, work + "/trace.csv", hooks, every_visible);
 #if PANELSIM_HAVE_DRAW
         frames_written = static_cast<int>(frames.written());
-        if (ran == ExitOk) frames.finish(work + "/contact_sheet.png");
+        if (ran == ExitOk) frames.finish();
 #endif
         if (ran == ExitOk) {
           if (const std::string fault = publish_replay(work, dir); !fault.empty()) {

@@ -36,8 +36,9 @@ void write_frame_file(const std::string& path, const std::vector<std::uint8_t>& 
 
 }  // namespace
 
-FrameWriter::FrameWriter(std::string dir, long frames, std::unique_ptr<PanelPainter> painter)
+FrameWriter::FrameWriter(std::string dir, std::string sheet_path, long frames, std::unique_ptr<PanelPainter> painter)
     : dir_(std::move(dir)),
+      sheet_path_(std::move(sheet_path)),
       frames_(frames),
       painter_(std::move(painter)),
       queue_(frame_threads(frames), StillsPerThread * frame_threads(frames)) {
@@ -113,7 +114,7 @@ void FrameWriter::make_sheet(const RgbaImage& picture) {
       first_rows.push_back(sheet_->pixel_rows(row).first);
       sheet_row_parts_.push_back(2 * std::min(sheet_->columns(), cells - row * sheet_->columns()));
     }
-    sheet_png_ = std::make_unique<BandedPng>(sheet_->width(), sheet_->height(), std::move(first_rows));
+    sheet_png_ = std::make_unique<BandedPng>(sheet_->width(), sheet_->height(), std::move(first_rows), sheet_path_);
   }
   changed_.notify_all();
 }
@@ -190,19 +191,17 @@ void FrameWriter::encode_sheet_row(int row) {
   if (sheet_->opaque()) sheet_->let_go(row);
 }
 
-void FrameWriter::finish(const std::string& sheet_path) {
+void FrameWriter::finish() {
   queue_.finish();
   if (!sheet_) return;
-  std::vector<std::uint8_t> png;
-  try {
-    for (int row = 0; row < sheet_->rows(); ++row) {
-      if (!sheet_png_->done(static_cast<std::size_t>(row))) encode_sheet_row(row);  // cells no frame came to
-    }
-    png = sheet_png_->translucent() ? encode_png(sheet_->image()) : sheet_png_->finish();
-  } catch (const PngError& e) {
-    throw PngError(sheet_path + ": " + e.what());
+  for (int row = 0; row < sheet_->rows(); ++row) {
+    if (!sheet_png_->done(static_cast<std::size_t>(row))) encode_sheet_row(row);  // cells no frame came to
   }
-  write_png_file(sheet_path, png);
+  if (sheet_png_->translucent()) {
+    write_png(sheet_path_, sheet_->image());
+  } else {
+    sheet_png_->finish();
+  }
 }
 
 }  // namespace panelsim

@@ -28,7 +28,8 @@ class FrameWriter {
   // made at its first frame, so what is shown as a placeholder is settled before the first;
   // it draws again only the gauges that changed since its last frame, and shrinks onto the
   // sheet again only what lies over the pixels that changed.
-  FrameWriter(std::string dir, long frames, std::unique_ptr<PanelPainter> painter);
+  // The contact sheet goes to `sheet_path`, written as its rows fill and put in place by finish.
+  FrameWriter(std::string dir, std::string sheet_path, long frames, std::unique_ptr<PanelPainter> painter);
   ~FrameWriter();
 
   // Takes the panel's still now and queues DIR/NNNN_LABEL.png: frames numbered in order from
@@ -36,10 +37,10 @@ class FrameWriter {
   // an earlier frame (as finish does).
   void operator()(Panel& panel, const std::string& label);
   long written() const { return seen_; }
-  // Waits for every frame file, then writes the contact sheet (when there were frames).
+  // Waits for every frame file, then finishes the contact sheet (when there were frames).
   // Throws PngError naming a file that could not be written, ModuleError or DrawError for a
   // gauge that could not be drawn.
-  void finish(const std::string& sheet_path);
+  void finish();
 
   // A sheet shows at most this many frames, evenly spread over the flight: past it the
   // picture is too long to look at and its memory would grow with the flight.
@@ -76,7 +77,7 @@ class FrameWriter {
   void encode_sheet_row(int row);
   void fail();
 
-  std::string dir_;
+  std::string dir_, sheet_path_;
   long frames_, seen_ = 0;
   StillCamera camera_;
   std::unique_ptr<const PanelPainter> painter_;

@@ -209,49 +209,97 @@ void deflate_stretch(const std::vector<std::uint8_t>& raw, std::vector<std::uint
 
 }  // namespace
 
-BandedPng::BandedPng(int width, int height, std::vector<int> first_rows)
-    : width_(width), height_(height), first_rows_(std::move(first_rows)) {
+BandedPng::BandedPng(int width, int height, std::vector<int> first_rows, std::string path)
+    : width_(width), height_(height), first_rows_(std::move(first_rows)), path_(std::move(path)) {
   if (first_rows_.empty()) first_rows_.push_back(0);
   bands_.resize(first_rows_.size());
+}
+
+// Made with the first band written, so that a fault of what is drawn before it comes first.
+void BandedPng::open() {
+  if (width_ <= 0 || height_ <= 0) throw PngError(path_ + ": empty image");
+  try {
+    file_ = std::make_unique<OutputFile>(path_);
+  } catch (const std::runtime_error& e) {
+    throw PngError(e.what());
+  }
+  // The file is new and empty: opened without truncating it (see write_whole_file).
+  out_.reset(std::fopen(file_->temp_path().c_str(), "r+b"));
+  if (!out_) throw PngError(path_ + ": cannot write: " + std::strerror(errno));
+  std::vector<std::uint8_t> start = png_start(width_, height_, true, 0);
+  const std::size_t chunk = open_chunk(start, "IDAT");
+  start.insert(start.end(), ZlibHeader.begin(), ZlibHeader.end());
+  close_chunk(start, chunk);
+  write(start);
+}
+
+BandedPng::~BandedPng() = default;
+
+bool BandedPng::done(std::size_t band) const {
+  const std::lock_guard lock(mutex_);
+  return bands_.at(band).done;
 }
 
 void BandedPng::encode(std::size_t band, const RgbaImage& rows) {
   const int first = first_rows_.at(band);
   const int end = band + 1 < first_rows_.size() ? first_rows_[band + 1] : height_;
   if (rows.width != width_ || rows.height != end - first) throw std::invalid_argument("not the band's rows");
-  Band& b = bands_[band];
   if (translucent_) return;
   thread_local std::vector<std::uint8_t> raw;
   if (!rgb_scanlines(rows, 0, rows.height, raw)) {
     translucent_ = true;
     return;
   }
-  deflate_stretch(raw, b.deflated);
-  b.adler = libdeflate_adler32(1, raw.data(), raw.size());  // libdeflate's is the faster; zlib joins them
-  b.raw_size = raw.size();
-  b.done = true;
+  Band encoded;
+  deflate_stretch(raw, encoded.deflated);
+  encoded.adler = libdeflate_adler32(1, raw.data(), raw.size());  // libdeflate's is the faster; zlib joins them
+  encoded.raw_size = raw.size();
+  encoded.done = true;
+  const std::lock_guard lock(mutex_);
+  bands_[band] = std::move(encoded);
+  write_bands_in_turn();
 }
 
-std::vector<std::uint8_t> BandedPng::finish() const {
-  if (width_ <= 0 || height_ <= 0) throw PngError("empty image");
-  for (const Band& b : bands_) {
-    if (!b.done || translucent_) throw std::logic_error("a band not encoded");
+// Each band written as it comes to its turn, as a chunk of its own, and let go.
+void BandedPng::write_bands_in_turn() {
+  while (!translucent_ && next_to_write_ < bands_.size() && bands_[next_to_write_].done) {
+    if (!out_) open();
+    Band& b = bands_[next_to_write_];
+    write_chunk("IDAT", b.deflated);
+    adler_ = adler32_combine(adler_, b.adler, static_cast<z_off_t>(b.raw_size));
+    b.deflated = {};
+    ++next_to_write_;
   }
-  std::size_t size = ZlibHeader.size() + FinalEmptyBlock.size() + 4;
-  for (const Band& b : bands_) size += b.deflated.size();
-  std::vector<std::uint8_t> out = png_start(width_, height_, true, size);
-  const std::size_t chunk = open_chunk(out, "IDAT");
-  out.insert(out.end(), ZlibHeader.begin(), ZlibHeader.end());
-  uLong adler = 1;
-  for (const Band& b : bands_) {
-    out.insert(out.end(), b.deflated.begin(), b.deflated.end());
-    adler = adler32_combine(adler, b.adler, static_cast<z_off_t>(b.raw_size));
+}
+
+void BandedPng::write_chunk(const char type[5], std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> chunk;
+  chunk.reserve(data.size() + 12);
+  const std::size_t type_at = open_chunk(chunk, type);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  close_chunk(chunk, type_at);
+  write(chunk);
+}
+
+void BandedPng::write(const std::vector<std::uint8_t>& bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_.get()) != bytes.size())
+    throw PngError(path_ + ": cannot write: " + std::strerror(errno));
+}
+
+void BandedPng::finish() {
+  const std::lock_guard lock(mutex_);
+  if (translucent_ || next_to_write_ != bands_.size()) throw std::logic_error("a band not encoded");
+  std::vector<std::uint8_t> end(FinalEmptyBlock.begin(), FinalEmptyBlock.end());
+  put_u32(end, static_cast<std::uint32_t>(adler_));
+  write_chunk("IDAT", end);
+  write_chunk("IEND", {});
+  const int closed = std::fclose(out_.release());
+  if (closed != 0) throw PngError(path_ + ": cannot write: " + std::strerror(errno));
+  try {
+    file_->commit();
+  } catch (const std::runtime_error& e) {
+    throw PngError(e.what());
   }
-  out.insert(out.end(), FinalEmptyBlock.begin(), FinalEmptyBlock.end());
-  put_u32(out, static_cast<std::uint32_t>(adler));
-  close_chunk(out, chunk);
-  close_chunk(out, open_chunk(out, "IEND"));
-  return out;
 }
 
 }  // namespace panelsim

@@ -120,14 +120,15 @@ TEST(FrameWriter, FramesReadBackAsDrawnAndTheSheetHasACellEach) {
   PanelPainter painter(Instruments::layout());
   std::vector<RgbaImage> drawn;
   {
-    FrameWriter frames(dir.string(), 5, std::make_unique<PanelPainter>(Instruments::layout()));
+    FrameWriter frames(dir.string(), (dir / "sheet.png").string(), 5,
+                       std::make_unique<PanelPainter>(Instruments::layout()));
     for (int i = 0; i < 5; ++i) {
       run.panel.simulator().set_variable(61, 60 + 40 * i);
       run.panel.tick();
       drawn.push_back(painter.draw(run.panel));
       frames(run.panel, label(i));
     }
-    frames.finish((dir / "sheet.png").string());
+    frames.finish();
   }
   for (int i = 0; i < 5; ++i) {
     // Frame i is numbered i + 1, with zero padding: "0001_f0.png".
@@ -154,14 +155,15 @@ TEST(FrameWriter, RepeatedFramesAndTheChangesBetweenThemReadBackAsDrawn) {
   std::vector<RgbaImage> drawn;
   const int count = static_cast<int>(airspeeds.size());
   {
-    FrameWriter frames(dir.string(), count, std::make_unique<PanelPainter>(Instruments::layout()));
+    FrameWriter frames(dir.string(), (dir / "sheet.png").string(), count,
+                       std::make_unique<PanelPainter>(Instruments::layout()));
     for (int i = 0; i < count; ++i) {
       run.panel.simulator().set_variable(61, airspeeds[static_cast<std::size_t>(i)]);
       run.panel.tick();
       drawn.push_back(painter.draw(run.panel));
       frames(run.panel, label(i));
     }
-    frames.finish((dir / "sheet.png").string());
+    frames.finish();
   }
   ASSERT_EQ(drawn[0].pixels, drawn[1].pixels) << "the fixture does not repeat";
   ASSERT_NE(drawn[4].pixels, drawn[5].pixels) << "the fixture does not change";
@@ -189,14 +191,15 @@ TEST(FrameWriter, ManyFramesInRunsOfRepeatsReadBackInTheirOrder) {
   PanelPainter painter(Instruments::layout());
   std::vector<RgbaImage> drawn;
   {
-    FrameWriter frames(dir.string(), count, std::make_unique<PanelPainter>(Instruments::layout()));
+    FrameWriter frames(dir.string(), (dir / "sheet.png").string(), count,
+                       std::make_unique<PanelPainter>(Instruments::layout()));
     for (int i = 0; i < count; ++i) {
       run.panel.simulator().set_variable(61, 40 + 7 * (i / 3 % 30));
       run.panel.tick();
       drawn.push_back(painter.draw(run.panel));
       frames(run.panel, label(i));
     }
-    frames.finish((dir / "sheet.png").string());
+    frames.finish();
   }
   ASSERT_EQ(drawn[0].pixels, drawn[2].pixels) << "the fixture does not repeat";
   ASSERT_NE(drawn[2].pixels, drawn[3].pixels) << "the fixture does not change";
@@ -224,7 +227,8 @@ TEST(FrameWriter, TheSheetOfAPlanShowsItsLabelledAndItsRuleFrames) {
   std::vector<RgbaImage> drawn;
   std::vector<std::string> labels;
   {
-    FrameWriter frames(dir.string(), plan.frame_count(), std::make_unique<PanelPainter>(plain_layout(plan.gauges)));
+    FrameWriter frames(dir.string(), (dir / "sheet.png").string(), plan.frame_count(),
+                       std::make_unique<PanelPainter>(plain_layout(plan.gauges)));
     PanelPainter painter(plain_layout(plan.gauges));
     PlanHooks hooks;
     hooks.resolve_module = [](const std::string& module) { return module; };
@@ -235,7 +239,7 @@ TEST(FrameWriter, TheSheetOfAPlanShowsItsLabelledAndItsRuleFrames) {
     };
     Trace trace;
     run_plan(plan, trace, hooks);
-    frames.finish((dir / "sheet.png").string());
+    frames.finish();
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"climb", "update_2", "update_4", "update_6"}));
   std::vector<SheetFrame> all;
@@ -300,12 +304,13 @@ TEST(FrameWriter, NoFrameIsWrittenAfterOneThatCannotBe) {
   const int frames_in_plan = 40;
   std::string fault;
   try {
-    FrameWriter frames(dir.string(), frames_in_plan, std::make_unique<PanelPainter>(Instruments::layout()));
+    FrameWriter frames(dir.string(), (dir / "sheet.png").string(), frames_in_plan,
+                       std::make_unique<PanelPainter>(Instruments::layout()));
     for (int i = 0; i < frames_in_plan; ++i) {
       run.panel.tick();
       frames(run.panel, label(i));
     }
-    frames.finish((dir / "sheet.png").string());
+    frames.finish();
   } catch (const PngError& e) {
     fault = e.what();
   }
@@ -320,10 +325,11 @@ TEST(FrameWriter, NoFrameIsWrittenAfterOneThatCannotBe) {
 TEST(FrameWriter, AFrameThatCannotBeWrittenIsAnErrorNamingIt) {
   Instruments run;
   run.panel.tick();
-  FrameWriter frames("/nonexistent-dir", 1, std::make_unique<PanelPainter>(Instruments::layout()));
+  FrameWriter frames("/nonexistent-dir", "/nonexistent-dir/sheet.png", 1,
+                     std::make_unique<PanelPainter>(Instruments::layout()));
   frames(run.panel, "f0");
   try {
-    frames.finish("/nonexistent-dir/sheet.png");
+    frames.finish();
     FAIL() << "no error";
   } catch (const PngError& e) {
     EXPECT_EQ(std::string(e.what()), "/nonexistent-dir/0001_f0.png: cannot write: No such file or directory");

@@ -106,7 +106,7 @@ TEST(BandedPng, ReadsBackPixelForPixelWhateverTheBandsAndTheirOrder) {
       for (int y = 0; y < opaque.height; ++y) first_rows.push_back(y);
     }
     for (const RgbaImage* image : {&opaque, &translucent}) {
-      BandedPng png(image->width, image->height, first_rows);
+      BandedPng png(image->width, image->height, first_rows, path);
       std::vector<RgbaImage> bands;
       for (std::size_t i = 0; i < first_rows.size(); ++i) {
         bands.push_back(rows_of(*image, first_rows[i], i + 1 < first_rows.size() ? first_rows[i + 1] : image->height));
@@ -119,7 +119,7 @@ TEST(BandedPng, ReadsBackPixelForPixelWhateverTheBandsAndTheirOrder) {
       }
       EXPECT_EQ(png.translucent(), image == &translucent) << c.what;
       if (png.translucent()) continue;
-      write_png_file(path, png.finish());
+      png.finish();
       const RgbaImage back = read_png(path);
       EXPECT_EQ(back.width, image->width) << c.what;
       EXPECT_EQ(back.pixels, image->pixels) << c.what;
