@@ -146,73 +146,51 @@ TEST(FrameWriter, FramesReadBackAsDrawnAndTheSheetHasACellEach) {
 }
 
 // A frame the panel draws exactly as the one before is written from that one's bytes: every
-// file still reads back as drawn, through runs of repeats and the changes between them.
+// file still reads back as drawn under its own number, and the sheet as made from the frames
+// drawn, through runs of repeats and the changes between them; also with many more frames than
+// may wait to be written at once, where a thread takes its next still while the frames before
+// its own are still to be written.
 TEST(FrameWriter, RepeatedFramesAndTheChangesBetweenThemReadBackAsDrawn) {
-  const fs::path dir = fresh_folder("panelsim_frame_writer_repeats");
-  const std::vector<int> airspeeds = {60, 60, 60, 140, 140, 60, 200};
-  Instruments run;
-  PanelPainter painter(Instruments::layout());
-  std::vector<RgbaImage> drawn;
-  const int count = static_cast<int>(airspeeds.size());
-  {
-    FrameWriter frames(dir.string(), (dir / "sheet.png").string(), count,
-                       std::make_unique<PanelPainter>(Instruments::layout()));
-    for (int i = 0; i < count; ++i) {
-      run.panel.simulator().set_variable(61, airspeeds[static_cast<std::size_t>(i)]);
-      run.panel.tick();
-      drawn.push_back(painter.draw(run.panel));
-      frames(run.panel, label(i));
+  std::vector<int> in_threes;
+  for (int i = 0; i < 150; ++i) in_threes.push_back(40 + 7 * (i / 3 % 30));
+  const struct {
+    const char* what;
+    std::vector<int> airspeeds;
+    std::size_t repeat, change;  // a frame drawn as the one before it, one drawn otherwise
+  } cases[] = {
+      {"repeats and changes", {60, 60, 60, 140, 140, 60, 200}, 1, 5},
+      {"many more than wait, in threes", in_threes, 2, 3},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = fresh_folder("panelsim_frame_writer_repeats");
+    Instruments run;
+    PanelPainter painter(Instruments::layout());
+    std::vector<RgbaImage> drawn;
+    const int count = static_cast<int>(c.airspeeds.size());
+    {
+      FrameWriter frames(dir.string(), (dir / "sheet.png").string(), count,
+                         std::make_unique<PanelPainter>(Instruments::layout()));
+      for (int i = 0; i < count; ++i) {
+        run.panel.simulator().set_variable(61, c.airspeeds[static_cast<std::size_t>(i)]);
+        run.panel.tick();
+        drawn.push_back(painter.draw(run.panel));
+        frames(run.panel, label(i));
+      }
+      frames.finish();
     }
-    frames.finish();
-  }
-  ASSERT_EQ(drawn[0].pixels, drawn[1].pixels) << "the fixture does not repeat";
-  ASSERT_NE(drawn[4].pixels, drawn[5].pixels) << "the fixture does not change";
-  for (int i = 0; i < count; ++i) {
-    std::string file = "000";
-    file += std::to_string(i + 1);
-    file += "_";
-    file += label(i);
-    file += ".png";
-    EXPECT_EQ(read_png((dir / file).string()).pixels, drawn[static_cast<std::size_t>(i)].pixels) << "frame " << i;
-  }
-  std::vector<SheetFrame> all;
-  for (int i = 0; i < count; ++i) all.push_back({&drawn[static_cast<std::size_t>(i)], label(i)});
-  EXPECT_EQ(read_png((dir / "sheet.png").string()).pixels, contact_sheet(all).pixels);
-  fs::remove_all(dir);
-}
-
-// Many more frames than may wait to be written at once, in runs of three alike: a thread takes
-// its next still while the frames before its own are still to be written, and every file reads
-// back as drawn under its own number, and the sheet as made from the frames drawn.
-TEST(FrameWriter, ManyFramesInRunsOfRepeatsReadBackInTheirOrder) {
-  const fs::path dir = fresh_folder("panelsim_frame_writer_many");
-  const int count = 150;
-  Instruments run;
-  PanelPainter painter(Instruments::layout());
-  std::vector<RgbaImage> drawn;
-  {
-    FrameWriter frames(dir.string(), (dir / "sheet.png").string(), count,
-                       std::make_unique<PanelPainter>(Instruments::layout()));
+    ASSERT_EQ(drawn[c.repeat - 1].pixels, drawn[c.repeat].pixels) << c.what << ": the fixture does not repeat";
+    ASSERT_NE(drawn[c.change - 1].pixels, drawn[c.change].pixels) << c.what << ": the fixture does not change";
+    std::vector<SheetFrame> all;
     for (int i = 0; i < count; ++i) {
-      run.panel.simulator().set_variable(61, 40 + 7 * (i / 3 % 30));
-      run.panel.tick();
-      drawn.push_back(painter.draw(run.panel));
-      frames(run.panel, label(i));
+      char number[16];
+      std::snprintf(number, sizeof number, "%04d_", i + 1);  // "0001_f0.png"
+      const fs::path file = dir / (number + label(i) + ".png");
+      EXPECT_EQ(read_png(file.string()).pixels, drawn[static_cast<std::size_t>(i)].pixels) << c.what << ": " << file;
+      all.push_back({&drawn[static_cast<std::size_t>(i)], label(i)});
     }
-    frames.finish();
+    EXPECT_EQ(read_png((dir / "sheet.png").string()).pixels, contact_sheet(all).pixels) << c.what;
+    fs::remove_all(dir);
   }
-  ASSERT_EQ(drawn[0].pixels, drawn[2].pixels) << "the fixture does not repeat";
-  ASSERT_NE(drawn[2].pixels, drawn[3].pixels) << "the fixture does not change";
-  std::vector<SheetFrame> all;
-  for (int i = 0; i < count; ++i) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%04d_", i + 1);
-    const fs::path file = dir / (number + label(i) + ".png");
-    EXPECT_EQ(read_png(file.string()).pixels, drawn[static_cast<std::size_t>(i)].pixels) << file;
-    all.push_back({&drawn[static_cast<std::size_t>(i)], label(i)});
-  }
-  EXPECT_EQ(read_png((dir / "sheet.png").string()).pixels, contact_sheet(all).pixels);
-  fs::remove_all(dir);
 }
 
 // A replay's sheet has a cell for every frame it writes: the labelled ones and those of the
