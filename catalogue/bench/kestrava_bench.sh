@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../../build/win32}")
 exe=$build/catalogue/kestrava.exe
 timer=$build/catalogue/window_start_time.exe
-cmake --build "$build" --target kestrava_build window_start_time -j "$(nproc)" >/dev/null
+cmake --build "$build" --target kestrava_build window_start_time -j "${PACK_JOBS:-$(nproc)}" >/dev/null
 
 size=$(stat -c %s "$exe")
 awk -v s="$size" 'BEGIN { printf "kestrava.exe: %d bytes = %.1f KiB (goal <= 600 KiB), media included\n", s, s / 1024 }'
