@@ -201,6 +201,8 @@ namespace {
 constexpr std::size_t ReportsAt = ReportWriter::ReportsAt;
 // The fewest bytes a report takes (SameVisibility: its call and kind).
 constexpr std::size_t LeastReport = 5;
+// A Number's fields: element, event, form, detail and value.
+constexpr std::size_t NumberBytes = 4 + 3 + 8;
 
 std::uint8_t event_number(const char* event) {
   for (std::size_t i = 0; i < std::size(ReportEvents); ++i) {
@@ -315,14 +317,14 @@ void ReportWriter::number(std::uint32_t call, const NumberRow& r) {
     row(call, r.element, event_name(r.event), {text, put_number(text, r.value, r.form)}, r.detail);
     return;
   }
-  start(call, ReportKind::Number, 4 + 3 + 8);
+  start(call, ReportKind::Number, NumberBytes);
   std::uint8_t* at = bytes_.data() + used_;
   at = put_fixed(at, static_cast<std::int32_t>(r.element));
   at = put_fixed(at, r.event);
   at = put_fixed(at, r.form);
   at = put_fixed(at, static_cast<std::uint8_t>(detail));
   put_fixed(at, r.value);
-  used_ += 4 + 3 + 8;
+  used_ += NumberBytes;
 }
 
 void ReportWriter::clear() {
@@ -370,20 +372,22 @@ std::string_view ReportReader::text() {
   return {reinterpret_cast<const char*>(take(n)), n};
 }
 
+// Its fields taken at once: a flight's replies hold hundreds of thousands.
 void ReportReader::read_number(NumberRow& row) {
-  row.element = number<std::int32_t>();
-  const auto event = number<std::uint8_t>();
-  const auto form = number<std::uint8_t>();
-  const auto detail = number<std::uint8_t>();
+  const std::uint8_t* at = take(NumberBytes);
+  std::int32_t element;
+  std::memcpy(&element, at, 4);
+  const std::uint8_t event = at[4], form = at[5], detail = at[6];
   if (event > static_cast<std::uint8_t>(NumberEvent::Image))
     throw ProtocolError("a number of event " + std::to_string(event));
   if (form > static_cast<std::uint8_t>(NumberForm::Whole))
     throw ProtocolError("a number of form " + std::to_string(form));
   if (detail >= std::size(ReportDetails)) throw ProtocolError("a number of detail " + std::to_string(detail));
+  row.element = element;
   row.event = static_cast<NumberEvent>(event);
   row.form = static_cast<NumberForm>(form);
   row.detail = ReportDetails[detail];
-  row.value = number<double>();
+  std::memcpy(&row.value, at + 7, 8);
   row.text = nullptr;
 }
 
@@ -393,8 +397,9 @@ bool ReportReader::next(ReportView& report) {
     return false;
   }
   --count_;
-  report.call = number<std::uint32_t>();
-  report.kind = number<ReportKind>();
+  const std::uint8_t* head = take(5);
+  std::memcpy(&report.call, head, 4);
+  report.kind = static_cast<ReportKind>(head[4]);
   switch (report.kind) {
     case ReportKind::Row: {
       report.element = number<std::int32_t>();

@@ -68,6 +68,18 @@ class CallHost final : public ModuleHost {
     if (shown) shown_.back() = static_cast<std::uint8_t>(shown_.back() | 1u << (elements_ % 8));
     ++elements_;
   }
+  // A whole gauge's at once: packed in one pass.
+  void visibility(std::span<const std::uint8_t> shown, long update) override {
+    if (elements_ != 0 || shown.empty()) {
+      ModuleHost::visibility(shown, update);
+      return;
+    }
+    shown_.assign((shown.size() + 7) / 8, 0);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i] != 0) shown_[i / 8] = static_cast<std::uint8_t>(shown_[i / 8] | 1u << (i % 8));
+    }
+    elements_ = static_cast<std::uint32_t>(shown.size());
+  }
   void key_event(std::uint32_t id, std::uint32_t parameter, long) override {
     send_visibility();
     reports_.key(call_, id, parameter);
