@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <queue>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -107,8 +108,11 @@ std::string nesting_fault(const std::string& text, const std::string& file) {
   return nesting_fault(in, file);
 }
 
-// A key given twice in one mapping (the YAML reader would keep one of them silently).
-void refuse_duplicate_keys(const YamlNode& node, const std::string& file) {
+// A key given twice in one mapping (the YAML reader would keep one of them silently). A node
+// that aliases repeat is looked at once: aliases of aliases repeat it a power of the file's
+// length times.
+void refuse_duplicate_keys(const YamlNode& node, const std::string& file, std::set<const void*>& walked) {
+  if ((!node.IsMap() && !node.IsSequence()) || !walked.insert(node.identity()).second) return;
   if (node.IsMap()) {
     std::map<std::string, YAML::Mark> seen;
     for (const auto& pair : node) {
@@ -120,11 +124,16 @@ void refuse_duplicate_keys(const YamlNode& node, const std::string& file) {
                           ")");
         }
       }
-      refuse_duplicate_keys(pair.second, file);
+      refuse_duplicate_keys(pair.second, file, walked);
     }
-  } else if (node.IsSequence()) {
-    for (const YamlNode& item : node) refuse_duplicate_keys(item, file);
+  } else {
+    for (const YamlNode& item : node) refuse_duplicate_keys(item, file, walked);
   }
+}
+
+void refuse_duplicate_keys(const YamlNode& node, const std::string& file) {
+  std::set<const void*> walked;
+  refuse_duplicate_keys(node, file, walked);
 }
 
 struct Event : EventPlace {

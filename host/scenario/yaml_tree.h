@@ -36,6 +36,8 @@ class YamlNode {
   explicit YamlNode(const YamlNodeData* data) : data_(data) {}
 
   explicit operator bool() const { return data_ != nullptr; }
+  // The same for every node an alias repeats: a reader that walks the tree looks at it once.
+  const void* identity() const { return data_; }
   bool IsNull() const { return is(YamlNodeData::Kind::Null); }
   bool IsScalar() const { return is(YamlNodeData::Kind::Scalar); }
   bool IsSequence() const { return is(YamlNodeData::Kind::Sequence); }

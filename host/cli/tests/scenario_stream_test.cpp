@@ -104,6 +104,25 @@ TEST(ScenarioStream, SameStepsOriginsAndErrorsAsTheWholeScenario) {
   }
 }
 
+// Nine levels of ten aliases each stand for 10^9 nodes in a file of a few hundred bytes: both
+// readers look at each node once and name the first fault at once, as for any scenario.
+TEST(ScenarioStream, AliasesOfAliasesAreReadOnce) {
+  std::string text = std::string(Head) + "a0: &a0 {k: 1}\n";
+  for (int level = 1; level <= 9; ++level) {
+    std::string aliases;
+    for (int i = 0; i < 10; ++i) aliases += (i > 0 ? ", *a" : "*a") + std::to_string(level - 1);
+    text += "a" + std::to_string(level) + ": &a" + std::to_string(level) + " [" + aliases + "]\n";
+  }
+  text += "timeline:\n  - {at: 1, frame: f}\n";
+  const std::string path = scratch_file("aliases.yaml", text);
+  const std::string expected = "error: " + path +
+                               ":5:1: unknown key 'a0' in a scenario (its keys: rate, size, gauges, panel, window, "
+                               "set, timeline, updates, frames)";
+  EXPECT_EQ(read_or_error([&] { return steps_of(load_scenario(path).plan); }), expected);
+  EXPECT_EQ(read_or_error([&] { return steps_of(stream_scenario(path).plan); }), expected);
+  std::filesystem::remove(path);
+}
+
 TEST(ScenarioStream, RefusesWhatTheWholeReaderRefusesBeforeReading) {
   const std::string folder = std::filesystem::temp_directory_path().string();
   const std::string missing = folder + "/no-such-scenario.yaml";
