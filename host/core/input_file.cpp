@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -50,6 +51,14 @@ std::string read_input_file(const std::string& path, const char* what) {
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));  // a file cut meanwhile: what there is
   return text;
+}
+
+FileStamp file_stamp(const std::string& path) {
+  std::error_code size_fault, time_fault;
+  const std::uintmax_t size = std::filesystem::file_size(path, size_fault);
+  const auto changed = std::filesystem::last_write_time(path, time_fault);
+  if (size_fault || time_fault) return {};
+  return {size, static_cast<std::int64_t>(changed.time_since_epoch().count())};
 }
 
 }  // namespace panelsim

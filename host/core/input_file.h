@@ -3,6 +3,7 @@
 // before a byte is read instead of hanging or filling memory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/limits.h"
@@ -18,6 +19,15 @@ std::uintmax_t regular_file_size(const std::string& path, const char* what);
 std::string read_input_file(const std::string& path, const char* what);
 // The same checks for a file then read as a stream, without reading it.
 void check_input_file(const std::string& path, const char* what);
+
+// A file's size and last change, to tell that a file read again later is the one read before.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::int64_t changed = 0;  // in the file system's clock
+  bool operator==(const FileStamp&) const = default;
+};
+// The file's stamp now; all 0 when it cannot be read.
+FileStamp file_stamp(const std::string& path);
 
 // Runs `read` with the faults of a reader whose faults are Error: a limit's line as it stands,
 // any other fault "PATH:1: cannot read WHAT".

@@ -390,15 +390,28 @@ class PlanReader {
   std::set<std::string> labels_;
 };
 
-// A checked plan file's steps, read again as they are wanted.
+// A checked plan file's steps, read again as they are wanted: from the file as it was checked,
+// or the stream ends in a fault instead of with steps it never checked.
 class FileSteps final : public StepStream {
  public:
-  explicit FileSteps(const std::string& path) : in_(path, std::ios::binary), reader_(in_, path) {
+  FileSteps(const std::string& path, const FileStamp& checked)
+      : path_(path), checked_(checked), in_(path, std::ios::binary), reader_(in_, path) {
     if (!in_) throw PlanError(path + ":1: cannot read the plan");
+    still_as_checked();
   }
-  bool next(PlanStep& step, std::string& origin) override { return reader_.next(step, origin); }
+  bool next(PlanStep& step, std::string& origin) override {
+    if (reader_.next(step, origin)) return true;
+    still_as_checked();
+    return false;
+  }
 
  private:
+  void still_as_checked() const {
+    if (file_stamp(path_) != checked_) throw PlanError(changed_after_reading(path_, "plan"));
+  }
+
+  std::string path_;
+  FileStamp checked_;
   std::ifstream in_;
   PlanReader reader_;
 };
@@ -416,8 +429,14 @@ Plan read_plan(std::istream& in, const std::string& file) {
   return std::move(reader.plan());
 }
 
+std::string changed_after_reading(const std::string& path, const char* what) {
+  return path + ": the " + what + " changed after it was read (its steps are read from it as the run reaches them); " +
+         "run again";
+}
+
 Plan stream_plan_file(const std::string& path, const std::function<void(const Plan&)>& placed) {
   check_input_file_as<PlanError>(path, "the plan");
+  const FileStamp stamp = file_stamp(path);
   std::ifstream in(path, std::ios::binary);  // bytes: text mode would end a plan at a byte 0x1A
   if (!in) throw PlanError(path + ":1: cannot read the plan");
   PlanReader reader(in, path);
@@ -429,7 +448,7 @@ Plan stream_plan_file(const std::string& path, const std::function<void(const Pl
   Plan plan = std::move(reader.plan());
   plan.streamed_updates = reader.updates();
   plan.streamed_frames = reader.frames();
-  plan.stream = [path] { return std::make_unique<FileSteps>(path); };
+  plan.stream = [path, stamp] { return std::make_unique<FileSteps>(path, stamp); };
   return plan;
 }
 

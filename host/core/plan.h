@@ -160,5 +160,7 @@ Plan read_plan(std::istream& in, const std::string& file);
 // is shown the gauges placed before the first step as soon as they are read, before the rest
 // is checked.
 Plan stream_plan_file(const std::string& path, const std::function<void(const Plan&)>& placed = {});
+// The fault of a plan or scenario file (`what`) changed while its steps were still to be read.
+std::string changed_after_reading(const std::string& path, const char* what);
 
 }  // namespace panelsim

@@ -579,6 +579,7 @@ struct CompiledTimeline {
   std::vector<TimedEvent> events;
   std::int64_t last_written = 0;  // where the timeline's last event begins
   long total = 0;                 // updates in all
+  FileStamp stamp;                // the file as it was checked
 };
 
 // The steps of a scenario, each event read from the file again and compiled when its time
@@ -588,6 +589,7 @@ class ScenarioSteps final : public StepStream {
   explicit ScenarioSteps(std::shared_ptr<const CompiledTimeline> timeline)
       : timeline_(std::move(timeline)), compiler_(timeline_->compiler), in_(timeline_->path, std::ios::binary) {
     if (!in_) throw PlanError(timeline_->path + ": cannot read the scenario: " + std::strerror(errno));
+    still_as_checked();
     for (Event& e : compiler_.take_events()) ready_.push_back(std::move(e));  // the top-level set
   }
 
@@ -630,6 +632,7 @@ class ScenarioSteps final : public StepStream {
     }
     if (next_ >= events.size()) return;
     const TimedEvent& item = events[next_++];
+    still_as_checked();
     compiler_.lines_before(item.line);
     compiler_.event(load_event(in_, item, item.pos == timeline_->last_written).root(), timeline_->gauges);
     for (Event& e : compiler_.take_events()) {
@@ -644,6 +647,11 @@ class ScenarioSteps final : public StepStream {
   struct Later {
     bool operator()(const Event& a, const Event& b) const { return earlier(b, a); }
   };
+  // An event read at the place it had in another text would be one never checked.
+  void still_as_checked() const {
+    if (file_stamp(timeline_->path) != timeline_->stamp)
+      throw PlanError(changed_after_reading(timeline_->path, "scenario"));
+  }
 
   std::shared_ptr<const CompiledTimeline> timeline_;
   Compiler compiler_;
@@ -738,7 +746,8 @@ std::optional<CheckedTimeline> check_again(const std::string& path, std::istream
   return checked;
 }
 
-Scenario stream_indexed(const std::string& path, std::istream& in, TimelineRead& read, FirstReadCheck& first) {
+Scenario stream_indexed(const std::string& path, std::istream& in, TimelineRead& read, FirstReadCheck& first,
+                        const FileStamp& stamp) {
   if (read.index.huge_event) return load_scenario(path);  // one event of 2 GB: not worth a stream
   std::optional<CheckedTimeline> checked = first.result(read);
   if (!checked) checked = check_again(path, in, read);
@@ -753,7 +762,7 @@ Scenario stream_indexed(const std::string& path, std::istream& in, TimelineRead&
             [](const TimedEvent& a, const TimedEvent& b) { return a.at != b.at ? a.at < b.at : a.pos < b.pos; });
   auto timeline = std::make_shared<const CompiledTimeline>(
       CompiledTimeline{path, std::move(checked->compiler), std::move(checked->gauges), std::move(events), last_written,
-                       checking.total()});
+                       checking.total(), stamp});
   scenario.plan.streamed_updates = timeline->total;
   scenario.plan.streamed_frames = checking.labelled_frames();
   scenario.plan.stream = [timeline] { return std::make_unique<ScenarioSteps>(timeline); };
@@ -768,6 +777,7 @@ Scenario stream_scenario(const std::string& path) {
   } catch (const std::runtime_error& e) {
     throw PlanError(e.what());
   }
+  const FileStamp stamp = file_stamp(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw PlanError(path + ": cannot read the scenario: " + std::strerror(errno));
   // The checks of the whole reader, in its order, each over the file as a stream.
@@ -788,7 +798,7 @@ Scenario stream_scenario(const std::string& path) {
   }
   if (!read || read->index.items.empty()) return load_scenario(path);
   try {
-    return stream_indexed(path, in, *read, first);
+    return stream_indexed(path, in, *read, first, stamp);
   } catch (const YAML::Exception&) {
     return load_scenario(path);  // which reports it as for any scenario
   }

@@ -136,6 +136,35 @@ TEST(ScenarioStream, RefusesWhatTheWholeReaderRefusesBeforeReading) {
   }
 }
 
+// The steps still to come are read from the file as the run reaches them: a file changed after
+// it was read (a scenario saved again during a long replay) is refused, not read at the places
+// its earlier text had.
+TEST(ScenarioStream, AFileChangedAfterItWasReadIsRefused) {
+  const struct {
+    const char* name;
+    std::string before, after;
+    Plan (*read)(const std::string&);
+    const char* what;
+  } cases[] = {
+      {"changed.yaml", std::string(Head) + "timeline:\n  - {at: 2, frame: f}\n  - {at: 3, set: {61: 1}}\n",
+       std::string(Head) + "timeline:\n  - {at: 2, frame: g}\n  - {at: 30, set: {61: 2}}\n",
+       [](const std::string& path) { return stream_scenario(path).plan; }, "scenario"},
+      {"changed.plan", "panelsim-plan 1\ngauge a m 0 0\nupdate 3\nset 61 1\nupdate 2\n",
+       "panelsim-plan 1\ngauge a m 0 0\nupdate 3\nset 61 25\nupdate 2\n",
+       [](const std::string& path) { return stream_plan_file(path); }, "plan"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = scratch_file(c.name, c.before);
+    const Plan plan = c.read(path);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.after;
+    EXPECT_EQ(read_or_error([&] { return steps_of(plan); }),
+              "error: " + path + ": the " + c.what +
+                  " changed after it was read (its steps are read from it as the run reaches them); run again")
+        << c.name;
+    std::filesystem::remove(path);
+  }
+}
+
 // Steps at one update: held releases first, then the rest as written, also past a million
 // steps (an order kept as phase * 1000000 + number put a release after the presses written
 // before it once the number passed that).
