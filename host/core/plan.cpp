@@ -114,10 +114,6 @@ std::string step_origin(const std::string& origin, std::size_t index) {
   return origin.empty() ? "plan step " + std::to_string(index + 1) : origin;
 }
 
-std::string Plan::origin_of(std::size_t step) const {
-  return step_origin(step < origins.size() ? origins[step] : std::string(), step);
-}
-
 namespace {
 
 // The steps of a plan held in memory.

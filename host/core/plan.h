@@ -126,7 +126,6 @@ struct Plan {
   long total_updates() const;
   // Every picture the plan takes: its frame steps and the frames rule's.
   long frame_count() const;
-  std::string origin_of(std::size_t step) const;
   // The steps from the start, from `steps` or from `stream`.
   std::unique_ptr<StepStream> open_steps() const;
 };

@@ -92,7 +92,6 @@ class Indexer final : public YAML::EventHandler {
         usable = false;
         return;
       }
-      read.index.start = mark;
       timeline_depth_ = 2;
       return;
     }

@@ -24,7 +24,6 @@ struct TimelineIndex {
     std::int32_t line, column;
     std::int32_t at = 0;  // its time, in updates, for the reader that checks it to fill in
   };
-  YAML::Mark start;                     // the timeline's sequence
   std::optional<YAML::Mark> end;        // the scenario's next key after it; none when it ends the file
   std::vector<Item> items;              // in the order written
   std::vector<std::string> keys_after;  // the scenario's keys after the timeline ("" for one not a scalar)
