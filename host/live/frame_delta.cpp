@@ -13,20 +13,28 @@ constexpr int AtlasWidth = 1024;  // shelves this wide, or as wide as the widest
 
 int tiles_across(int pixels) { return (pixels + TileSide - 1) / TileSide; }
 
+bool differ(const Rgba* a, const Rgba* b, int pixels) {
+  return std::memcmp(a, b, sizeof(Rgba) * static_cast<std::size_t>(pixels)) != 0;
+}
+
+// A whole tile's row: a fixed size, compared inline rather than by a call per tile.
+bool tile_rows_differ(const Rgba* a, const Rgba* b) { return std::memcmp(a, b, sizeof(Rgba) * TileSide) != 0; }
+
 // Marks each tile of `area` (clipped) holding a differing pixel; a tile already marked is not
-// compared again.
+// compared again, nor a row of the area that is the same throughout.
 void mark_changed(const RgbaImage& before, const RgbaImage& after, const PixelRect& area,
                   std::vector<std::uint8_t>& marks, int columns) {
   const int first = area.x / TileSide, last = (area.x + area.width - 1) / TileSide;
+  const int end = area.x + area.width;
   for (int y = area.y; y < area.y + area.height; ++y) {
     const Rgba* a = before.row(y);
     const Rgba* b = after.row(y);
-    if (std::memcmp(a + area.x, b + area.x, sizeof(Rgba) * static_cast<std::size_t>(area.width)) == 0) continue;
+    if (!differ(a + area.x, b + area.x, area.width)) continue;
     std::uint8_t* row_marks = marks.data() + static_cast<std::size_t>(y / TileSide) * columns;
     for (int c = first; c <= last; ++c) {
       if (row_marks[c] != 0) continue;
-      const int x0 = std::max(area.x, c * TileSide), x1 = std::min(area.x + area.width, (c + 1) * TileSide);
-      row_marks[c] = std::memcmp(a + x0, b + x0, sizeof(Rgba) * static_cast<std::size_t>(x1 - x0)) != 0;
+      const int x0 = std::max(area.x, c * TileSide), x1 = std::min(end, (c + 1) * TileSide);
+      row_marks[c] = x1 - x0 == TileSide ? tile_rows_differ(a + x0, b + x0) : differ(a + x0, b + x0, x1 - x0);
     }
   }
 }

@@ -2,9 +2,11 @@
 // packed side by side into one PNG, with where each goes. The first frame, and any frame for a
 // page that fell behind, is one tile of the whole panel.
 //
-// Tiles are 32 pixels a side on a grid over the panel, so a turning needle sends the few tiles
-// it crosses, not the box around them; changed tiles next to each other in a row travel as one.
-// One picture a frame keeps the page to one decoding however many gauges changed.
+// Tiles are 8 pixels a side on a grid over the panel, so a turning needle sends the few tiles
+// it crosses, not the box around them (at 32 a side, a big panel's frames held four times the
+// pixels that changed, and their encoding was a fifth of the server's work); changed tiles
+// next to each other in a row travel as one. One picture a frame keeps the page to one
+// decoding however many gauges changed.
 #pragma once
 
 #include <string>
@@ -14,7 +16,7 @@
 
 namespace panelsim {
 
-inline constexpr int TileSide = 32;
+inline constexpr int TileSide = 8;
 
 // A run of changed tiles: its place on the panel and in the frame's picture.
 struct FrameTile {

@@ -162,13 +162,15 @@ TEST(ChangedTiles, HoldExactlyTheTilesThatChanged) {
   const std::vector<PixelRect> everywhere = {{0, 0, 100, 70}};
   const Case cases[] = {
       {"nothing", {}, everywhere, {}},
-      {"one pixel", {{5, 7}}, everywhere, {{0, 0, 32, 32}}},
-      {"two corners", {{0, 0}, {99, 69}}, everywhere, {{0, 0, 32, 32}, {96, 64, 4, 6}}},
-      {"neighbours in a row, one run", {{31, 40}, {32, 40}, {64, 33}}, everywhere, {{0, 32, 96, 32}}},
-      {"a gap in a row, two runs", {{1, 1}, {70, 1}}, everywhere, {{0, 0, 32, 32}, {64, 0, 32, 32}}},
-      {"outside the areas", {{5, 7}, {80, 50}}, {{60, 40, 40, 30}}, {{64, 32, 32, 32}}},
-      {"areas overlapping, a tile once", {{40, 40}}, {{30, 30, 20, 20}, {35, 35, 30, 30}}, {{32, 32, 32, 32}}},
-      {"an area past the edge", {{99, 0}}, {{90, -10, 50, 20}}, {{96, 0, 4, 32}}},
+      {"one pixel", {{5, 7}}, everywhere, {{0, 0, 8, 8}}},
+      {"two corners", {{0, 0}, {99, 69}}, everywhere, {{0, 0, 8, 8}, {96, 64, 4, 6}}},
+      {"neighbours in a row, one run", {{7, 40}, {8, 40}, {16, 47}}, everywhere, {{0, 40, 24, 8}}},
+      {"a gap in a row, two runs", {{1, 1}, {70, 1}}, everywhere, {{0, 0, 8, 8}, {64, 0, 8, 8}}},
+      {"rows of tiles apart", {{1, 7}, {1, 8}}, everywhere, {{0, 0, 8, 8}, {0, 8, 8, 8}}},
+      {"outside the areas", {{5, 7}, {80, 50}}, {{60, 40, 40, 30}}, {{80, 48, 8, 8}}},
+      {"areas overlapping, a tile once", {{40, 40}}, {{30, 30, 20, 20}, {35, 35, 30, 30}}, {{40, 40, 8, 8}}},
+      {"an area past the edge", {{99, 0}}, {{90, -10, 50, 20}}, {{96, 0, 4, 8}}},
+      {"an area within a tile", {{42, 43}}, {{41, 42, 3, 3}}, {{40, 40, 8, 8}}},
   };
   const RgbaImage before = picture_with({});
   for (const Case& c : cases) {
@@ -246,8 +248,8 @@ TEST(PageNews, APageGetsTheFramesItLacksOrOneWholeFrame) {
   publish(news, picture_with({{90, 0}}));                                   // no change: no frame
   news.publish(nullptr, {}, 0, std::nullopt, "{}", {});                     // not drawn: no frame
   using Frames = std::vector<std::array<int, 3>>;
-  EXPECT_EQ(frames_for(news, 10), (Frames{{11, 64, 32}})) << "one behind: the tile that changed";
-  EXPECT_EQ(frames_for(news, 8), (Frames{{9, 32, 64}, {10, 64, 32}, {11, 64, 32}}));
+  EXPECT_EQ(frames_for(news, 10), (Frames{{11, 80, 16}})) << "one behind: the tiles that changed";
+  EXPECT_EQ(frames_for(news, 8), (Frames{{9, 56, 16}, {10, 64, 8}, {11, 80, 16}}));
   EXPECT_EQ(frames_for(news, 0), (Frames{{11, 0, 100}})) << "a new page: the whole picture";
   EXPECT_EQ(frames_for(news, 2), (Frames{{11, 0, 100}})) << "behind the frames kept: the whole picture";
   EXPECT_EQ(frames_for(news, 11), Frames{}) << "up to date";
