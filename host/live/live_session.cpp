@@ -384,7 +384,7 @@ void LiveSession::load(const std::string& path) {
   learn_facts(facts_of(*panel_));
 }
 
-void LiveSession::log(const std::string& gauge, const std::string& text) { pending_log_.push_back({0, gauge, text}); }
+void LiveSession::log(const std::string& gauge, const std::string& text) { pending_log_.push_back({gauge, text}); }
 
 // Only the gauges that changed are drawn again; `areas` gets where the picture may differ
 // from the one drawn before.

@@ -15,6 +15,17 @@ std::string event(const char* name, const std::string& data) {
   return std::string("event: ") + name + "\ndata: " + data + "\n\n";
 }
 
+// The lines as one event, of at most LogLinesPerEvent (the last): all a page shows of them.
+std::string log_event(std::vector<LogLine>& log, long& count) {
+  json lines = json::array();
+  const std::size_t first = log.size() > LogLinesPerEvent ? log.size() - LogLinesPerEvent : 0;
+  for (std::size_t i = first; i < log.size(); ++i) {
+    lines.push_back({{"gauge", std::move(log[i].gauge)}, {"text", std::move(log[i].text)}});
+  }
+  count = static_cast<long>(log.size() - first);
+  return event("log", lines.dump());
+}
+
 }  // namespace
 
 void PageNews::publish(const RgbaImage* picture, const std::vector<PixelRect>& areas, long input,
@@ -23,6 +34,11 @@ void PageNews::publish(const RgbaImage* picture, const std::vector<PixelRect>& a
   // encoded once, here, outside the lock, and pages read on meanwhile.
   const std::vector<PixelRect> tiles =
       picture != nullptr ? changed_tiles(*picture_, *picture, areas) : std::vector<PixelRect>{};
+  std::optional<KeptLog> lines;
+  if (!log.empty()) {
+    lines.emplace();
+    lines->event = log_event(log, lines->lines);
+  }
   std::optional<KeptFrame> frame;
   if (!tiles.empty()) {
     FrameDelta delta = encode_tiles(*picture, tiles);
@@ -54,13 +70,21 @@ void PageNews::publish(const RgbaImage* picture, const std::vector<PixelRect>& a
       state_ = std::move(state);
       ++state_number_;
     }
-    for (LogLine& line : log) {
-      line.number = ++log_number_;
-      log_.push_back(std::move(line));
-      if (log_.size() > KeptLogLines) log_.pop_front();
-    }
+    if (lines) keep_log(std::move(*lines), static_cast<long>(log.size()));
   }
   cv_.notify_all();
+}
+
+// The kept events hold about KeptLogLines lines, for pages that join or fall behind.
+void PageNews::keep_log(KeptLog lines, long published) {
+  log_number_ += published;
+  lines.last = log_number_;
+  kept_lines_ += lines.lines;
+  logs_.push_back(std::move(lines));
+  while (kept_lines_ - logs_.front().lines >= static_cast<long>(KeptLogLines)) {
+    kept_lines_ -= logs_.front().lines;
+    logs_.pop_front();
+  }
 }
 
 // The picture as the pages have it with `tiles` of `picture` on it, as a picture of its own.
@@ -100,7 +124,9 @@ std::optional<std::string> PageNews::news(NewsCursor& cursor, std::chrono::milli
     cursor.state = state_number_;
   }
   if (cursor.log != log_number_) {
-    out += event("log", log_since(cursor));
+    for (const KeptLog& l : logs_) {
+      if (l.last > cursor.log) out += l.event;
+    }
     cursor.log = log_number_;
   }
   return out;
@@ -151,16 +177,6 @@ const std::string& PageNews::whole_frame(std::unique_lock<std::mutex>& lock) {
     }
   }
   return whole_event_;
-}
-
-std::string PageNews::log_since(const NewsCursor& cursor) const {
-  json lines = json::array();
-  for (const LogLine& line : log_) {
-    if (line.number > cursor.log && line.number > log_number_ - static_cast<long>(LogLinesPerEvent)) {
-      lines.push_back({{"gauge", line.gauge}, {"text", line.text}});
-    }
-  }
-  return lines.dump();
 }
 
 }  // namespace panelsim

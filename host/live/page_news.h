@@ -1,7 +1,7 @@
 // What the pages are shown, published by the panel's thread after its updates and read by each
 // page's own thread under one lock: the picture (the changed tiles of each of the latest few
 // frames, each encoded once as the event every page is sent), the layout and state JSON, and
-// the log.
+// the log (each publishing's lines one event, formed once). A page's own work is its sending.
 #pragma once
 
 #include <chrono>
@@ -27,7 +27,6 @@ struct NewsCursor {
 };
 
 struct LogLine {
-  long number = 0;  // given as it is published
   std::string gauge;
   std::string text;
 };
@@ -52,9 +51,15 @@ class PageNews {
     long input;
     std::string event;  // as every page is sent it
   };
+  // The log lines of one publishing, as every page is sent them.
+  struct KeptLog {
+    long last = 0;  // the number of its last line
+    long lines = 0;
+    std::string event;
+  };
   std::string frames_since(NewsCursor& cursor, std::unique_lock<std::mutex>& lock);
   const std::string& whole_frame(std::unique_lock<std::mutex>& lock);
-  std::string log_since(const NewsCursor& cursor) const;
+  void keep_log(KeptLog lines, long published);
 
   std::shared_ptr<RgbaImage> fresh_picture(const RgbaImage& picture, const std::vector<PixelRect>& tiles) const;
 
@@ -70,7 +75,8 @@ class PageNews {
   long whole_number_ = 0;
   std::string layout_, state_;
   long layout_number_ = 0, state_number_ = 0;
-  std::deque<LogLine> log_;
+  std::deque<KeptLog> logs_;  // the latest, about KeptLogLines lines in all
+  long kept_lines_ = 0;
   long log_number_ = 0;
   bool closed_ = false;
 };

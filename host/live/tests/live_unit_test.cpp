@@ -303,7 +303,7 @@ TEST(PageNews, AJoiningPageGetsThePictureOfItsFrameWhole) {
 
 TEST(PageNews, LayoutStateAndLogOnlyWhenNew) {
   PageNews news;
-  publish(news, picture_with({}), R"({"width":20})", R"({"update":0})", {{0, "asi", "first"}});
+  publish(news, picture_with({}), R"({"width":20})", R"({"update":0})", {{"asi", "first"}});
   NewsCursor cursor{1, 0, 0, 0};
   std::vector<std::string> names;
   for (const auto& [name, data] : events_of(*news.news(cursor, std::chrono::milliseconds(0)))) names.push_back(name);
@@ -313,6 +313,49 @@ TEST(PageNews, LayoutStateAndLogOnlyWhenNew) {
   names.clear();
   for (const auto& [name, data] : events_of(*news.news(cursor, std::chrono::milliseconds(0)))) names.push_back(name);
   EXPECT_EQ(names, std::vector<std::string>{"state"});
+}
+
+// The log texts a page at `cursor` is sent, in order.
+std::vector<std::string> log_for(PageNews& news, NewsCursor& cursor) {
+  std::vector<std::string> texts;
+  for (const auto& [name, data] : events_of(news.news(cursor, std::chrono::milliseconds(0)).value_or(""))) {
+    if (name == "log") {
+      for (const auto& line : data) texts.push_back(line["text"].get<std::string>());
+    }
+  }
+  return texts;
+}
+
+std::vector<LogLine> lines(const std::string& prefix, int count) {
+  std::vector<LogLine> log;
+  for (int i = 0; i < count; ++i) log.push_back({"asi", prefix + std::to_string(i)});
+  return log;
+}
+
+// Each publishing's lines are one event formed once: a page gets those it lacks in order, at
+// most the last 300 of one publishing (all the page shows), and a page that joins the latest.
+TEST(PageNews, LogLinesReachEveryPageInOrder) {
+  PageNews news;
+  NewsCursor early{0, 0, 0, 0};
+  news.publish(nullptr, {}, 0, std::nullopt, "{}", lines("a", 3));
+  EXPECT_EQ(log_for(news, early), (std::vector<std::string>{"a0", "a1", "a2"}));
+  news.publish(nullptr, {}, 0, std::nullopt, "{}", lines("b", 350));
+  news.publish(nullptr, {}, 0, std::nullopt, "{}", lines("c", 1));
+  std::vector<std::string> expected;
+  for (int i = 50; i < 350; ++i) expected.push_back("b" + std::to_string(i));
+  expected.push_back("c0");
+  EXPECT_EQ(log_for(news, early), expected) << "the last 300 of a publishing, then the next";
+  EXPECT_TRUE(log_for(news, early).empty()) << "up to date";
+  NewsCursor joining{0, 0, 0, 0};
+  expected.insert(expected.begin(), {"a0", "a1", "a2"});
+  EXPECT_EQ(log_for(news, joining), expected) << "a page that joins gets the lines kept";
+  for (int n = 0; n < 5; ++n) news.publish(nullptr, {}, 0, std::nullopt, "{}", lines("d" + std::to_string(n), 300));
+  NewsCursor late{0, 0, 0, 0};
+  const std::vector<std::string> kept = log_for(news, late);
+  ASSERT_GE(kept.size(), 400u) << "about 400 lines kept";
+  EXPECT_LE(kept.size(), 700u);
+  EXPECT_EQ(kept.front(), "d30") << "whole publishings, the oldest dropped";
+  EXPECT_EQ(kept.back(), "d4299");
 }
 
 void write_file(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
