@@ -16,6 +16,8 @@ constexpr const char* Events[] = {"element", "value", "direction", "text", "imag
 constexpr std::string_view EventNames[] = {"element", "value", "direction", "text", "image",
                                            "visible", "key",   "click",     "miss"};
 constexpr int VisibleEvent = 5;
+static_assert(static_cast<int>(TraceEvent::Visible) == VisibleEvent && static_cast<int>(TraceEvent::Miss) == 8,
+              "TraceEvent numbers the events as Events lists them");
 // The events an element has a row of at every update: value, direction, text and image.
 constexpr int FirstRepeating = 1, RepeatingEvents = 4;
 // Rows are handed to the stream in blocks of about this many bytes.
@@ -149,17 +151,31 @@ std::string csv_field(std::string_view text) {
   return out;
 }
 
-std::string to_csv(const TraceRow& row) {
-  std::string line(MostForNumbers + most_for_field(row.gauge.size()) + row.event.size() +
+std::string to_csv(const TraceRowView& row) {
+  std::string line(MostForNumbers + most_for_field(row.gauge.size()) + row.event_name.size() +
                        most_for_field(row.value.size()) + most_for_field(row.detail.size()),
                    '\0');
   char* at = put_integer(line.data(), row.update);
   *at++ = ',';
   at = put_field(at, row.gauge);
   *at++ = ',';
-  at = put_rest(at, row.element, row.event, row.value, row.detail);
+  at = put_rest(at, row.element, row.event_name, row.value, row.detail);
   line.resize(static_cast<std::size_t>(at - line.data()));
   return line;
+}
+
+std::string to_csv(const TraceRow& row) {
+  return to_csv(
+      TraceRowView{row.update, 0, row.gauge, row.element, TraceEvent::Other, row.event, row.value, row.detail});
+}
+
+TraceRow to_row(const TraceRowView& row) {
+  return {row.update,
+          std::string(row.gauge),
+          row.element,
+          std::string(row.event_name),
+          std::string(row.value),
+          std::string(row.detail)};
 }
 
 void Trace::header() {
@@ -249,7 +265,10 @@ void Trace::add(int gauge_key, long update, const std::string& gauge, int elemen
   if (slot == VisibleEvent && !every_visible && repeats_visible(gauge_key, element, value)) return;
   if (slot >= 0) ++counts_[static_cast<std::size_t>(slot)];
   if (out_ != nullptr) write_row(gauge_key, update, element, slot, slot >= 0 ? EventNames[slot] : event, value, detail);
-  if (observer) observer(TraceRow{update, gauge, element, event, std::string(value), std::string(detail)});
+  if (observer) {
+    observer(TraceRowView{update, gauge_key, gauge, element, static_cast<TraceEvent>(slot),
+                          slot >= 0 ? EventNames[slot] : std::string_view(event), value, detail});
+  }
 }
 
 void Trace::numbers(int gauge_key, long update, const std::string& gauge, std::span<const NumberRow> rows) {
@@ -284,7 +303,8 @@ void Trace::numbers(int gauge_key, long update, const std::string& gauge, std::s
     ++counts_[static_cast<std::size_t>(slot)];
     copy_row(last);
     if (observer) [[unlikely]] {
-      observer(TraceRow{update, gauge, r.element, Events[slot], std::string(r.text->of(r.value, r.form)), r.detail});
+      observer(TraceRowView{update, gauge_key, gauge, r.element, static_cast<TraceEvent>(slot), EventNames[slot],
+                            r.text->of(r.value, r.form), r.detail});
       first = kept.data();  // in case it added rows of its own
       size = kept.size();
     }

@@ -43,6 +43,24 @@ struct TraceRow {
   std::string detail;
 };
 
+// The events above, in their order.
+enum class TraceEvent : std::int8_t { Other = -1, Element, Value, Direction, Text, Image, Visible, Key, Click, Miss };
+
+// A row as an observer is handed it: its texts lent for the call, its gauge by key (see
+// Trace::gauge_key) and its event by number too, so that an observer that keeps few of the
+// rows (the live log) forms nothing for the others.
+struct TraceRowView {
+  long update = 0;
+  int gauge_key = 0;
+  std::string_view gauge;
+  int element = -1;
+  TraceEvent event = TraceEvent::Other;
+  std::string_view event_name;
+  std::string_view value, detail;
+};
+
+TraceRow to_row(const TraceRowView& row);
+
 std::string csv_field(std::string_view text);  // quoted when it needs to be
 
 class Trace {
@@ -53,7 +71,7 @@ class Trace {
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
 
-  std::function<void(const TraceRow&)> observer;
+  std::function<void(const TraceRowView&)> observer;
   bool every_visible = false;  // keep the visible rows that repeat the element's last one
 
   void header();
@@ -138,5 +156,6 @@ const char* trace_event(std::string_view name);
 std::string key_detail(std::uint32_t id);
 
 std::string to_csv(const TraceRow& row);
+std::string to_csv(const TraceRowView& row);
 
 }  // namespace panelsim

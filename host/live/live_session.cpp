@@ -50,8 +50,8 @@ LiveSession::LiveSession(LiveOptions options) : options_(std::move(options)), wa
     if (!trace_file_) throw std::runtime_error(options_.trace_path + ": cannot write the trace");
   }
   trace_ = std::make_unique<Trace>(options_.trace_path.empty() ? nullptr : &trace_file_);
-  trace_->observer = [this](const TraceRow& row) {
-    if (log_filter_.shows(row)) log(row.gauge, to_csv(row));
+  trace_->observer = [this](const TraceRowView& row) {
+    if (log_filter_.shows(row)) log(std::string(row.gauge), to_csv(row));
   };
   panel_ = std::make_unique<Panel>(*trace_);
   panel_->hold_delay = gauge::hold_delay_updates(options_.rate);

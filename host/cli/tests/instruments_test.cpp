@@ -26,7 +26,7 @@ struct HostRun {
   PanelGauge& gauge;
 
   HostRun() : gauge(panel.add_gauge("inst", TEST_INSTRUMENTS_MODULE)) {
-    trace.observer = [this](const TraceRow& r) { rows.push_back(r); };
+    trace.observer = [this](const TraceRowView& r) { rows.push_back(to_row(r)); };
     panel.start();
   }
   // Values of one event of one element, by update.

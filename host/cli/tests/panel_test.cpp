@@ -20,8 +20,8 @@ using namespace panelsim;
 TEST(Panels, TwoPanelsInOneProcessKeepTheirOwnVariablesAndTraces) {
   std::vector<TraceRow> rows_a, rows_b;
   Trace trace_a, trace_b;
-  trace_a.observer = [&](const TraceRow& r) { rows_a.push_back(r); };
-  trace_b.observer = [&](const TraceRow& r) { rows_b.push_back(r); };
+  trace_a.observer = [&](const TraceRowView& r) { rows_a.push_back(to_row(r)); };
+  trace_b.observer = [&](const TraceRowView& r) { rows_b.push_back(to_row(r)); };
   Panel a(trace_a);
   Panel b(trace_b);
   a.add_gauge("inst", TEST_INSTRUMENTS_MODULE);
@@ -138,7 +138,7 @@ TEST(ModuleOfSeveralGauges, ServesTheGaugeItsNameNamesInAnyCase) {
 TEST(ModuleOfSeveralGauges, ItsGaugesRunOnOnePanelEachOnItsOwnRecords) {
   std::vector<TraceRow> rows;
   Trace trace;
-  trace.observer = [&](const TraceRow& r) { rows.push_back(r); };
+  trace.observer = [&](const TraceRowView& r) { rows.push_back(to_row(r)); };
   Panel panel(trace);
   panel.add_gauge("face", TEST_PAIR_MODULE, {0, 0}, "pair_face");
   panel.add_gauge("lamp", TEST_PAIR_MODULE, {200, 0}, "pair_lamp");
@@ -235,7 +235,7 @@ TEST(PlanRun, AGaugePlacedAgainRunsFromACopyOfItsModule) {
   for (const Case& c : cases) {
     std::vector<TraceRow> rows;
     Trace trace;
-    trace.observer = [&](const TraceRow& r) { rows.push_back(r); };
+    trace.observer = [&](const TraceRowView& r) { rows.push_back(to_row(r)); };
     run_plan_text(c.gauges + c.steps, "twice.plan", trace);
     EXPECT_EQ(rows_of(rows, c.element, c.event), c.rows) << c.gauges;
   }

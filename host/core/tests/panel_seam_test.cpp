@@ -67,7 +67,8 @@ struct ScriptedPanel {
 
   ScriptedPanel() {
     trace.every_visible = true;  // a row per element per update, whatever changed
-    trace.observer = [this](const TraceRow& r) {
+    trace.observer = [this](const TraceRowView& v) {
+      const TraceRow r = to_row(v);
       rows.push_back(std::to_string(r.update) + "," + r.gauge + "," + std::to_string(r.element) + "," + r.event + "," +
                      r.value + "," + r.detail);
     };
@@ -188,7 +189,8 @@ struct HoldingPanel {
   Panel panel{trace};
 
   HoldingPanel() {
-    trace.observer = [this](const TraceRow& r) {
+    trace.observer = [this](const TraceRowView& v) {
+      const TraceRow r = to_row(v);
       rows.push_back(std::to_string(r.update) + "," + r.gauge + "," + r.event + "," + r.value);
     };
     panel.add_gauge("a", std::make_unique<HoldingModule>("one", group));

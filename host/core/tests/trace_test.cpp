@@ -141,7 +141,7 @@ TEST(Trace, NumberRowsAreTheRowsOfTheirText) {
   std::vector<TraceRow> observed;
   {
     Trace numbers(&by_number), texts(&by_text);
-    numbers.observer = [&](const TraceRow& r) { observed.push_back(r); };
+    numbers.observer = [&](const TraceRowView& r) { observed.push_back(to_row(r)); };
     const int key = numbers.gauge_key("g, 1");
     std::vector<NumberText> memos(std::size(rows));
     for (long update = 1; update <= 2000; ++update) {

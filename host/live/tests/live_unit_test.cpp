@@ -120,25 +120,32 @@ TEST(Recording, ReadsAsWritten) {
 // The log shows what changed: a value once until it changes, a stream of one key event once
 // until it stops or changes, two swaps in one update both, clicks always.
 TEST(LogFilter, ARowWhenSomethingChanges) {
+  constexpr int Asi = 0, Omi = 1, Nav1 = 2;
+  using E = TraceEvent;
   struct {
-    TraceRow row;
+    TraceRowView row;
     bool shown;
   } const cases[] = {
-      {{1, "asi", 4, "value", "250", "needle"}, true},
-      {{2, "asi", 4, "value", "250", "needle"}, false},
-      {{2, "asi", 5, "value", "250", "needle"}, true},  // another element
-      {{3, "asi", 4, "value", "251", "needle"}, true},
-      {{1, "omi", -1, "key", "0", "0x10216 yaw_damper_slow"}, true},
-      {{2, "omi", -1, "key", "0", "0x10216 yaw_damper_slow"}, false},
-      {{3, "omi", -1, "key", "0", "0x10216 yaw_damper_slow"}, false},
-      {{4, "omi", -1, "key", "0", "0x10215 yaw_damper_fast"}, true},
-      {{6, "omi", -1, "key", "0", "0x10216 yaw_damper_slow"}, true},  // the stream stopped at 4
-      {{7, "nav1", -1, "key", "4464", "0x100AC nav1_swap"}, true},
-      {{7, "nav1", -1, "key", "4464", "0x100AC nav1_swap"}, true},  // a second swap, same update
-      {{7, "nav1", -1, "click", "1", "area 2"}, true},
-      {{7, "nav1", -1, "click", "1", "area 2"}, true},
-      {{8, "nav1", 1, "text", "110.3", "110.30"}, true},
-      {{9, "nav1", 1, "text", "110.3", "110.30"}, false},
+      {{1, Asi, "asi", 4, E::Value, "value", "250", "needle"}, true},
+      {{2, Asi, "asi", 4, E::Value, "value", "250", "needle"}, false},
+      {{2, Asi, "asi", 5, E::Value, "value", "250", "needle"}, true},          // another element
+      {{2, Asi, "asi", 4, E::Direction, "direction", "250", "needle"}, true},  // another event
+      {{3, Asi, "asi", 4, E::Value, "value", "251", "needle"}, true},
+      {{4, Asi, "asi", 4, E::Value, "value", "251", "moving y"}, true},  // another detail
+      {{1, Omi, "omi", -1, E::Key, "key", "0", "0x10216 yaw_damper_slow"}, true},
+      {{2, Omi, "omi", -1, E::Key, "key", "0", "0x10216 yaw_damper_slow"}, false},
+      {{3, Omi, "omi", -1, E::Key, "key", "0", "0x10216 yaw_damper_slow"}, false},
+      {{4, Omi, "omi", -1, E::Key, "key", "0", "0x10215 yaw_damper_fast"}, true},
+      {{6, Omi, "omi", -1, E::Key, "key", "0", "0x10216 yaw_damper_slow"}, true},    // the stream stopped at 4
+      {{7, Nav1, "nav1", -1, E::Key, "key", "0", "0x10216 yaw_damper_slow"}, true},  // another gauge's
+      {{7, Nav1, "nav1", -1, E::Key, "key", "4464", "0x100AC nav1_swap"}, true},
+      {{7, Nav1, "nav1", -1, E::Key, "key", "4464", "0x100AC nav1_swap"}, true},  // a second swap, same update
+      {{7, Nav1, "nav1", -1, E::Click, "click", "1", "area 2"}, true},
+      {{7, Nav1, "nav1", -1, E::Click, "click", "1", "area 2"}, true},
+      {{8, Nav1, "nav1", 1, E::Text, "text", "110.3", "110.30"}, true},
+      {{9, Nav1, "nav1", 1, E::Text, "text", "110.3", "110.30"}, false},
+      {{9, Nav1, "nav1", 1, E::Visible, "visible", "1", ""}, true},
+      {{9, Asi, "asi", 1, E::Visible, "visible", "1", ""}, true},  // the same element of another gauge
   };
   LogFilter filter;
   int i = 0;
