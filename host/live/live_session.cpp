@@ -25,8 +25,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto WatchEvery = std::chrono::milliseconds(200);  // a rebuilt module loads within 2 looks
-// The layout (mouse areas, variables read, failure codes) is gathered from every gauge: at once
-// when a module comes or goes, else this often, not at every update of a big panel.
+// The layout (mouse areas, variables read, failure codes) is gathered from every gauge at once
+// when a module comes, goes or faults; else this often what running gauges change of it is
+// looked at, and the layout gathered again only when that changed.
 constexpr auto LayoutEvery = std::chrono::milliseconds(200);
 constexpr double MinSpeed = 0.25, MaxSpeed = 8;
 
@@ -410,11 +411,12 @@ void LiveSession::publish() {
     run_.message = std::string("drawing: ") + watcher_.readable(e.what());
   }
   std::optional<std::string> layout;
-  if (layout_due_ || Clock::now() >= next_layout_) {
+  const bool look = Clock::now() >= next_layout_;
+  if (layout_due_ || (look && json_.layout_changed(*panel_, painter_->layout(), width_, height_))) {
     layout = json_.layout(*panel_, painter_->layout(), watcher_.modules(), width_, height_, options_.rate);
     layout_due_ = false;
-    next_layout_ = Clock::now() + LayoutEvery;
   }
+  if (look) next_layout_ = Clock::now() + LayoutEvery;
   std::string state = json_.state(*panel_, run_);
   news_.publish(picture, areas, run_.input, std::move(layout), std::move(state), std::move(pending_log_));
   pending_log_.clear();

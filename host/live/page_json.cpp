@@ -50,10 +50,53 @@ json spots_json(const Panel& panel, const std::vector<GaugePlace>& places) {
   return spots;
 }
 
+template <typename T>
+void append_bytes(std::string& to, const T& value) {
+  to.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void append_text(std::string& to, const std::string& text) {
+  append_bytes(to, text.size());
+  to += text;
+}
+
 }  // namespace
+
+// The facts packed as bytes, each text after its size, so that two are equal only when the facts are.
+std::string PageJson::running_facts(Panel& panel, const PanelLayout& places, int width, int height) {
+  std::string facts;
+  append_bytes(facts, width);
+  append_bytes(facts, height);
+  for (const GaugePlace& p : places.places(panel)) {
+    append_text(facts, p.name);
+    append_bytes(facts, p.box);
+  }
+  for (const auto& g : panel.gauges()) {
+    append_text(facts, g->name());
+    for (const MouseAreaInfo& a : g->module().mouse_areas()) {
+      append_bytes(facts, a.number);
+      append_bytes(facts, a.area);
+      append_bytes(facts, a.cursor);
+      append_bytes(facts, a.event_mask);
+      append_bytes(facts, a.registered);
+    }
+    facts += '|';
+    for (const BoundVariableInfo& b : g->module().bound_variables()) {
+      append_bytes(facts, b.token);
+      append_text(facts, b.name);
+      append_bytes(facts, b.found);
+    }
+  }
+  return facts;
+}
+
+bool PageJson::layout_changed(Panel& panel, const PanelLayout& places, int width, int height) const {
+  return running_facts(panel, places, width, height) != formed_from_;
+}
 
 std::string PageJson::layout(Panel& panel, const PanelLayout& places, const std::vector<WatchedModule>& modules,
                              int width, int height, double rate) {
+  formed_from_ = running_facts(panel, places, width, height);
   for (const GaugeFacts& g : facts_of(panel)) {
     for (const VariableRead& r : g.reads) {
       if (r.token != 0) tokens_.insert(r.token);

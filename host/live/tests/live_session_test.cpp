@@ -13,7 +13,11 @@
 #include <sstream>
 #include <thread>
 
+#include "core/panel.h"
+#include "core/trace.h"
+#include "draw/panel_layout.h"
 #include "live/module_files.h"
+#include "live/page_json.h"
 
 namespace panelsim {
 namespace {
@@ -134,6 +138,27 @@ TEST(LiveSession, TheGaugesOfOneModuleShareItsStorageAndAreLoadedAgainTogether) 
   EXPECT_NE(recording.find("reload: face}"), std::string::npos) << recording;
   EXPECT_NE(recording.find("reload: lamp2}"), std::string::npos) << recording;
   EXPECT_EQ(recording.find("reload: lamp}"), std::string::npos) << "one reload a loaded copy: " << recording;
+}
+
+// The layout is looked at five times a second; it is formed again only when what running
+// gauges change of it, or the panel's size, may have changed.
+TEST(PageJson, TheLayoutIsFormedAgainOnlyWhenWhatItShowsMayHaveChanged) {
+  Trace trace;
+  Panel panel(trace);
+  panel.add_gauge("nav1", RADIO_MODULE, {0, 0});
+  panel.start();
+  const PanelLayout places = plain_layout({{"nav1", RADIO_MODULE, 0, 0}});
+  PageJson json;
+  json.layout(panel, places, {}, 300, 200, 18);
+  EXPECT_FALSE(json.layout_changed(panel, places, 300, 200));
+  panel.tick();
+  EXPECT_FALSE(json.layout_changed(panel, places, 300, 200)) << "an update changes nothing of it";
+  EXPECT_TRUE(json.layout_changed(panel, places, 301, 200)) << "another size";
+  EXPECT_TRUE(json.layout_changed(panel, plain_layout({{"nav1", RADIO_MODULE, 5, 0}}), 300, 200)) << "another place";
+  panel.remove_gauge("nav1");
+  EXPECT_TRUE(json.layout_changed(panel, places, 300, 200)) << "a gauge gone";
+  json.layout(panel, places, {}, 300, 200, 18);
+  EXPECT_FALSE(json.layout_changed(panel, places, 300, 200)) << "formed again";
 }
 
 }  // namespace
