@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 
 // A prefix made for the first time takes Wine a while; a prefix that is there starts in seconds.
 constexpr std::chrono::seconds PrefixTime{300};
+// A server held up by another program of the prefix (a live session, say) already has the
+// import and writes it out when it ends, so a command does not wait on that program.
+constexpr std::chrono::seconds QuietSettleTime{5};
 
 // Marks a prefix of panelsim's own as quieted (QuietPrefix imported). It holds the prefix's
 // Wine update stamp and the file's digest: a newer Wine updates the prefix, putting back what
@@ -129,7 +132,7 @@ bool quiet(const RunnerCommand& command, const ChildCommand& settle) {
   const bool imported =
       run_to_end({command.child.program, {"reg", "import", QuietFileInWine}, command.child.env, ""}, PrefixTime);
   fs::remove(prefix / QuietFile, ec);
-  run_to_end(settle, PrefixTime);  // the server writes the registry out as it ends
+  run_to_end(settle, QuietSettleTime);  // the server writes the registry out as it ends
   return imported;
 }
 

@@ -74,6 +74,20 @@ for change in "rm $own/.pack-quiet" "printf '1676758571\r\n' >$own/.pack-quiet" 
   expect "after $change, next start" "$log" "reg import" 0
 done
 
+# A server another program of the prefix holds up (its wait never ends): quieted again all the
+# same, without waiting on that program, by panelsim and by scripts/wine-run.
+cp "$tmp/bin/wineserver" "$tmp/wineserver.plain"
+echo '[ "$1" != "-w" ] || exec sleep 120' >>"$tmp/bin/wineserver"
+rm "$own/.pack-quiet"
+log=$(unset WINEPREFIX; timeout 60 "$panelsim" info "$tmp/module.gau" --runner "$tmp/tree/runner.exe" 2>&1 || true)
+expect "server held up" "$(cat "$tmp/log")" "$import" 1
+[[ -f $own/.pack-quiet ]] || fail "server held up: not marked quieted:"$'\n'"$log"
+rm "$own/.pack-quiet"
+(cd "$tmp/tree" && unset WINEPREFIX && PATH=$tmp/bin:$PATH && timeout 60 "$source_dir/scripts/wine-run" program.exe) ||
+  fail "scripts/wine-run, server held up: did not end"
+[[ -f $own/.pack-quiet ]] || fail "scripts/wine-run, server held up: not marked quieted"
+cp "$tmp/wineserver.plain" "$tmp/bin/wineserver"
+
 user=$tmp/user-prefix
 log=$(WINEPREFIX=$user WINEDLLOVERRIDES=user= run)
 expect "user's prefix, first start" "$log" "^wineboot -i | $user |" 1
