@@ -26,6 +26,24 @@ std::optional<int> whole_number(std::string_view text) {
   return value;
 }
 
+// A size or place as panel makers write it: whole, or with a decimal fraction ("120.0",
+// "120.5"), of which the whole part is read, as the simulator's own reader reads it.
+struct PanelNumber {
+  int value = 0;
+  bool fraction = false;  // digits after the point that are not all 0
+};
+
+std::optional<PanelNumber> panel_number(std::string_view text) {
+  text = trim(text);
+  const std::size_t point = text.find('.');
+  const auto whole = whole_number(text.substr(0, point));
+  if (!whole) return std::nullopt;
+  if (point == std::string_view::npos) return PanelNumber{*whole, false};
+  const std::string_view digits = text.substr(point + 1);
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  return PanelNumber{*whole, digits.find_first_not_of('0') != std::string_view::npos};
+}
+
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
   for (;;) {
@@ -36,14 +54,16 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-// "W,H": two whole numbers above 0.
+// "W,H": two numbers above 0.
 std::optional<PanelSize> size_of(std::string_view value) {
   const std::vector<std::string_view> parts = split(value, ',');
   if (parts.size() != 2) return std::nullopt;
-  const auto w = whole_number(parts[0]);
-  const auto h = whole_number(parts[1]);
-  if (!w || !h || *w <= 0 || *h <= 0 || *w > MaxCoordinate || *h > MaxCoordinate) return std::nullopt;
-  return PanelSize{*w, *h};
+  const auto w = panel_number(parts[0]);
+  const auto h = panel_number(parts[1]);
+  if (!w || !h || w->value <= 0 || h->value <= 0 || w->value > MaxCoordinate || h->value > MaxCoordinate) {
+    return std::nullopt;
+  }
+  return PanelSize{w->value, h->value};
 }
 
 // "R,G,B", each 0 to 255, as a Windows colour value.
@@ -57,6 +77,13 @@ std::optional<std::uint32_t> colour_of(std::string_view value) {
     colour |= static_cast<std::uint32_t>(*n) << (8 * i);
   }
   return colour;
+}
+
+// A gauge line's trailing commas and empty fields ("40, 40,", "40, 40, , ") are no parameter.
+std::string_view without_empty_fields(std::string_view rest) {
+  rest = trim(rest);
+  while (!rest.empty() && rest.back() == ',') rest = trim(rest.substr(0, rest.size() - 1));
+  return rest;
 }
 
 std::string two_digits(const char* name, int n) {
@@ -180,7 +207,7 @@ class Reader {
       file = {line_, std::string(value)};
     } else if (key == "size_mm" || key == "pixel_size") {
       const auto size = size_of(value);
-      if (!size) return ignored("WIDTH,HEIGHT (two whole numbers above 0)");
+      if (!size) return ignored("WIDTH,HEIGHT (two numbers above 0)");
       (key == "size_mm" ? window_.size_mm : window_.pixel_size) = size;
     } else if (key == "background_color") {
       const auto colour = colour_of(value);
@@ -201,7 +228,7 @@ class Reader {
   }
 
   // module!gauge, x, y[, width[, height]][, parameter]: the parameter is what follows the numbers,
-  // from the first field that is not a whole number or after the height, kept as written.
+  // from the first field that is not a number or after the height, kept as written.
   void gauge(int number, const std::string& key, std::string_view value) {
     const std::string form = key + ": " + quoted(value) + " is not module!gauge, x, y[, width[, height]]";
     const std::size_t bang = value.find('!');
@@ -226,19 +253,23 @@ class Reader {
     for (; count < 4 && !trim(rest).empty(); ++count) {
       const std::string_view before = rest;
       const std::string_view f = field();
-      const auto n = whole_number(f);
+      const auto n = panel_number(f);
       const char* name = names[count];
       if (!n && count >= 2) {  // a parameter after x and y
         rest = before;
         break;
       }
-      if (!n) fail(key + ": " + name + " " + quoted(f) + " is not a whole number");
-      if (*n < -MaxCoordinate || *n > MaxCoordinate)
-        fail(key + ": " + name + " " + std::to_string(*n) + " is out of range");
-      numbers[count] = *n;
+      if (!n) fail(key + ": " + name + " " + quoted(f) + " is not a number");
+      if (n->value < -MaxCoordinate || n->value > MaxCoordinate)
+        fail(key + ": " + name + " " + std::to_string(n->value) + " is out of range");
+      if (n->fraction) {
+        warn(key + ": " + name + " " + quoted(f) + " is not a whole number; the simulator reads " +
+             std::to_string(n->value));
+      }
+      numbers[count] = n->value;
     }
     if (count < 2) fail(form);
-    g.parameter = std::string(trim(rest));
+    g.parameter = std::string(without_empty_fields(rest));
     g.x = numbers[0];
     g.y = numbers[1];
     if (count > 2) g.width = numbers[2];

@@ -100,8 +100,8 @@ TEST(PanelConfig, AGaugeLineTheSimulatorCannotPlaceIsOneLineNamingFileAndLine) {
       {"[Window00]\ngauge00=a!b, 1\n", "p.cfg:2: gauge00: 'a!b, 1' is not module!gauge, x, y[, width[, height]]"},
       {"[Window00]\ngauge00=!b, 1, 2\n", "p.cfg:2: gauge00: no module name before !"},
       {"[Window00]\ngauge00=a!, 1, 2\n", "p.cfg:2: gauge00: no gauge name after !"},
-      {"[Window00]\ngauge00=a!b, 1, two\n", "p.cfg:2: gauge00: y 'two' is not a whole number"},
-      {"[Window00]\ngauge00=a!b, 1.5, 2\n", "p.cfg:2: gauge00: x '1.5' is not a whole number"},
+      {"[Window00]\ngauge00=a!b, 1, two\n", "p.cfg:2: gauge00: y 'two' is not a number"},
+      {"[Window00]\ngauge00=a!b, 1.5.2, 2\n", "p.cfg:2: gauge00: x '1.5.2' is not a number"},
       {"[Window00]\ngauge00=a!b, 99999999, 2\n", "p.cfg:2: gauge00: x 99999999 is out of range"},
       {"[Window00]\ngauge00=a!b, 1, 2, 10, 99999999\n", "p.cfg:2: gauge00: height 99999999 is out of range"},
   };
@@ -132,8 +132,8 @@ TEST(PanelConfig, WhatTheSimulatorTakesInItsOwnWayIsAWarningNamingItsLine) {
        "4: window02 comes after a missing window01: the simulator stops reading window titles at the first missing "
        "number and offers no window from here; renumber from window01"},
       {"[Window00]\nfile=\n", "3: file: empty; the window has no bitmap from it"},
-      {"[Window00]\nsize_mm=640\n", "3: size_mm: '640' is not WIDTH,HEIGHT (two whole numbers above 0); ignored"},
-      {"[Window00]\nsize_mm=640,0\n", "3: size_mm: '640,0' is not WIDTH,HEIGHT (two whole numbers above 0); ignored"},
+      {"[Window00]\nsize_mm=640\n", "3: size_mm: '640' is not WIDTH,HEIGHT (two numbers above 0); ignored"},
+      {"[Window00]\nsize_mm=640,0\n", "3: size_mm: '640,0' is not WIDTH,HEIGHT (two numbers above 0); ignored"},
       {"[Window00]\nBackground_color=0,0,300\n",
        "3: background_color: '0,0,300' is not RED,GREEN,BLUE (each 0 to 255); ignored"},
       {"[Window00]\nposition=9\n",
@@ -141,6 +141,9 @@ TEST(PanelConfig, WhatTheSimulatorTakesInItsOwnWayIsAWarningNamingItsLine) {
       {"[Window00]\nvisible=yes\n", "3: visible: 'yes' is not 0 or 1; ignored"},
       {"[Window00]\nident=\n", "3: ident: empty; ignored"},
       {"[Window00]\ngauge00=a!b, 1, 2, 0\n", "3: gauge00: width 0 is not above 0; the gauge keeps its own size there"},
+      {"[Window00]\ngauge00=a!b, 1.5, 2\n", "3: gauge00: x '1.5' is not a whole number; the simulator reads 1"},
+      {"[Window00]\ngauge00=a!b, 1, 2, 120.5, 80\n",
+       "3: gauge00: width '120.5' is not a whole number; the simulator reads 120"},
       {"[Window Titles]\nwindow00=A\nwindow00=B\n",
        "4: window00 is given twice in this section (first at line 3); the simulator reads the first"},
   };
@@ -167,8 +170,11 @@ TEST(PanelConfig, ReadsWhatRealAircraftCarry) {
       "gauge01=Sound!Sound, 0,0, ./Sound/x.ini\r\n"
       "gauge02=..\\..\\Shared Gauges\\Fuel Panel!Fuel Flow, 10, 20, 80, 80, a, b\r\n"
       "gauge03=b!b, 1, 2, 3, 4, 5\r\n"
+      "gauge04=c!c,\t10.0,\t20.00,\t30.0,\t40.,\r\n"
+      "gauge05=d!d, 1, 2, 3, 4, , \r\n"
       "[Window01]\r\n"
       "Background_color=16,32,48\r\n"
+      "size_mm=300.0, 200.0\r\n"
       "pixel_size=300,200\r\n"
       "window_pos=0.1,0.2\r\n"
       "gauge00=gps!gps, 0, 0, 300\r\n"
@@ -185,12 +191,16 @@ TEST(PanelConfig, ReadsWhatRealAircraftCarry) {
   expect_gauges(main, {{"SDK", "Clock", 740, 40, 120, 120, "2", 9},
                        {"Sound", "Sound", 0, 0, std::nullopt, std::nullopt, "./Sound/x.ini", 10},
                        {"..\\..\\Shared Gauges\\Fuel Panel", "Fuel Flow", 10, 20, 80, 80, "a, b", 11},
-                       {"b", "b", 1, 2, 3, 4, "5", 12}});
+                       {"b", "b", 1, 2, 3, 4, "5", 12},
+                       {"c", "c", 10, 20, 30, 40, "", 13},
+                       {"d", "d", 1, 2, 3, 4, "", 14}});
   std::vector<std::string> other_keys;
   for (const PanelSection& k : main.other_keys) other_keys.push_back(k.name);
   EXPECT_EQ(other_keys, (std::vector<std::string>{"file_1024_night", "window_size_ratio", "zorder"}));
   const PanelWindow& gps = config.windows.at(1);
   EXPECT_EQ(gps.background_colour, 0x302010u);
+  ASSERT_TRUE(gps.size_mm);
+  EXPECT_EQ(gps.size_mm->width, 300);
   ASSERT_TRUE(gps.pixel_size);
   EXPECT_EQ(gps.pixel_size->width, 300);
   ASSERT_EQ(config.other_sections.size(), 2u);
