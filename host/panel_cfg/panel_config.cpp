@@ -165,6 +165,13 @@ class Reader {
     const std::string written(trim(line.substr(1, line.size() - 2)));
     const std::string name = lower(written);
     if (name == "window titles") {
+      if (titles_line_ != 0) {
+        warn("[Window Titles] appears twice (first at line " + std::to_string(titles_line_) +
+             "); the simulator reads the first, so this one is skipped");
+        section_ = Section::Skipped;
+        return;
+      }
+      titles_line_ = line_;
       section_ = Section::Titles;
       return;
     }
@@ -333,6 +340,7 @@ class Reader {
   PanelWindow window_;
   PanelNote file_, file_1024_;       // the window's file= and file_1024= (a later version's)
   std::map<std::string, int> keys_;  // key -> line, in the current section
+  int titles_line_ = 0;              // of the first [Window Titles]
   int line_ = 0;
 };
 

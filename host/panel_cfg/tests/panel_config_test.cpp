@@ -128,6 +128,8 @@ TEST(PanelConfig, WhatTheSimulatorTakesInItsOwnWayIsAWarningNamingItsLine) {
        "and shows none of the 2 from here; renumber from gauge00"},
       {"[Window00]\n[window00]\n",
        "3: [Window00] appears twice (first at line 2); the simulator reads the first, so this one is skipped"},
+      {"[Window Titles]\nwindow00=A\n[Window00]\n[window titles]\nwindow00=B\nwindow01=C\n",
+       "5: [Window Titles] appears twice (first at line 2); the simulator reads the first, so this one is skipped"},
       {"[Window Titles]\nwindow00=A\nwindow02=C\n",
        "4: window02 comes after a missing window01: the simulator stops reading window titles at the first missing "
        "number and offers no window from here; renumber from window01"},
@@ -216,6 +218,14 @@ TEST(PanelConfig, ACommentMayFollowAnyValueAndALineMayBeBlank) {
   EXPECT_EQ(w.file, "a.bmp");
   EXPECT_EQ(w.ident, "3");
   EXPECT_FALSE(w.gauges.at(0).width);
+}
+
+TEST(PanelConfig, TheFirstTitlesSectionNamesTheWindows) {
+  const PanelConfig config = parse_panel_config(
+      "[Window Titles]\nwindow00=Main\n[Window00]\n[Window Titles]\nwindow00=Other\nwindow01=Radio\n", "p.cfg");
+  EXPECT_EQ(config.windows.at(0).title, "Main");
+  EXPECT_EQ(config.titles.size(), 1u);
+  EXPECT_EQ(config.warnings.size(), 1u);
 }
 
 TEST(PanelConfig, AMissingFileIsAnError) {
