@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/excerpt.h"
+#include "core/limits.h"
 #include "panel_cfg/panel_text.h"
 
 namespace panelsim {
@@ -215,6 +216,7 @@ class Reader {
     } else if (key == "size_mm" || key == "pixel_size") {
       const auto size = size_of(value);
       if (!size) return ignored("WIDTH,HEIGHT (two numbers above 0)");
+      past_limit(key, std::max(size->width, size->height));
       (key == "size_mm" ? window_.size_mm : window_.pixel_size) = size;
     } else if (key == "background_color") {
       const auto colour = colour_of(value);
@@ -282,6 +284,7 @@ class Reader {
     if (count > 2) g.width = numbers[2];
     if (count > 3) g.height = numbers[3];
     for (int i = 2; i < count; ++i) {
+      past_limit(key + ": " + names[i], numbers[i]);
       if (numbers[i] > 0) continue;
       warn(key + ": " + names[i] + " " + std::to_string(numbers[i]) +
            " is not above 0; the gauge keeps its own size there");
@@ -289,6 +292,13 @@ class Reader {
       if (i == 2) g.height = std::nullopt;
     }
     window_.gauges.push_back(std::move(g));
+  }
+
+  // A size no picture of this host can have, refused at its line rather than when drawn.
+  void past_limit(const std::string& what, int side) const {
+    if (side <= MaxPictureSide) return;
+    fail(what + " " + std::to_string(side) + " is past the " + std::to_string(MaxPictureSide) +
+         " pixels a side the host draws");
   }
 
   // The simulator reads gauge00, gauge01, ... and stops at the first number missing.

@@ -305,7 +305,7 @@ file(WRITE ${WORK}/huge.cfg "[Window00]\nsize_mm=1048576,1048576\n")
 set(bad_outputs
   "4|replay fifo.yaml -o fifo_out|fifo.yaml: the scenario must be a regular file, not a pipe"
   "4|panel zero.cfg -o x.png|zero.cfg: the panel.cfg must be a regular file, not a device"
-  "4|panel huge.cfg -o x.png|huge.cfg: a picture of 1048576 x 1048576 pixels: past the 16384 pixels a side the host draws"
+  "4|panel huge.cfg -o x.png|huge.cfg:2: size_mm 1048576 is past the 16384 pixels a side the host draws"
   "5|compile good.yaml -o no-such-folder/plan.txt|no-such-folder/plan.txt: cannot write: No such file or directory"
   "5|run again/plan.txt -o no-such-folder/trace.csv|no-such-folder/trace.csv: cannot write: No such file or directory"
   "5|replay good.yaml -o good.yaml|good.yaml/frames: cannot make the folder: Not a directory"

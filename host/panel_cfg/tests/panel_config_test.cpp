@@ -104,6 +104,9 @@ TEST(PanelConfig, AGaugeLineTheSimulatorCannotPlaceIsOneLineNamingFileAndLine) {
       {"[Window00]\ngauge00=a!b, 1.5.2, 2\n", "p.cfg:2: gauge00: x '1.5.2' is not a number"},
       {"[Window00]\ngauge00=a!b, 99999999, 2\n", "p.cfg:2: gauge00: x 99999999 is out of range"},
       {"[Window00]\ngauge00=a!b, 1, 2, 10, 99999999\n", "p.cfg:2: gauge00: height 99999999 is out of range"},
+      {"[Window00]\ngauge00=a!b, 1, 2, 20000, 10\n",
+       "p.cfg:2: gauge00: width 20000 is past the 16384 pixels a side the host draws"},
+      {"[Window00]\nsize_mm=640,16385\n", "p.cfg:2: size_mm 16385 is past the 16384 pixels a side the host draws"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.error) << c.text;
 }
