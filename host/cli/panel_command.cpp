@@ -14,6 +14,7 @@
 #include "draw/contact_sheet.h"
 #include "draw/panel_painter.h"
 #include "draw/png_writer.h"
+#include "draw/text_renderer.h"
 #include "panel_cfg/panel_notes.h"
 #include "panel_cfg/panel_window.h"
 #include "panel_cfg/window_layout.h"
@@ -119,7 +120,7 @@ int draw_every_window(const PanelConfig& config, const PanelRequest& request) {
     const int written = write_picture((fs::path(request.output) / (name + ".png")).string(), picture);
     if (written != ExitOk) return written;
     pictures.push_back(std::move(picture));
-    index.push_back({&pictures.back(), (w.title.empty() ? "[Window" : w.title + " [Window") +
+    index.push_back({&pictures.back(), (w.title.empty() ? "[Window" : utf8_of_either(w.title) + " [Window") +
                                            std::string(w.number < 10 ? "0" : "") + std::to_string(w.number) + "]"});
   }
   SheetLayout layout;
@@ -133,7 +134,7 @@ int draw_every_window(const PanelConfig& config, const PanelRequest& request) {
 
 std::string window_file_name(const PanelWindow& window) {
   std::string name;
-  for (const char c : window.title) {
+  for (const char c : utf8_of_either(window.title)) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                        c == '.' || (c & 0x80);
     if (plain) {

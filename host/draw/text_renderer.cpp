@@ -128,6 +128,25 @@ std::u32string from_utf8(std::string_view text) {
   return out;
 }
 
+std::string utf8_of_either(std::string_view text) {
+  const std::u32string read = from_utf8(text);
+  if (std::find(read.begin(), read.end(), U'\uFFFD') == read.end()) return std::string(text);
+  std::string out;
+  for (const char32_t c : from_windows_text(text)) {  // code page 1252 reaches no further than U+FFFD
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 struct TextRenderer::Face {
   FT_Face face = nullptr;
   bool embolden = false;

@@ -50,6 +50,9 @@ FontChoice find_font(const std::string& face, int weight);
 std::u32string from_windows_text(std::string_view text);
 void append_windows_text(std::u32string& out, std::string_view text);
 std::u32string from_utf8(std::string_view text);
+// Text that may be either, as a panel.cfg's titles are (Windows text from Notepad, UTF-8 from
+// a later editor): as it is when it is UTF-8, else converted from Windows text.
+std::string utf8_of_either(std::string_view text);
 
 class TextRenderer {
  public:

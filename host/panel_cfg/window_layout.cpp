@@ -1,14 +1,15 @@
 #include "panel_cfg/window_layout.h"
 
 #include "draw/panel_painter.h"
+#include "draw/text_renderer.h"
 
 namespace panelsim {
 namespace {
 
-// module!gauge, the module without the folders its line leads through.
+// module!gauge, the module without the folders its line leads through, as UTF-8.
 std::string placeholder_label(const PanelGaugeLine& line) {
   const std::size_t slash = line.module.find_last_of("/\\");
-  return (slash == std::string::npos ? line.module : line.module.substr(slash + 1)) + "!" + line.gauge;
+  return utf8_of_either((slash == std::string::npos ? line.module : line.module.substr(slash + 1)) + "!" + line.gauge);
 }
 
 }  // namespace

@@ -25,6 +25,29 @@ TEST(WindowsText, UpperHalfIsCodePage1252) {
   EXPECT_EQ(from_utf8("\xE2\x82"), std::u32string(U"\uFFFD\uFFFD"));
 }
 
+// A panel.cfg's title names a picture and a file: Windows text and UTF-8 both come out as UTF-8.
+TEST(WindowsText, TextOfEitherKindComesOutAsUtf8) {
+  struct Case {
+    const char* written;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {"\xDC"
+       "berkopf P\xE9"
+       "dale",
+       "\xC3\x9C"
+       "berkopf P\xC3\xA9"
+       "dale"},
+      {"\xC3\x9C"
+       "berkopf",
+       "\xC3\x9C"
+       "berkopf"},
+      {"Fuel \x80 1", "Fuel \xE2\x82\xAC 1"},
+      {"Main Panel", "Main Panel"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8_of_either(c.written), c.utf8) << c.written;
+}
+
 struct Ink {
   int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1, count = 0;
   Rgba brightest = 0;
