@@ -377,6 +377,9 @@ std::vector<PanelNote> PanelConfig::warnings_for(int number) const {
 
 std::string PanelConfig::where(int line) const { return path + ":" + std::to_string(line) + ": "; }
 
-PanelConfig parse_panel_config(std::string_view text, const std::string& path) { return Reader(path).read(text); }
+PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
+  if (const std::optional<std::string> utf8 = utf8_of_utf16(text)) return Reader(path).read(*utf8);
+  return Reader(path).read(text);
+}
 
 }  // namespace panelsim

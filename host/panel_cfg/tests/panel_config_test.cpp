@@ -231,6 +231,19 @@ TEST(PanelConfig, TheFirstTitlesSectionNamesTheWindows) {
   EXPECT_EQ(config.warnings.size(), 1u);
 }
 
+// Notepad's "Unicode" and "Unicode big endian": the same panel as its ANSI text.
+TEST(PanelConfig, AFileSavedAsUtf16IsReadAsItsText) {
+  const std::string text = "[Window Titles]\r\nwindow00=Main\r\n[Window00]\r\ngauge00=a!b, 1, 2, 30, 40\r\n";
+  for (const bool little : {true, false}) {
+    std::string utf16 = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : text) utf16 += little ? std::string{c, '\0'} : std::string{'\0', c};
+    const PanelConfig config = parse_panel_config(utf16, "p.cfg");
+    ASSERT_EQ(config.windows.size(), 1u) << little;
+    EXPECT_EQ(config.windows[0].title, "Main");
+    expect_gauges(config.windows[0], {{"a", "b", 1, 2, 30, 40, "", 4}});
+  }
+}
+
 TEST(PanelConfig, AMissingFileIsAnError) {
   try {
     load_panel_config("/nonexistent/panel.cfg");
