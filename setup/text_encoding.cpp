@@ -2,29 +2,13 @@
 
 #include <cstdint>
 
+#include "panel_cfg/panel_text.h"
+
 namespace pack_setup {
 namespace {
 
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view Utf16LeMark = "\xFF\xFE";
-
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 void append_utf16le(std::string& out, std::uint32_t unit) {
   out += static_cast<char>(unit & 0xFF);
@@ -46,10 +30,10 @@ std::optional<std::string> utf16le_to_utf8(std::string_view bytes) {
       if (i + 2 >= bytes.size()) return std::nullopt;
       const std::uint32_t low = unit(i + 2);
       if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-      append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+      panelsim::append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
       i += 2;
     } else {
-      append_utf8(out, u);
+      panelsim::append_utf8(out, u);
     }
   }
   return out;

@@ -26,8 +26,6 @@ std::string_view uncommented(std::string_view line) {
   return line.substr(0, std::min(slashes, semicolon));
 }
 
-namespace {
-
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -45,8 +43,6 @@ void append_utf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-}  // namespace
 
 std::optional<std::string> utf8_of_utf16(std::string_view bytes) {
   if (bytes.size() < 2) return std::nullopt;

@@ -16,6 +16,7 @@ std::string_view uncommented(std::string_view line);
 // "name" followed by up to three decimal digits (key_lower in lower case): the number, or
 // nullopt (also above max).
 std::optional<int> numbered(std::string_view key_lower, std::string_view name, int max);
+void append_utf8(std::string& out, char32_t c);
 // A file saved as UTF-16 (Notepad's "Unicode", with its byte-order mark) as UTF-8; nullopt for
 // any other file.
 std::optional<std::string> utf8_of_utf16(std::string_view bytes);
