@@ -2,10 +2,11 @@
 //   valgrind --tool=callgrind --collect-atstart=no panelsim_live_update_cost ASI OMI NAV1 NAV2 [UPDATES]
 // The four modules 50 times over (200 gauges, as big_panel_bench.py places them), the
 // airspeed sweeping, a press on the first NAV 1's transfer button every 20 updates, and four
-// pages reading their news after every update. It collects from the first measured update to
-// the last page's news of the last one: the panel's thread and the pages' work (not the HTTP
-// sending), after warm-up updates have made every first drawing. It prints the processor time
-// an update took, all threads together, which the machine's load sways somewhat.
+// pages reading their news after every update, after warm-up updates have made every first
+// drawing. It prints the processor time an update took, all threads together (the panel's and
+// the pages' work, not the HTTP sending), which the machine's load sways somewhat. Callgrind's
+// counts between the toggles below were seen to hold the pages' work only, not the panel's
+// thread: read the printed time for the whole.
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
